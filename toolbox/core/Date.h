@@ -1,0 +1,43 @@
+// Date: days since 30 December 1899 as a double, the time of day as the fraction.
+// For dates before the base day the integer part counts days back and the fraction still
+// counts forward from midnight (-1.25 is 29 December 1899, 06:00).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37 {
+
+struct DateParts {
+  int Year = 1899, Month = 12, Day = 30, Hour = 0, Minute = 0, Second = 0;
+  int Weekday = 7;  // 1 = Sunday ... 7 = Saturday
+};
+
+class TOOLBOX37_API Date {
+ public:
+  constexpr Date() = default;
+  constexpr explicit Date(double value) : value_(value) {}
+
+  // Calendar date (proleptic Gregorian) and time; out-of-range months/days roll over as the
+  // platform's DateSerial/TimeSerial do. Invalid resulting years (outside 100..9999) give error 5.
+  static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+  static double DateSerial(int year, int month, int day);
+  static double TimeSerial(int hour, int minute, int second);
+  // Local wall-clock time now.
+  static Date Now();
+
+  constexpr double Value() const { return value_; }
+  // Calendar parts, time rounded to the nearest second.
+  DateParts Parts() const;
+  // "yyyy-mm-dd hh:nn:ss"; the date alone when the time is 0, the time alone when the date is 0.
+  std::string ToString() const;
+
+  friend constexpr bool operator==(Date a, Date b) { return a.value_ == b.value_; }
+
+ private:
+  double value_ = 0.0;
+};
+
+}  // namespace Toolbox37

@@ -1,0 +1,318 @@
+#include "toolbox/core/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "toolbox/core/Cp1252.h"
+
+namespace Toolbox37 {
+namespace {
+
+std::string ExpForm(std::string mant, int exp) {
+  // mant is digits with optional '.', exp is the decimal exponent.
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+  return mant + buf;
+}
+
+template <class T>
+std::string Shortest(T value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  if (value == 0) return "0";
+  char buf[64];
+  double mag = std::fabs(static_cast<double>(value));
+  if (mag >= 1e-5 && mag < 1e15) {
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+  }
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string s(buf, r.ptr);
+  size_t e = s.find('e');
+  int exp = std::atoi(s.c_str() + e + 1);
+  return ExpForm(s.substr(0, e), exp);
+}
+
+// ---- number patterns ----
+
+struct NumSection {
+  std::string text;
+};
+
+std::vector<std::string> SplitSections(std::string_view p) {
+  std::vector<std::string> out(1);
+  bool quote = false;
+  for (size_t i = 0; i < p.size(); ++i) {
+    char c = p[i];
+    if (c == '"') quote = !quote;
+    if (!quote && c == '\\' && i + 1 < p.size()) {
+      out.back() += c;
+      out.back() += p[++i];
+      continue;
+    }
+    if (!quote && c == ';') {
+      out.emplace_back();
+      continue;
+    }
+    out.back() += c;
+  }
+  return out;
+}
+
+// Rounds |value| to `decimals` places half away from zero and gives integer and fraction digit strings.
+void Digits(double mag, int decimals, std::string& intDigits, std::string& fracDigits) {
+  char buf[512];
+  // %.*f rounds half to even on the binary value; add a relative nudge for half-away-from-zero on exact halves.
+  double scale = std::pow(10.0, decimals);
+  double scaled = mag * scale;
+  double r = std::floor(scaled + 0.5);
+  if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) r = std::round(scaled);
+  if (decimals > 15 || scaled > 9e15) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, mag);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.0f", r);
+    std::string s = buf;
+    if (static_cast<int>(s.size()) <= decimals) s.insert(0, static_cast<size_t>(decimals) - s.size() + 1, '0');
+    std::string ip = s.substr(0, s.size() - static_cast<size_t>(decimals));
+    std::string fp = s.substr(s.size() - static_cast<size_t>(decimals));
+    intDigits = ip;
+    fracDigits = fp;
+    return;
+  }
+  std::string s = buf;
+  size_t dot = s.find('.');
+  intDigits = dot == std::string::npos ? s : s.substr(0, dot);
+  fracDigits = dot == std::string::npos ? "" : s.substr(dot + 1);
+}
+
+std::string FormatNumberSection(double value, const std::string& sec, bool withSign) {
+  // Analyse placeholders.
+  int intZeros = 0, intHashes = 0, fracZeros = 0, fracHashes = 0;
+  bool seenDot = false, thousands = false, percent = false, sci = false;
+  int expDigits = 0;
+  bool expPlus = false;
+  bool quote = false;
+  for (size_t i = 0; i < sec.size(); ++i) {
+    char c = sec[i];
+    if (c == '"') { quote = !quote; continue; }
+    if (quote) continue;
+    if (c == '\\') { ++i; continue; }
+    if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+      sci = true;
+      expPlus = sec[i + 1] == '+';
+      size_t k = i + 2;
+      while (k < sec.size() && (sec[k] == '0' || sec[k] == '#')) { ++expDigits; ++k; }
+      i = k - 1;
+      continue;
+    }
+    if (c == '0') (seenDot ? fracZeros : intZeros)++;
+    else if (c == '#') (seenDot ? fracHashes : intHashes)++;
+    else if (c == '.') seenDot = true;
+    else if (c == ',' && !seenDot) thousands = true;
+    else if (c == '%') percent = true;
+  }
+  double mag = std::fabs(value);
+  if (percent) mag *= 100.0;
+  int exponent = 0;
+  if (sci && mag != 0) {
+    int lead = std::max(1, intZeros + intHashes);
+    exponent = static_cast<int>(std::floor(std::log10(mag))) - (lead - 1);
+    mag /= std::pow(10.0, exponent);
+  }
+  int decimals = fracZeros + fracHashes;
+  std::string ip, fp;
+  Digits(mag, decimals, ip, fp);
+  if (sci && mag != 0 && ip.size() > static_cast<size_t>(std::max(1, intZeros + intHashes))) {
+    // Rounding carried into a new digit.
+    mag /= 10.0;
+    exponent += 1;
+    Digits(mag, decimals, ip, fp);
+  }
+  // Trim optional fraction digits.
+  while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
+  // Integer digits: drop leading zeros beyond the required count.
+  size_t nz = ip.find_first_not_of('0');
+  ip = nz == std::string::npos ? "" : ip.substr(nz);
+  if (static_cast<int>(ip.size()) < intZeros) ip.insert(0, static_cast<size_t>(intZeros) - ip.size(), '0');
+  if (thousands) {
+    std::string g;
+    int cnt = 0;
+    for (size_t i = ip.size(); i-- > 0;) {
+      g.insert(g.begin(), ip[i]);
+      if (++cnt % 3 == 0 && i > 0) g.insert(g.begin(), ',');
+    }
+    ip = g;
+  }
+  // Emit: walk the pattern, placing all integer digits at the first integer placeholder.
+  std::string out;
+  bool intDone = false, dotSeen = false;
+  size_t fracPos = 0;
+  quote = false;
+  for (size_t i = 0; i < sec.size(); ++i) {
+    char c = sec[i];
+    if (c == '"') { quote = !quote; continue; }
+    if (quote) { out += c; continue; }
+    if (c == '\\' && i + 1 < sec.size()) { out += sec[++i]; continue; }
+    if (sci && (c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+      out += c;
+      if (exponent < 0) out += '-';
+      else if (expPlus) out += '+';
+      std::string ed = std::to_string(std::abs(exponent));
+      if (static_cast<int>(ed.size()) < expDigits) ed.insert(0, static_cast<size_t>(expDigits) - ed.size(), '0');
+      out += ed;
+      size_t k = i + 2;
+      while (k < sec.size() && (sec[k] == '0' || sec[k] == '#')) ++k;
+      i = k - 1;
+      continue;
+    }
+    if (!dotSeen && (c == '0' || c == '#' || c == ',')) {
+      if (!intDone) { out += ip; intDone = true; }
+      continue;
+    }
+    if (c == '.') {
+      if (!intDone) { out += ip; intDone = true; }
+      dotSeen = true;
+      if (!fp.empty()) out += '.';
+      continue;
+    }
+    if (dotSeen && (c == '0' || c == '#')) {
+      if (fracPos < fp.size()) out += fp[fracPos];
+      ++fracPos;
+      continue;
+    }
+    out += c;
+  }
+  if (!intDone && !dotSeen) out = ip + out;
+  bool isZero = ip.find_first_not_of("0,") == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+  if (withSign && value < 0 && !isZero) out.insert(0, "-");
+  return out;
+}
+
+std::string FormatNumber(double value, std::string_view pattern) {
+  auto secs = SplitSections(pattern);
+  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false);
+  if (value < 0 && secs.size() >= 2) {
+    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true);
+    return FormatNumberSection(value, secs[1], false);
+  }
+  return FormatNumberSection(value, secs[0], true);
+}
+
+// ---- date patterns ----
+
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::string Two(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+bool IsDatePattern(std::string_view p) {
+  std::string u = cp1252::Upper(p);
+  for (const char* tok : {"YY", "MM", "DD", "HH", "NN", "SS", "H:", "AM/PM", "D-", "M-", "D/", "M/"})
+    if (u.find(tok) != std::string::npos) return true;
+  return false;
+}
+
+std::string FormatDate(Date d, std::string_view pattern) {
+  DateParts p = d.Parts();
+  std::string out;
+  std::string u = cp1252::Upper(pattern);
+  bool ampm = u.find("AM/PM") != std::string::npos;
+  bool lastWasHour = false;
+  for (size_t i = 0; i < pattern.size();) {
+    char c = static_cast<char>(cp1252::UpperChar(static_cast<uint8_t>(pattern[i])));
+    size_t run = 1;
+    while (i + run < pattern.size() &&
+           cp1252::UpperChar(static_cast<uint8_t>(pattern[i + run])) == static_cast<uint8_t>(c))
+      ++run;
+    if (pattern[i] == '"') {
+      size_t e = pattern.find('"', i + 1);
+      if (e == std::string_view::npos) e = pattern.size();
+      out += pattern.substr(i + 1, e - i - 1);
+      i = e + 1;
+      continue;
+    }
+    if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+      out += pattern[i + 1];
+      i += 2;
+      continue;
+    }
+    if (u.compare(i, 5, "AM/PM") == 0) {
+      out += p.Hour < 12 ? pattern.substr(i, 2) : std::string_view(pattern.substr(i + 3, 2));
+      i += 5;
+      continue;
+    }
+    switch (c) {
+      case 'Y':
+        out += run >= 3 ? std::to_string(p.Year) : Two(p.Year % 100);
+        break;
+      case 'M':
+        if (lastWasHour && run <= 2) out += run == 2 ? Two(p.Minute) : std::to_string(p.Minute);
+        else if (run == 1) out += std::to_string(p.Month);
+        else if (run == 2) out += Two(p.Month);
+        else if (run == 3) out += std::string(kMonthNames[p.Month - 1]).substr(0, 3);
+        else out += kMonthNames[p.Month - 1];
+        break;
+      case 'D':
+        if (run == 1) out += std::to_string(p.Day);
+        else if (run == 2) out += Two(p.Day);
+        else if (run == 3) out += std::string(kDayNames[p.Weekday - 1]).substr(0, 3);
+        else out += kDayNames[p.Weekday - 1];
+        break;
+      case 'H': {
+        int h = p.Hour;
+        if (ampm) { h %= 12; if (h == 0) h = 12; }
+        out += run >= 2 ? Two(h) : std::to_string(h);
+        break;
+      }
+      case 'N':
+        out += run >= 2 ? Two(p.Minute) : std::to_string(p.Minute);
+        break;
+      case 'S':
+        out += run >= 2 ? Two(p.Second) : std::to_string(p.Second);
+        break;
+      default:
+        out.append(pattern.substr(i, run));
+        break;
+    }
+    if (c == 'H') lastWasHour = true;
+    else if (c != ':' && c != ' ') lastWasHour = false;
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NumberText(double value) { return Shortest(value); }
+std::string NumberText(float value) { return Shortest(value); }
+
+std::string Format(const Variant& value, std::string_view pattern) {
+  if (value.IsNull()) return "";
+  if (pattern.empty()) return value.ToString();
+  std::string up = cp1252::Upper(pattern);
+  if (value.IsDate() || (value.IsString() && !value.IsNumeric() && IsDatePattern(pattern))) {
+    Date d = value.ToDate();
+    if (up == "SHORT DATE") return FormatDate(d, "yyyy-mm-dd");
+    if (up == "LONG TIME") return FormatDate(d, "hh:nn:ss");
+    if (up == "SHORT TIME") return FormatDate(d, "hh:nn");
+    if (up == "GENERAL DATE") return d.ToString();
+    if (IsDatePattern(pattern)) return FormatDate(d, pattern);
+  }
+  if (value.IsString() && !value.IsNumeric()) return value.ToString();
+  double v = value.ToDouble();
+  if (up == "GENERAL NUMBER") return NumberText(v);
+  if (up == "FIXED") return FormatNumber(v, "0.00");
+  if (up == "STANDARD") return FormatNumber(v, "#,##0.00");
+  if (up == "PERCENT") return FormatNumber(v, "0.00%");
+  if (IsDatePattern(pattern)) return FormatDate(Date(v), pattern);
+  return FormatNumber(v, pattern);
+}
+
+}  // namespace Toolbox37

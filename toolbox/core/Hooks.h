@@ -1,0 +1,88 @@
+// What core code needs of a user interface: plain message boxes, the message dialog, message pumping and
+// text measuring. The user-interface part of the library installs Qt versions; the defaults are headless
+// (print to stderr and answer with the box's default button). Tests install recorders.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37::hooks {
+
+// Style flags and answers of a plain system message box (the platform's MsgBox codes).
+enum MsgBoxStyle : int32_t {
+  mbOKOnly = 0,
+  mbOKCancel = 1,
+  mbAbortRetryIgnore = 2,
+  mbYesNoCancel = 3,
+  mbYesNo = 4,
+  mbRetryCancel = 5,
+  mbCritical = 16,
+  mbQuestion = 32,
+  mbExclamation = 48,
+  mbInformation = 64,
+  mbDefaultButton1 = 0,
+  mbDefaultButton2 = 256,
+  mbDefaultButton3 = 512,
+  mbSystemModal = 4096,
+};
+enum MsgBoxResult : int32_t { mrOK = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+struct MsgBoxRequest {
+  std::string Text;   // lines separated by a single LF
+  std::string Title;
+  int32_t Style = 0;  // buttons | icon | default button
+};
+using MsgBoxHandler = std::function<int32_t(const MsgBoxRequest&)>;
+
+// The answer of the default button of a style (what the headless handler answers).
+TOOLBOX37_API int32_t DefaultAnswer(int32_t style);
+// Shows a plain system message box through the installed handler.
+TOOLBOX37_API int32_t MsgBox(const std::string& text, int32_t style, const std::string& title);
+// Installs a handler (nullptr restores the headless default); returns the previous one.
+TOOLBOX37_API MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler);
+
+// The library's message dialog, as core code asks for it (the dialog itself lives in the user-interface part).
+struct MsgDlgRequest {
+  std::string Caption;
+  std::string Message;
+  int32_t Icon = 0;             // icon code of the message dialog
+  std::vector<std::string> Buttons;  // button texts; empty = OK only
+  int32_t StdButtons = -1;      // standard-button code when >= 0 (then Buttons is ignored)
+  int32_t DefaultButton = 0;    // 0-based
+  int32_t EscButton = -1;       // 0-based, -1 none
+  std::string Details;
+};
+using MsgDlgHandler = std::function<int32_t(const MsgDlgRequest&)>;
+// Returns the number of the pressed button as the dialog gives it (the default button when headless).
+TOOLBOX37_API int32_t ShowMsgDlg(const MsgDlgRequest& request);
+TOOLBOX37_API MsgDlgHandler SetMsgDlgHandler(MsgDlgHandler handler);
+
+// Handles pending window messages once (no-op when headless).
+TOOLBOX37_API void PumpMessages();
+TOOLBOX37_API std::function<void()> SetPumpHandler(std::function<void()> handler);
+
+// A font as text measuring needs it.
+struct FontSpec {
+  std::string Name = "MS Sans Serif";
+  double Size = 8.25;  // points
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool Strikethrough = false;
+};
+struct TextExtent {
+  double Width = 0;   // twips
+  double Height = 0;  // twips
+};
+using TextMeasureHandler = std::function<TextExtent(const FontSpec&, std::string_view)>;
+// Width and height of a single-line text in twips. Headless: a fixed-width font,
+// 0.6 x size points per character wide and 1.2 x size points high (20 twips per point).
+TOOLBOX37_API TextExtent MeasureText(const FontSpec& font, std::string_view text);
+TOOLBOX37_API TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler);
+
+}  // namespace Toolbox37::hooks
