@@ -31,22 +31,20 @@ std::vector<uint8_t> RandomBytes(size_t n) {
   return b;
 }
 
-void BM_CRC16Fast(benchmark::State& state) {
+// Throughput of one checksum member over state.range(0) random bytes.
+template <class Member>
+void Throughput(benchmark::State& state, Member member) {
   auto data = RandomBytes(static_cast<size_t>(state.range(0)));
-  auto& math = *Library().Math();
+  const clsUtil__Math& math = *Library().Math();
   auto n = static_cast<int32_t>(data.size());
-  for (auto _ : state) benchmark::DoNotOptimize(math.CRC16Fast(data, n));
+  for (auto _ : state) benchmark::DoNotOptimize((math.*member)(data, n));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
+
+void BM_CRC16Fast(benchmark::State& state) { Throughput(state, &clsUtil__Math::CRC16Fast); }
 BENCHMARK(BM_CRC16Fast)->Arg(257)->Arg(64 * 1024);
 
-void BM_CRC8(benchmark::State& state) {
-  auto data = RandomBytes(static_cast<size_t>(state.range(0)));
-  auto& math = *Library().Math();
-  auto n = static_cast<int32_t>(data.size());
-  for (auto _ : state) benchmark::DoNotOptimize(math.CRC8(data, n));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
-}
+void BM_CRC8(benchmark::State& state) { Throughput(state, &clsUtil__Math::CRC8); }
 BENCHMARK(BM_CRC8)->Arg(2)->Arg(64 * 1024);
 
 // Requested against actual duration of PrecisionDelay, measured with the stopwatch: the counters
