@@ -75,8 +75,10 @@ DateParts Date::Parts() const {
   auto secs = static_cast<int64_t>(std::nearbyint(frac * 86400.0));
   auto dayNo = static_cast<int64_t>(days);
   if (secs >= 86400) {
+    // Rounded up to midnight: the following calendar day (for a negative value too, whose time of day
+    // counts forward from the midnight that starts its day).
     secs -= 86400;
-    dayNo += value_ < 0 ? -1 : 1;
+    dayNo += 1;
   }
   DateParts p;
   CivilFromDays(dayNo + kBase, p.Year, p.Month, p.Day);
@@ -94,7 +96,7 @@ std::string Date::ToString() const {
   char buf[40];
   double days = std::trunc(value_);
   bool hasTime = std::fabs(value_ - days) > 0;
-  if (days == 0 && hasTime) {
+  if (days == 0) {
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.Hour, p.Minute, p.Second);
   } else if (!hasTime) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);

@@ -61,30 +61,60 @@ std::vector<std::string> SplitSections(std::string_view p) {
   return out;
 }
 
-// Rounds |value| to `decimals` places half away from zero and gives integer and fraction digit strings.
-void Digits(double mag, int decimals, std::string& intDigits, std::string& fracDigits) {
-  char buf[512];
-  // %.*f rounds half to even on the binary value; add a relative nudge for half-away-from-zero on exact halves.
-  double scale = std::pow(10.0, decimals);
-  double scaled = mag * scale;
-  double r = std::floor(scaled + 0.5);
-  if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) r = std::round(scaled);
-  if (decimals > 15 || scaled > 9e15) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, mag);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.0f", r);
-    std::string s = buf;
-    if (static_cast<int>(s.size()) <= decimals) s.insert(0, static_cast<size_t>(decimals) - s.size() + 1, '0');
-    std::string ip = s.substr(0, s.size() - static_cast<size_t>(decimals));
-    std::string fp = s.substr(s.size() - static_cast<size_t>(decimals));
-    intDigits = ip;
-    fracDigits = fp;
-    return;
+// A non-negative number as its shortest decimal digits: value = 0.digits x 10^point.
+struct Decimal {
+  std::string digits;
+  int point = 1;
+};
+
+Decimal ToDecimal(double mag) {
+  Decimal d;
+  if (mag == 0) {
+    d.digits = "0";
+    return d;
   }
-  std::string s = buf;
-  size_t dot = s.find('.');
-  intDigits = dot == std::string::npos ? s : s.substr(0, dot);
-  fracDigits = dot == std::string::npos ? "" : s.substr(dot + 1);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);  // d.ddde+XX
+  std::string s(buf, r.ptr);
+  size_t e = s.find('e');
+  d.digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
+  d.point = std::atoi(s.c_str() + e + 1) + 1;
+  return d;
+}
+
+// Rounds a decimal to `decimals` places, half away from zero on its decimal digits (so 2.675 gives 2.68
+// although the binary value is a little below), and gives the integer and fraction digits.
+void Digits(Decimal d, int decimals, std::string& intDigits, std::string& fracDigits) {
+  std::string digs = d.digits;
+  int point = d.point;
+  const int keep = point + decimals;
+  if (keep < 0) {
+    digs = "0";
+    point = 1;
+  } else if (keep < static_cast<int>(digs.size())) {
+    const bool up = digs[static_cast<size_t>(keep)] >= '5';
+    digs.resize(static_cast<size_t>(keep));
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && digs[static_cast<size_t>(i)] == '9') digs[static_cast<size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++digs[static_cast<size_t>(i)];
+      } else {
+        digs.insert(digs.begin(), '1');
+        ++point;
+      }
+    }
+    if (digs.empty()) {
+      digs = "0";
+      point = 1;
+    }
+  }
+  auto digitAt = [&](int idx) { return idx >= 0 && idx < static_cast<int>(digs.size()) ? digs[static_cast<size_t>(idx)] : '0'; };
+  intDigits.clear();
+  fracDigits.clear();
+  for (int i = 0; i < point; ++i) intDigits += digitAt(i);
+  if (intDigits.empty()) intDigits = "0";
+  for (int i = 0; i < decimals; ++i) fracDigits += digitAt(point + i);
 }
 
 std::string FormatNumberSection(double value, const std::string& sec, bool withSign) {
@@ -113,22 +143,26 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
     else if (c == ',' && !seenDot) thousands = true;
     else if (c == '%') percent = true;
   }
-  double mag = std::fabs(value);
-  if (percent) mag *= 100.0;
+  const double mag = std::fabs(value);
+  Decimal dec = ToDecimal(mag);
+  if (percent && mag != 0) dec.point += 2;
   int exponent = 0;
-  if (sci && mag != 0) {
-    int lead = std::max(1, intZeros + intHashes);
-    exponent = static_cast<int>(std::floor(std::log10(mag))) - (lead - 1);
-    mag /= std::pow(10.0, exponent);
-  }
-  int decimals = fracZeros + fracHashes;
+  const int decimals = fracZeros + fracHashes;
   std::string ip, fp;
-  Digits(mag, decimals, ip, fp);
-  if (sci && mag != 0 && ip.size() > static_cast<size_t>(std::max(1, intZeros + intHashes))) {
-    // Rounding carried into a new digit.
-    mag /= 10.0;
-    exponent += 1;
-    Digits(mag, decimals, ip, fp);
+  if (sci && mag != 0) {
+    // Shift the point behind the leading placeholders' worth of significant digits.
+    const int lead = std::max(1, intZeros + intHashes);
+    exponent = dec.point - lead;
+    dec.point = lead;
+    Digits(dec, decimals, ip, fp);
+    if (static_cast<int>(ip.size()) > lead) {
+      // Rounding carried into a new digit.
+      exponent += 1;
+      dec.point = lead - 1;
+      Digits(dec, decimals, ip, fp);
+    }
+  } else {
+    Digits(dec, decimals, ip, fp);
   }
   // Trim optional fraction digits.
   while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
@@ -191,6 +225,7 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
 }
 
 std::string FormatNumber(double value, std::string_view pattern) {
+  if (!std::isfinite(value)) return Shortest(value);
   auto secs = SplitSections(pattern);
   if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false);
   if (value < 0 && secs.size() >= 2) {
