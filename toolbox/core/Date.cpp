@@ -53,11 +53,14 @@ double Date::TimeSerial(int hour, int minute, int second) {
 }
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-  double d = DateSerial(year, month, day);
+  // Whole days of the time (hours beyond 23 or below 0) move the calendar day; the rest is the time of day.
   double t = TimeSerial(hour, minute, second);
+  double wholeDays = std::floor(t);
+  double frac = t - wholeDays;
+  double d = DateSerial(year, month, day) + wholeDays;
   // A negative day number carries its time of day as a positive fraction counted "away" from 0.
-  if (d < 0) return Date(d - t);
-  return Date(d + t);
+  if (d < 0) return Date(d - frac);
+  return Date(d + frac);
 }
 
 Date Date::Now() {

@@ -136,6 +136,22 @@ TEST(Date, TimeRoundingCarriesIntoTheNextCalendarDay) {
   }
 }
 
+TEST(Date, FromPartsRollsHoursIntoDays) {
+  struct Case {
+    int y, mo, d, h, mi;
+    double value;
+  } cases[] = {
+      {1899, 12, 29, 25, 0, 1.0 / 24},     // 1899-12-30 01:00
+      {1899, 12, 28, 30, 0, -1.25},        // 1899-12-29 06:00
+      {1899, 12, 30, -6, 0, -1.75},        // 1899-12-29 18:00
+      {2024, 1, 1, -1, 0, 45291.0 + 23.0 / 24},  // 2023-12-31 23:00
+      {2024, 1, 1, 48, 90, 45294.0 + 1.5 / 24},  // 2024-01-03 01:30
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(Date::FromParts(c.y, c.mo, c.d, c.h, c.mi).Value(), c.value, 1e-9) << c.y << "-" << c.mo << "-" << c.d
+                                                                                   << " " << c.h << ":" << c.mi;
+}
+
 TEST(Date, DateSerialRollsMonthsAndDaysOver) {
   struct Case {
     int y, mo, d;
