@@ -6,22 +6,10 @@
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Date.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-
-namespace {
-
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
-}  // namespace
+using Toolbox37::test_support::ErrorNumberOf;
 
 TEST(Currency, FromDoubleRoundsHalfToEvenOnFourDecimals) {
   // Binary-exact halves of the fourth decimal (1/32 = 0.03125, 3/32 = 0.09375, ...).

@@ -15,20 +15,13 @@
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__System.h"
 #include "toolbox/core/clsUtil__Void.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
+using Toolbox37::test_support::ErrorNumberOf;
+using Toolbox37::test_support::ErrorOf;
 
 namespace {
-
-template <class F>
-Error ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e;
-  }
-  return Error(0, "", "no error");
-}
 
 // The 25 helper properties in interface order, as plain pointers.
 std::vector<const void*> Helpers(const Utl& u) {
@@ -176,59 +169,48 @@ TEST_F(FrameTest, CaptionVersion) {
   for (const auto& c : cases) EXPECT_EQ(detail::CaptionVersion(c.caption), c.version) << '"' << c.caption << '"';
 }
 
-TEST_F(FrameTest, CaptionCheckShowsTheMismatchBox) {
+TEST_F(FrameTest, VersionCheckBoxes) {
+  auto captionBox = [](const std::string& caption) {
+    return "Invalid version-registration!\n\nMismatch between form-caption and project-properties version.\n\n"
+           "Form-caption: " + caption + "\nProject-properties version: 3.7";
+  };
+  auto fileBox = [](const std::string& stem) {
+    return "Invalid version-registration!\n\nMismatch between DLL-filename and project-properties version.\n\n"
+           "DLL-filename: " + stem + "\nProject-properties version: 3.7";
+  };
   struct Case {
-    const char* caption;
-    bool box;
+    const char* caption;  // nullptr: no window
+    const char* stem;
+    std::vector<std::string> texts;
   } cases[] = {
-      {"Toolbox37 V3.70", false}, {"X V3.70", false}, {"v 3.70abc", false}, {"Vrk_Tool V3.70", false},
-      {"ABCV", true},             {"V.5", true},      {"V3,70", true},      {"Toolbox37 V3.71", true},
+      {"Toolbox37 V3.70", "Toolbox37", {}},
+      {"X V3.70", "Toolbox37", {}},
+      {"v 3.70abc", "Toolbox37", {}},
+      {"Vrk_Tool V3.70", "Toolbox37", {}},
+      {"ABCV", "Toolbox37", {captionBox("ABCV")}},
+      {"V.5", "Toolbox37", {captionBox("V.5")}},
+      {"V3,70", "Toolbox37", {captionBox("V3,70")}},
+      {"Toolbox37 V3.71", "Toolbox37", {captionBox("Toolbox37 V3.71")}},
+      {nullptr, "Toolbox37", {}},
+      {nullptr, "Other37", {}},
+      {nullptr, "Toolbox38", {fileBox("Toolbox38")}},
+      {nullptr, "Toolbox", {fileBox("Toolbox")}},
+      {nullptr, "7", {fileBox("7")}},
+      // Both checks fail: two boxes, the caption's first; the check still ends normally.
+      {"ABCV", "Toolbox38", {captionBox("ABCV"), fileBox("Toolbox38")}},
   };
   for (const auto& c : cases) {
     boxes.clear();
     detail::HiddenMain window;
-    window.Caption = c.caption;
-    detail::CheckCaptionVersion(&window, "Toolbox37");
-    if (!c.box) {
-      EXPECT_TRUE(boxes.empty()) << c.caption;
-      continue;
+    if (c.caption) window.Caption = c.caption;
+    detail::CheckCaptionVersion(c.caption ? &window : nullptr, c.stem);
+    ASSERT_EQ(boxes.size(), c.texts.size()) << (c.caption ? c.caption : "-") << " / " << c.stem;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].Text, c.texts[i]);
+      EXPECT_EQ(boxes[i].Title, "Program Error");
+      EXPECT_EQ(boxes[i].Style, hooks::mbOKOnly | hooks::mbCritical);
     }
-    ASSERT_EQ(boxes.size(), 1u) << c.caption;
-    EXPECT_EQ(boxes[0].Title, "Program Error");
-    EXPECT_EQ(boxes[0].Style, hooks::mbOKOnly | hooks::mbCritical);
-    EXPECT_EQ(boxes[0].Text,
-              "Invalid version-registration!\n\nMismatch between form-caption and project-properties version.\n\n"
-              "Form-caption: " + std::string(c.caption) + "\nProject-properties version: 3.7");
   }
-}
-
-TEST_F(FrameTest, FileNameCheckShowsTheMismatchBox) {
-  struct Case {
-    const char* stem;
-    bool box;
-  } cases[] = {{"Toolbox37", false}, {"Other37", false}, {"Toolbox38", true}, {"Toolbox", true}, {"7", true}};
-  for (const auto& c : cases) {
-    boxes.clear();
-    detail::CheckCaptionVersion(nullptr, c.stem);
-    if (!c.box) {
-      EXPECT_TRUE(boxes.empty()) << c.stem;
-      continue;
-    }
-    ASSERT_EQ(boxes.size(), 1u) << c.stem;
-    EXPECT_EQ(boxes[0].Title, "Program Error");
-    EXPECT_EQ(boxes[0].Style, hooks::mbOKOnly | hooks::mbCritical);
-    EXPECT_EQ(boxes[0].Text,
-              "Invalid version-registration!\n\nMismatch between DLL-filename and project-properties version.\n\n"
-              "DLL-filename: " + std::string(c.stem) + "\nProject-properties version: 3.7");
-  }
-  // Both checks fail: two boxes, caption first; the check still ends normally.
-  boxes.clear();
-  detail::HiddenMain window;
-  window.Caption = "ABCV";
-  detail::CheckCaptionVersion(&window, "Toolbox38");
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].Text.find("form-caption"), std::string::npos);
-  EXPECT_NE(boxes[1].Text.find("DLL-filename: Toolbox38"), std::string::npos);
 }
 
 TEST_F(FrameTest, TopObjectsCreateTheHiddenWindowAndPassTheirOwnCheck) {

@@ -9,20 +9,12 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Variant.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
+using Toolbox37::test_support::ErrorNumberOf;
 
 namespace {
-
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct Thing {};
 
