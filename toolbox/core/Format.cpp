@@ -67,14 +67,16 @@ struct Decimal {
   int point = 1;
 };
 
-Decimal ToDecimal(double mag) {
+// A Single is taken with its own shortest digits (2.675 as a Single is 2.67499995 as a Double).
+Decimal ToDecimal(double mag, bool single) {
   Decimal d;
   if (mag == 0) {
     d.digits = "0";
     return d;
   }
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);  // d.ddde+XX
+  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(mag), std::chars_format::scientific)
+                  : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);  // d.ddde+XX
   std::string s(buf, r.ptr);
   size_t e = s.find('e');
   d.digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
@@ -117,7 +119,7 @@ void Digits(Decimal d, int decimals, std::string& intDigits, std::string& fracDi
   for (int i = 0; i < decimals; ++i) fracDigits += digitAt(point + i);
 }
 
-std::string FormatNumberSection(double value, const std::string& sec, bool withSign) {
+std::string FormatNumberSection(double value, const std::string& sec, bool withSign, bool single) {
   // Analyse placeholders.
   int intZeros = 0, intHashes = 0, fracZeros = 0, fracHashes = 0;
   bool seenDot = false, thousands = false, percent = false, sci = false;
@@ -144,7 +146,7 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
     else if (c == '%') percent = true;
   }
   const double mag = std::fabs(value);
-  Decimal dec = ToDecimal(mag);
+  Decimal dec = ToDecimal(mag, single);
   if (percent && mag != 0) dec.point += 2;
   int exponent = 0;
   const int decimals = fracZeros + fracHashes;
@@ -224,15 +226,15 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
   return out;
 }
 
-std::string FormatNumber(double value, std::string_view pattern) {
+std::string FormatNumber(double value, std::string_view pattern, bool single = false) {
   if (!std::isfinite(value)) return Shortest(value);
   auto secs = SplitSections(pattern);
-  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false);
+  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false, single);
   if (value < 0 && secs.size() >= 2) {
-    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true);
-    return FormatNumberSection(value, secs[1], false);
+    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true, single);
+    return FormatNumberSection(value, secs[1], false, single);
   }
-  return FormatNumberSection(value, secs[0], true);
+  return FormatNumberSection(value, secs[0], true, single);
 }
 
 // ---- date patterns ----
@@ -343,11 +345,12 @@ std::string Format(const Variant& value, std::string_view pattern) {
   if (value.IsString() && !value.IsNumeric()) return value.ToString();
   double v = value.ToDouble();
   if (up == "GENERAL NUMBER") return NumberText(v);
-  if (up == "FIXED") return FormatNumber(v, "0.00");
-  if (up == "STANDARD") return FormatNumber(v, "#,##0.00");
-  if (up == "PERCENT") return FormatNumber(v, "0.00%");
+  const bool single = value.Holds<float>();
+  if (up == "FIXED") return FormatNumber(v, "0.00", single);
+  if (up == "STANDARD") return FormatNumber(v, "#,##0.00", single);
+  if (up == "PERCENT") return FormatNumber(v, "0.00%", single);
   if (IsDatePattern(pattern)) return FormatDate(Date(v), pattern);
-  return FormatNumber(v, pattern);
+  return FormatNumber(v, pattern, single);
 }
 
 }  // namespace Toolbox37

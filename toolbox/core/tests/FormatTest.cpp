@@ -79,6 +79,10 @@ TEST(Format, OtherValueTypesAndNamedFormats) {
   EXPECT_EQ(Format(Variant(int16_t{7}), "000"), "007");
   EXPECT_EQ(Format(Variant(Currency::FromRaw(27936511)), "0.00"), "2793.65");
   EXPECT_EQ(Format(Variant(true), "0"), "-1");
+  // A Single is rounded on its own digits, not on those of the nearest Double.
+  EXPECT_EQ(Format(Variant(2.675f), "0.00"), "2.68");
+  EXPECT_EQ(Format(Variant(21.45f), "0.0"), "21.5");
+  EXPECT_EQ(Format(Variant(-0.125f), "Fixed"), "-0.13");
   EXPECT_EQ(Format(Variant(2.5), ""), "2.5");
   EXPECT_EQ(Format(Variant::Null(), "0.00"), "");
   EXPECT_EQ(Format(Variant(1234.5), "Fixed"), "1234.50");
