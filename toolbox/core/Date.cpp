@@ -53,11 +53,14 @@ double Date::TimeSerial(int hour, int minute, int second) {
 }
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-  double d = DateSerial(year, month, day);
+  // Whole days of the time (hours beyond 23 or below 0) move the calendar day; the rest is the time of day.
   double t = TimeSerial(hour, minute, second);
+  double wholeDays = std::floor(t);
+  double frac = t - wholeDays;
+  double d = DateSerial(year, month, day) + wholeDays;
   // A negative day number carries its time of day as a positive fraction counted "away" from 0.
-  if (d < 0) return Date(d - t);
-  return Date(d + t);
+  if (d < 0) return Date(d - frac);
+  return Date(d + frac);
 }
 
 Date Date::Now() {
@@ -75,8 +78,10 @@ DateParts Date::Parts() const {
   auto secs = static_cast<int64_t>(std::nearbyint(frac * 86400.0));
   auto dayNo = static_cast<int64_t>(days);
   if (secs >= 86400) {
+    // Rounded up to midnight: the following calendar day (for a negative value too, whose time of day
+    // counts forward from the midnight that starts its day).
     secs -= 86400;
-    dayNo += value_ < 0 ? -1 : 1;
+    dayNo += 1;
   }
   DateParts p;
   CivilFromDays(dayNo + kBase, p.Year, p.Month, p.Day);
@@ -94,7 +99,7 @@ std::string Date::ToString() const {
   char buf[40];
   double days = std::trunc(value_);
   bool hasTime = std::fabs(value_ - days) > 0;
-  if (days == 0 && hasTime) {
+  if (days == 0) {
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.Hour, p.Minute, p.Second);
   } else if (!hasTime) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);

@@ -31,7 +31,8 @@ class TOOLBOX37_API Date {
   constexpr double Value() const { return value_; }
   // Calendar parts, time rounded to the nearest second.
   DateParts Parts() const;
-  // "yyyy-mm-dd hh:nn:ss"; the date alone when the time is 0, the time alone when the date is 0.
+  // "yyyy-mm-dd hh:nn:ss"; the time alone when the date is the base day (so 0 gives "00:00:00"), else the
+  // date alone when the time is 0.
   std::string ToString() const;
 
   friend constexpr bool operator==(Date a, Date b) { return a.value_ == b.value_; }

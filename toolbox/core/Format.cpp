@@ -61,33 +61,65 @@ std::vector<std::string> SplitSections(std::string_view p) {
   return out;
 }
 
-// Rounds |value| to `decimals` places half away from zero and gives integer and fraction digit strings.
-void Digits(double mag, int decimals, std::string& intDigits, std::string& fracDigits) {
-  char buf[512];
-  // %.*f rounds half to even on the binary value; add a relative nudge for half-away-from-zero on exact halves.
-  double scale = std::pow(10.0, decimals);
-  double scaled = mag * scale;
-  double r = std::floor(scaled + 0.5);
-  if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) r = std::round(scaled);
-  if (decimals > 15 || scaled > 9e15) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, mag);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.0f", r);
-    std::string s = buf;
-    if (static_cast<int>(s.size()) <= decimals) s.insert(0, static_cast<size_t>(decimals) - s.size() + 1, '0');
-    std::string ip = s.substr(0, s.size() - static_cast<size_t>(decimals));
-    std::string fp = s.substr(s.size() - static_cast<size_t>(decimals));
-    intDigits = ip;
-    fracDigits = fp;
-    return;
+// A non-negative number as its shortest decimal digits: value = 0.digits x 10^point.
+struct Decimal {
+  std::string digits;
+  int point = 1;
+};
+
+// A Single is taken with its own shortest digits (2.675 as a Single is 2.67499995 as a Double).
+Decimal ToDecimal(double mag, bool single) {
+  Decimal d;
+  if (mag == 0) {
+    d.digits = "0";
+    return d;
   }
-  std::string s = buf;
-  size_t dot = s.find('.');
-  intDigits = dot == std::string::npos ? s : s.substr(0, dot);
-  fracDigits = dot == std::string::npos ? "" : s.substr(dot + 1);
+  char buf[64];
+  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(mag), std::chars_format::scientific)
+                  : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);  // d.ddde+XX
+  std::string s(buf, r.ptr);
+  size_t e = s.find('e');
+  d.digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
+  d.point = std::atoi(s.c_str() + e + 1) + 1;
+  return d;
 }
 
-std::string FormatNumberSection(double value, const std::string& sec, bool withSign) {
+// Rounds a decimal to `decimals` places, half away from zero on its decimal digits (so 2.675 gives 2.68
+// although the binary value is a little below), and gives the integer and fraction digits.
+void Digits(Decimal d, int decimals, std::string& intDigits, std::string& fracDigits) {
+  std::string digs = d.digits;
+  int point = d.point;
+  const int keep = point + decimals;
+  if (keep < 0) {
+    digs = "0";
+    point = 1;
+  } else if (keep < static_cast<int>(digs.size())) {
+    const bool up = digs[static_cast<size_t>(keep)] >= '5';
+    digs.resize(static_cast<size_t>(keep));
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && digs[static_cast<size_t>(i)] == '9') digs[static_cast<size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++digs[static_cast<size_t>(i)];
+      } else {
+        digs.insert(digs.begin(), '1');
+        ++point;
+      }
+    }
+    if (digs.empty()) {
+      digs = "0";
+      point = 1;
+    }
+  }
+  auto digitAt = [&](int idx) { return idx >= 0 && idx < static_cast<int>(digs.size()) ? digs[static_cast<size_t>(idx)] : '0'; };
+  intDigits.clear();
+  fracDigits.clear();
+  for (int i = 0; i < point; ++i) intDigits += digitAt(i);
+  if (intDigits.empty()) intDigits = "0";
+  for (int i = 0; i < decimals; ++i) fracDigits += digitAt(point + i);
+}
+
+std::string FormatNumberSection(double value, const std::string& sec, bool withSign, bool single) {
   // Analyse placeholders.
   int intZeros = 0, intHashes = 0, fracZeros = 0, fracHashes = 0;
   bool seenDot = false, thousands = false, percent = false, sci = false;
@@ -113,22 +145,26 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
     else if (c == ',' && !seenDot) thousands = true;
     else if (c == '%') percent = true;
   }
-  double mag = std::fabs(value);
-  if (percent) mag *= 100.0;
+  const double mag = std::fabs(value);
+  Decimal dec = ToDecimal(mag, single);
+  if (percent && mag != 0) dec.point += 2;
   int exponent = 0;
-  if (sci && mag != 0) {
-    int lead = std::max(1, intZeros + intHashes);
-    exponent = static_cast<int>(std::floor(std::log10(mag))) - (lead - 1);
-    mag /= std::pow(10.0, exponent);
-  }
-  int decimals = fracZeros + fracHashes;
+  const int decimals = fracZeros + fracHashes;
   std::string ip, fp;
-  Digits(mag, decimals, ip, fp);
-  if (sci && mag != 0 && ip.size() > static_cast<size_t>(std::max(1, intZeros + intHashes))) {
-    // Rounding carried into a new digit.
-    mag /= 10.0;
-    exponent += 1;
-    Digits(mag, decimals, ip, fp);
+  if (sci && mag != 0) {
+    // Shift the point behind the leading placeholders' worth of significant digits.
+    const int lead = std::max(1, intZeros + intHashes);
+    exponent = dec.point - lead;
+    dec.point = lead;
+    Digits(dec, decimals, ip, fp);
+    if (static_cast<int>(ip.size()) > lead) {
+      // Rounding carried into a new digit.
+      exponent += 1;
+      dec.point = lead - 1;
+      Digits(dec, decimals, ip, fp);
+    }
+  } else {
+    Digits(dec, decimals, ip, fp);
   }
   // Trim optional fraction digits.
   while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
@@ -190,14 +226,15 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
   return out;
 }
 
-std::string FormatNumber(double value, std::string_view pattern) {
+std::string FormatNumber(double value, std::string_view pattern, bool single = false) {
+  if (!std::isfinite(value)) return Shortest(value);
   auto secs = SplitSections(pattern);
-  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false);
+  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false, single);
   if (value < 0 && secs.size() >= 2) {
-    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true);
-    return FormatNumberSection(value, secs[1], false);
+    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true, single);
+    return FormatNumberSection(value, secs[1], false, single);
   }
-  return FormatNumberSection(value, secs[0], true);
+  return FormatNumberSection(value, secs[0], true, single);
 }
 
 // ---- date patterns ----
@@ -308,11 +345,12 @@ std::string Format(const Variant& value, std::string_view pattern) {
   if (value.IsString() && !value.IsNumeric()) return value.ToString();
   double v = value.ToDouble();
   if (up == "GENERAL NUMBER") return NumberText(v);
-  if (up == "FIXED") return FormatNumber(v, "0.00");
-  if (up == "STANDARD") return FormatNumber(v, "#,##0.00");
-  if (up == "PERCENT") return FormatNumber(v, "0.00%");
+  const bool single = value.Holds<float>();
+  if (up == "FIXED") return FormatNumber(v, "0.00", single);
+  if (up == "STANDARD") return FormatNumber(v, "#,##0.00", single);
+  if (up == "PERCENT") return FormatNumber(v, "0.00%", single);
   if (IsDatePattern(pattern)) return FormatDate(Date(v), pattern);
-  return FormatNumber(v, pattern);
+  return FormatNumber(v, pattern, single);
 }
 
 }  // namespace Toolbox37

@@ -88,4 +88,24 @@ TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler) {
   return old;
 }
 
+bool IsHeadless(Service service) {
+  switch (service) {
+    case svcMsgBox: {
+      auto* f = BoxHandler().target<int32_t (*)(const MsgBoxRequest&)>();
+      return f && *f == &HeadlessMsgBox;
+    }
+    case svcMsgDlg: {
+      auto* f = DlgHandler().target<int32_t (*)(const MsgDlgRequest&)>();
+      return f && *f == &HeadlessMsgDlg;
+    }
+    case svcPump:
+      return !Pump();
+    case svcMeasure: {
+      auto* f = Measure().target<TextExtent (*)(const FontSpec&, std::string_view)>();
+      return f && *f == &HeadlessMeasure;
+    }
+  }
+  return false;
+}
+
 }  // namespace Toolbox37::hooks

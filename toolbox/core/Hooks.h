@@ -85,4 +85,9 @@ using TextMeasureHandler = std::function<TextExtent(const FontSpec&, std::string
 TOOLBOX37_API TextExtent MeasureText(const FontSpec& font, std::string_view text);
 TOOLBOX37_API TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler);
 
+// The services above; IsHeadless tells whether a service still has its headless default (also when a
+// handler returned by a Set function was put back). The user-interface part replaces only those.
+enum Service : int32_t { svcMsgBox, svcMsgDlg, svcPump, svcMeasure };
+TOOLBOX37_API bool IsHeadless(Service service);
+
 }  // namespace Toolbox37::hooks

@@ -49,8 +49,9 @@ float CaptionVersion(std::string_view caption) {
       ++k;
       while (k < rest.size() && std::isdigit(static_cast<unsigned char>(rest[k]))) ++k;
     }
-    std::string num(rest.substr(0, k));
-    return static_cast<float>(std::strtod(num.c_str(), nullptr));
+    double value = 0;
+    ParseNumber(rest.substr(0, k), value);  // locale-free: the point is the decimal separator
+    return static_cast<float>(value);
   }
   return 0.0f;
 }

@@ -1,6 +1,8 @@
 #include "toolbox/core/Variant.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "toolbox/core/Cp1252.h"
@@ -281,9 +283,12 @@ bool ParseNumber(std::string_view text, double& out) {
       v = v * base + static_cast<uint64_t>(dgt);
       if (v > 0xFFFFFFFFull) return false;
     }
-    // Up to 4 hex digits is a 16-bit Integer, otherwise a 32-bit Long (sign from the top bit).
     size_t digits = k - 2;
-    if (base == 16 && digits <= 4) out = static_cast<int16_t>(static_cast<uint16_t>(v));
+    if (digits == 0) return false;
+    // A value that fits 16 bits is an Integer (sign from bit 15), unless the Long type mark follows;
+    // otherwise a 32-bit Long (sign from bit 31).
+    bool longMark = k < s.size();
+    if (v <= 0xFFFF && !longMark) out = static_cast<int16_t>(static_cast<uint16_t>(v));
     else out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
   }
@@ -305,10 +310,14 @@ bool ParseNumber(std::string_view text, double& out) {
     k = e;
   }
   if (k != s.size()) return false;
-  std::string buf(s);
+  // Read without regard to the process locale (a Qt program takes the user's): '.' is the decimal point.
+  std::string buf(s[0] == '+' ? s.substr(1) : s);
   for (auto& c : buf)
     if (c == 'd' || c == 'D') c = 'E';
-  out = std::strtod(buf.c_str(), nullptr);
+  double v = 0;
+  auto r = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+  if (r.ec != std::errc() || r.ptr != buf.data() + buf.size()) return false;  // out of range included
+  out = v;
   return true;
 }
 

@@ -75,9 +75,22 @@ OsVersionInfo clsUtil__System::QueryOsVersion() {
   return v;
 }
 
+namespace {
+std::function<OsVersionInfo()>& OsVersionQuery() {
+  static std::function<OsVersionInfo()> q;
+  return q;
+}
+}  // namespace
+
+std::function<OsVersionInfo()> clsUtil__System::SetOsVersionQuery(std::function<OsVersionInfo()> query) {
+  auto old = std::move(OsVersionQuery());
+  OsVersionQuery() = std::move(query);
+  return old;
+}
+
 conWinVersions clsUtil__System::WindowsVersion(int32_t* Platform_O, int32_t* Major_O, int32_t* Minor_O,
                                                int32_t* BuildLo_O, int32_t* BuildHi_O, std::string* OSInfo_O) {
-  OsVersionInfo v = QueryOsVersion();
+  OsVersionInfo v = OsVersionQuery() ? OsVersionQuery()() : QueryOsVersion();
   if (Platform_O) *Platform_O = v.Platform;
   if (Major_O) *Major_O = v.Major;
   if (Minor_O) *Minor_O = v.Minor;

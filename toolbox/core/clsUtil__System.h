@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolbox/core/AppObject.h"
@@ -47,6 +48,9 @@ class TOOLBOX37_API clsUtil__System {
   // The version this system reports: the NT family at the newest version the enumeration names (5.1),
   // the kernel release as build number, the distribution's name as service-pack text.
   static OsVersionInfo QueryOsVersion();
+  // Tests: replaces the version report that WindowsVersion reads (nullptr restores QueryOsVersion);
+  // returns the previous replacement.
+  static std::function<OsVersionInfo()> SetOsVersionQuery(std::function<OsVersionInfo()> query);
   // The executable name DesignMode compares with (environment variable TOOLBOX37_DESIGN_EXE; empty = none).
   static std::string DevelopmentEnvironmentExe();
 };

@@ -81,12 +81,10 @@ hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
 
 void Install() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  hooks::SetMsgBoxHandler(QtMsgBox);
-  hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
-  hooks::SetTextMeasureHandler(QtMeasure);
+  // Only in place of the headless defaults: a handler that the host or a test installed stays.
+  if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(QtMsgBox);
+  if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
+  if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(QtMeasure);
 }
 
 }  // namespace Toolbox37::ui

@@ -1,0 +1,103 @@
+// Windows-1252 texts: conversion at the edges and case folding.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "toolbox/core/Cp1252.h"
+
+using namespace Toolbox37;
+
+namespace {
+
+std::string AllBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+}  // namespace
+
+TEST(Cp1252, EveryByteSurvivesUtf8AndQString) {
+  const std::string all = AllBytes();
+  const std::string utf8 = cp1252::ToUtf8(all);
+  EXPECT_EQ(cp1252::FromUtf8(utf8), all);
+  const QString q = cp1252::ToQString(all);
+  EXPECT_EQ(q.size(), 256);
+  EXPECT_EQ(cp1252::FromQString(q), all);
+  // Qt's own UTF-8 reading of our UTF-8 gives the same characters.
+  EXPECT_EQ(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), q);
+}
+
+TEST(Cp1252, CharactersOfTheUpperHalf) {
+  struct Case {
+    uint8_t byte;
+    char32_t cp;
+  } cases[] = {
+      {0x80, 0x20AC},  // euro sign
+      {0x8A, 0x0160},  // S caron
+      {0x9A, 0x0161},  // s caron
+      {0x9F, 0x0178},  // Y diaeresis
+      {0x81, 0x0081},  // unassigned: kept as the control character
+      {0xA0, 0x00A0}, {0xB5, 0x00B5}, {0xC5, 0x00C5}, {0xE6, 0x00E6}, {0xF8, 0x00F8}, {0xFF, 0x00FF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp1252::ToUnicode(c.byte), c.cp) << int(c.byte);
+    bool ok = false;
+    EXPECT_EQ(cp1252::FromUnicode(c.cp, &ok), c.byte);
+    EXPECT_TRUE(ok);
+  }
+  bool ok = true;
+  EXPECT_EQ(cp1252::FromUnicode(0x2192, &ok), '?');  // an arrow has no Windows-1252 byte
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(cp1252::FromUtf8("a\xE2\x86\x92z"), "a?z");
+  EXPECT_EQ(cp1252::FromUtf8("a\xFFz"), "a?z");     // not UTF-8 at all
+  EXPECT_EQ(cp1252::FromUtf8("a\xC3"), "a?");       // cut sequence
+  EXPECT_EQ(cp1252::FromUtf8("\xF0\x9F\x98\x80"), "?");
+  EXPECT_EQ(cp1252::FromQString(QString::fromUtf8("x\xF0\x9F\x98\x80y")), "x?y");  // surrogate pair = one character
+  EXPECT_EQ(cp1252::ToUtf8("\x80"), "\xE2\x82\xAC");
+}
+
+TEST(Cp1252, UpperAndLowerCase) {
+  struct Pair {
+    uint8_t lower, upper;
+  } pairs[] = {
+      {'a', 'A'}, {'z', 'Z'}, {0x9A, 0x8A} /* š Š */, {0x9C, 0x8C} /* œ Œ */, {0x9E, 0x8E} /* ž Ž */,
+      {0xFF, 0x9F} /* ÿ Ÿ */, {0xE6, 0xC6} /* æ Æ */, {0xF8, 0xD8} /* ø Ø */, {0xE5, 0xC5} /* å Å */,
+      {0xE0, 0xC0} /* à À */, {0xFE, 0xDE} /* þ Þ */, {0xE9, 0xC9} /* é É */,
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(cp1252::UpperChar(p.lower), p.upper) << int(p.lower);
+    EXPECT_EQ(cp1252::LowerChar(p.upper), p.lower) << int(p.upper);
+    EXPECT_EQ(cp1252::UpperChar(p.upper), p.upper);
+    EXPECT_EQ(cp1252::LowerChar(p.lower), p.lower);
+    EXPECT_TRUE(cp1252::IsLetter(p.lower));
+    EXPECT_TRUE(cp1252::IsLetter(p.upper));
+  }
+  // Signs that sit between the letters keep their case: multiplication, division, sharp s, micro, digits.
+  for (uint8_t c : {uint8_t{0xD7}, uint8_t{0xF7}, uint8_t{0xDF}, uint8_t{0xB5}, uint8_t{'5'}, uint8_t{'@'},
+                    uint8_t{'['}, uint8_t{0x80}}) {
+    EXPECT_EQ(cp1252::UpperChar(c), c) << int(c);
+    EXPECT_EQ(cp1252::LowerChar(c), c) << int(c);
+  }
+  EXPECT_FALSE(cp1252::IsLetter(0xD7));
+  EXPECT_FALSE(cp1252::IsLetter('5'));
+  EXPECT_EQ(cp1252::Upper(cp1252::FromUtf8("Søndag æøå šÿ")), cp1252::FromUtf8("SØNDAG ÆØÅ ŠŸ"));
+  EXPECT_EQ(cp1252::Lower(cp1252::FromUtf8("SØNDAG ÆØÅ ŠŸ")), cp1252::FromUtf8("søndag æøå šÿ"));
+}
+
+TEST(Cp1252, ComparisonIgnoringCase) {
+  auto u = [](const char* s) { return cp1252::FromUtf8(s); };
+  EXPECT_EQ(cp1252::CompareIgnoreCase(u("Grøn"), u("GRØN")), 0);
+  EXPECT_TRUE(cp1252::EqualsIgnoreCase(u("ŠKODA"), u("škoda")));
+  EXPECT_FALSE(cp1252::EqualsIgnoreCase("abc", "abcd"));
+  EXPECT_EQ(cp1252::CompareIgnoreCase("abc", "ABD"), -1);
+  EXPECT_EQ(cp1252::CompareIgnoreCase("b", "A"), 1);
+  EXPECT_EQ(cp1252::CompareIgnoreCase("ab", "AB "), -1);
+  EXPECT_EQ(cp1252::CompareIgnoreCase("", ""), 0);
+  EXPECT_EQ(cp1252::FindIgnoreCase(u("Blå Kasse"), u("KASSE")), 4u);
+  EXPECT_EQ(cp1252::FindIgnoreCase(u("Blå Kasse"), u("BLÅ")), 0u);
+  EXPECT_EQ(cp1252::FindIgnoreCase("abcabc", "BC", 2), 4u);
+  EXPECT_EQ(cp1252::FindIgnoreCase("abc", "x"), std::string_view::npos);
+  EXPECT_EQ(cp1252::FindIgnoreCase("abc", ""), 0u);
+  EXPECT_EQ(cp1252::FindIgnoreCase("ab", "abc"), std::string_view::npos);
+}
