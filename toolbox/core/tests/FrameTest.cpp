@@ -380,7 +380,7 @@ TEST_F(FrameTest, PerformanceCounterAvailable) {
 TEST_F(FrameTest, PerformanceCounterWarning) {
   auto& st = detail::LibState::Get();
   auto clock = std::make_shared<VirtualTimeSource>(1000000, 1000);
-  clock->SetPerformanceCounter(0, false);
+  clock->SetPerformanceCounter(10000000, false);  // a frequency, but every counter reading fails
   ScopedClock scoped(clock);
   Utl u;
   EXPECT_FALSE(st.PerfCounter);
