@@ -37,6 +37,11 @@ TextMeasureHandler& Measure() {
   static TextMeasureHandler h = HeadlessMeasure;
   return h;
 }
+ScreenDpi HeadlessDpi() { return ScreenDpi{}; }
+ScreenDpiHandler& Dpi() {
+  static ScreenDpiHandler h = HeadlessDpi;
+  return h;
+}
 
 }  // namespace
 
@@ -85,6 +90,14 @@ TextExtent MeasureText(const FontSpec& font, std::string_view text) { return Mea
 TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler) {
   auto old = Measure();
   Measure() = handler ? std::move(handler) : TextMeasureHandler(HeadlessMeasure);
+  return old;
+}
+
+ScreenDpi LogicalDpi() { return Dpi()(); }
+
+ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler) {
+  auto old = Dpi();
+  Dpi() = handler ? std::move(handler) : ScreenDpiHandler(HeadlessDpi);
   return old;
 }
 

@@ -85,4 +85,13 @@ using TextMeasureHandler = std::function<TextExtent(const FontSpec&, std::string
 TOOLBOX37_API TextExtent MeasureText(const FontSpec& font, std::string_view text);
 TOOLBOX37_API TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler);
 
+// Logical pixels per inch of the primary screen. Headless (no screen): 96 x 96.
+struct ScreenDpi {
+  double X = 96;
+  double Y = 96;
+};
+using ScreenDpiHandler = std::function<ScreenDpi()>;
+TOOLBOX37_API ScreenDpi LogicalDpi();
+TOOLBOX37_API ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler);
+
 }  // namespace Toolbox37::hooks
