@@ -58,7 +58,7 @@ std::string General(double value, int digits, char point) {
   int exp;
   Significant(value, digits, negative, mant, exp);
   std::string out = negative ? "-" : "";
-  if (exp < -5 || exp >= 15) {
+  if (exp < -5 || exp >= digits) {
     out += mant.substr(0, 1);
     if (mant.size() > 1) out += point + mant.substr(1);
     return ExpForm(out, exp);

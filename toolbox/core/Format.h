@@ -15,7 +15,7 @@ TOOLBOX37_API std::string NumberText(float value);
 
 // The platform's general number text: the value rounded to 15 significant digits (7 for a Single), no grouping,
 // trailing zeros dropped, exponent form ("1E+15", "1.5E-07") when the rounded value lies outside 1E-5..1E15
-// (the same switch-over as NumberText). decimalPoint replaces '.' (the user's locale for display texts).
+// (1E-5..1E7 for a Single: more whole digits than significant ones). decimalPoint replaces '.'.
 TOOLBOX37_API std::string GeneralNumberText(double value, char decimalPoint = '.');
 TOOLBOX37_API std::string GeneralNumberText(float value, char decimalPoint = '.');
 
