@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -25,7 +26,9 @@ class FontOrTextObject {
  public:
   FontOrTextObject() = default;
   FontOrTextObject(const hooks::FontSpec& font) : kind_(Kind::FontGiven), font_(font) {}
-  FontOrTextObject(std::shared_ptr<TextObject> object) : kind_(Kind::ObjectGiven), object_(std::move(object)) {}
+  template <class T>
+    requires std::is_base_of_v<TextObject, T>
+  FontOrTextObject(std::shared_ptr<T> object) : kind_(Kind::ObjectGiven), object_(std::move(object)) {}
 
   bool IsMissing() const { return kind_ == Kind::Missing; }
   // The font itself, or the object's font.
