@@ -1,5 +1,6 @@
 #include "toolbox/core/Variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -307,8 +308,12 @@ bool ParseNumber(std::string_view text, double& out) {
   if (k != s.size()) return false;
   std::string buf(s);
   for (auto& c : buf)
-    if (c == 'd' || c == 'D') c = 'E';
-  out = std::strtod(buf.c_str(), nullptr);
+    if (c == 'd' || c == 'D' || c == 'e') c = 'E';
+  // from_chars, unlike strtod, ignores the C locale (a Qt program runs under the user's LC_NUMERIC).
+  const char* first = buf.c_str() + (buf[0] == '+' ? 1 : 0);
+  auto r = std::from_chars(first, buf.c_str() + buf.size(), out);
+  if (r.ec == std::errc::result_out_of_range)
+    out = buf.find("E-") != std::string::npos ? 0.0 : (buf[0] == '-' ? -HUGE_VAL : HUGE_VAL);
   return true;
 }
 

@@ -53,7 +53,7 @@ class TOOLBOX37_API GUI {
 
 namespace ui {
 // Installs the Qt implementations of the core's user-interface services (message box, message dialog,
-// message pump, text measuring). Hosts call it right after creating their QApplication; GUI's constructor
+// message pump, text measuring, screen resolution). Hosts call it right after creating their QApplication; GUI's constructor
 // calls it too. Does nothing without a QApplication.
 TOOLBOX37_API void Install();
 }  // namespace ui

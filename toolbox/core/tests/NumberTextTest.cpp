@@ -1,11 +1,15 @@
 // The leading-number parse and the general number text shared by the conversion and text helpers.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <string>
 
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Val.h"
+#include "toolbox/core/Variant.h"
 #include "toolbox/core/tests/ErrorMatch.h"
 
 using namespace Toolbox37;
@@ -72,4 +76,41 @@ TEST(GeneralNumberText, ReadsBackThroughVal) {
     double back = Val(GeneralNumberText(v));
     EXPECT_NEAR(back, v, std::fabs(v) * 1e-14) << v;
   }
+}
+
+namespace {
+
+// Switches LC_NUMERIC to a comma-decimal locale (compiled into a temporary folder when none is installed);
+// false when that is impossible here. `made` receives the temporary folder.
+bool UseCommaLocale(std::string& made) {
+  for (const char* name : {"de_DE.UTF-8", "da_DK.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name)) return true;
+  char dir[] = "/tmp/toolbox-locale-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  made = dir;
+  std::string command = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", dir, 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+}  // namespace
+
+TEST(NumberCoercion, TextToNumberIgnoresTheCLocale) {
+  // A Qt program runs under the user's LC_NUMERIC.
+  std::string made;
+  bool ok = UseCommaLocale(made);
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::setlocale(LC_NUMERIC, "C");
+      if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+  } cleanup{made};
+  if (!ok) GTEST_SKIP() << "no comma-decimal C locale can be set here";
+  EXPECT_EQ(Variant("1.5").ToDouble(), 1.5);
+  EXPECT_EQ(Variant("-2.5e1").ToDouble(), -25);
+  EXPECT_EQ(Variant("+1d2").ToDouble(), 100);
+  EXPECT_EQ(Val("1.25"), 1.25);
+  EXPECT_EQ(GeneralNumberText(1.25), "1.25");
 }
