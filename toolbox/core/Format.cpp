@@ -102,14 +102,16 @@ std::vector<std::string> SplitSections(std::string_view p) {
 
 // Rounds |value| to `decimals` places half away from zero and gives integer and fraction digit strings.
 void Digits(double mag, int decimals, std::string& intDigits, std::string& fracDigits) {
-  char buf[512];
+  char buf[1100];
   // %.*f rounds half to even on the binary value; add a relative nudge for half-away-from-zero on exact halves.
   double scale = std::pow(10.0, decimals);
   double scaled = mag * scale;
   double r = std::floor(scaled + 0.5);
   if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) r = std::round(scaled);
   if (decimals > 15 || scaled > 9e15) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, mag);
+    // to_chars, unlike printf, ignores the C locale's decimal point.
+    auto written = std::to_chars(buf, buf + sizeof buf - 1, mag, std::chars_format::fixed, decimals);
+    *written.ptr = '\0';
   } else {
     std::snprintf(buf, sizeof buf, "%.0f", r);
     std::string s = buf;

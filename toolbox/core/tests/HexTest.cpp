@@ -7,27 +7,16 @@
 
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil__Hex.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/core/tests/ErrorMatch.h"
 
 using namespace Toolbox37;
+using test::BoxRecorder;
 using test::Raises;
 
 namespace {
 
 clsUtil__Hex& Hex() { return detail::Internal<clsUtil__Hex>(); }
-
-// Records the message boxes shown while it lives.
-struct BoxRecorder {
-  std::vector<hooks::MsgBoxRequest> boxes;
-  hooks::MsgBoxHandler old;
-  BoxRecorder() {
-    old = hooks::SetMsgBoxHandler([this](const hooks::MsgBoxRequest& r) {
-      boxes.push_back(r);
-      return int32_t{hooks::mrOK};
-    });
-  }
-  ~BoxRecorder() { hooks::SetMsgBoxHandler(old); }
-};
 
 }  // namespace
 

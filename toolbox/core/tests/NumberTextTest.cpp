@@ -113,4 +113,5 @@ TEST(NumberCoercion, TextToNumberIgnoresTheCLocale) {
   EXPECT_EQ(Variant("+1d2").ToDouble(), 100);
   EXPECT_EQ(Val("1.25"), 1.25);
   EXPECT_EQ(GeneralNumberText(1.25), "1.25");
+  EXPECT_EQ(Format(Variant(0.5), "0.0000000000000000"), "0.5000000000000000");
 }

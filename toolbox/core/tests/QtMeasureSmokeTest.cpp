@@ -22,6 +22,7 @@ TEST(QtMeasureSmoke, ScreenResolutionAndFontWidths) {
     static int argc = 1;
     static char name[] = "toolbox_core_tests";
     static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::Install();
     ASSERT_NE(app.primaryScreen(), nullptr);

@@ -8,9 +8,11 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/clsUtil__String.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/core/tests/ErrorMatch.h"
 
 using namespace Toolbox37;
+using test::BoxRecorder;
 using test::Raises;
 
 namespace {
@@ -40,18 +42,6 @@ struct FakeMeasurer {
     });
   }
   ~FakeMeasurer() { hooks::SetTextMeasureHandler(old); }
-};
-
-struct BoxRecorder {
-  std::vector<hooks::MsgBoxRequest> boxes;
-  hooks::MsgBoxHandler old;
-  BoxRecorder() {
-    old = hooks::SetMsgBoxHandler([this](const hooks::MsgBoxRequest& r) {
-      boxes.push_back(r);
-      return int32_t{hooks::mrOK};
-    });
-  }
-  ~BoxRecorder() { hooks::SetMsgBoxHandler(old); }
 };
 
 struct FakeText : TextObject {
