@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/PtyPair.h"
+#include "toolbox/core/tests/ErrorCapture.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/EmulatedUart16550.h"
@@ -12,19 +13,11 @@
 #include "toolbox/core/clsUtil__Comm.h"
 
 using namespace Toolbox37;
+using testutil::ErrorOf;
 
 namespace {
 
 clsUtil__Comm& Comm() { return detail::Internal<clsUtil__Comm>(); }
-
-Error ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e;
-  }
-  return Error(0, "", "no error");
-}
 
 std::vector<int32_t> Numbers(const Collection& c) {
   std::vector<int32_t> v;
@@ -341,6 +334,28 @@ TEST_F(CommPorts, TxRS485ThroughTheOpenControl) {
   c.PortOpen(true);  // COM1: the receiving control of a bus library
   Comm().TxRS485(1, "frame");
   EXPECT_EQ(pty1.ReadExactly(5), "frame");
+}
+
+}  // namespace
+
+namespace {
+
+// On a bench PC with a real 16550-class port: TOOLBOX37_TEST_UART=/dev/ttyS0 (skipped otherwise).
+TEST(CommHardware, RealUart) {
+  const char* dev = std::getenv("TOOLBOX37_TEST_UART");
+  if (!dev || !*dev) GTEST_SKIP() << "no real UART named";
+  sim::TestPortMap map;
+  map.Serial(1, dev);
+  CommControl c;
+  EXPECT_TRUE(Comm().Is16X50SerialPort(&c, 1));
+  EXPECT_EQ(Comm().BaudrateValid(&c, 1, 9600), ccod_BaudrateOK_);
+  const int32_t d9600 = Comm().GetUART16cX50Divisor(&c, 1, 9600);
+  const int32_t d19200 = Comm().GetUART16cX50Divisor(&c, 1, 19200);
+  EXPECT_GT(d9600, 0);
+  EXPECT_EQ(d9600, 2 * d19200);
+  c.PortOpen(true);
+  Comm().TxRS485(1, "test");
+  EXPECT_EQ(DlPortReadPortUchar(0x3FD) & 0x60, 0x60);
 }
 
 }  // namespace
