@@ -10,6 +10,10 @@
 #include "toolbox/core/Export.h"
 #include "toolbox/core/Hooks.h"
 
+namespace Toolbox37 {
+class CommControl;
+}
+
 namespace Toolbox37::detail {
 
 // The library's hidden main window: it is never shown, so it is kept as plain data. Its caption is part
@@ -18,6 +22,8 @@ struct HiddenMain {
   std::string Caption = "Toolbox37 V3.70";
   // The font of the text-measuring surface (name, size and bold are what the measuring members set).
   hooks::FontSpec Font;
+  // The serial control comMain, created on first use (clsUtil__Comm).
+  std::shared_ptr<CommControl> comMain;
 };
 
 struct TOOLBOX37_API LibState {
