@@ -32,8 +32,8 @@ class KELBUS55_API CommLink {
   // Every waiting byte.
   virtual std::vector<uint8_t> Input() = 0;
   virtual void Output(const std::vector<uint8_t>& bytes) = 0;
-  // Blocks until more input may be waiting or the time source has reached deadlineNs (Clock().NowNs()).
-  virtual void WaitInput(int64_t deadlineNs) = 0;
+  // Blocks until count bytes wait or the time source has reached deadlineNs (Clock().NowNs()); may return earlier.
+  virtual void WaitInput(int32_t count, int64_t deadlineNs) = 0;
 };
 
 }  // namespace Kelbus55

@@ -249,7 +249,7 @@ bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
     // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
     if (now >= deadline) return true;
     if (waiting >= n) return false;
-    comm.WaitInput(deadline);
+    comm.WaitInput(n, deadline);
   }
 }
 
@@ -296,7 +296,7 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
   // The count said the bytes were there but fewer were read: read again for up to one second.
   const int64_t deadline = Clock().NowNs() + 1000000000;
   while (count < n && Clock().NowNs() <= deadline && !overflow) {
-    comm.WaitInput(deadline);
+    comm.WaitInput(n - count, deadline);
     append(count);
   }
   received = count;

@@ -22,6 +22,6 @@ int16_t SerialCommLink::InBufferCount() { Toolbox37::RaisePlatform(Toolbox37::er
 void SerialCommLink::InBufferCount(int16_t) { Toolbox37::RaisePlatform(Toolbox37::errCommDeviceNotOpen, "SerialCommLink"); }
 std::vector<uint8_t> SerialCommLink::Input() { Toolbox37::RaisePlatform(Toolbox37::errCommDeviceNotOpen, "SerialCommLink"); }
 void SerialCommLink::Output(const std::vector<uint8_t>&) { Toolbox37::RaisePlatform(Toolbox37::errCommDeviceNotOpen, "SerialCommLink"); }
-void SerialCommLink::WaitInput(int64_t) {}
+void SerialCommLink::WaitInput(int32_t, int64_t) {}
 
 }  // namespace Kelbus55

@@ -22,7 +22,7 @@ class KELBUS55_API SerialCommLink : public CommLink {
   void InBufferCount(int16_t count) override;
   std::vector<uint8_t> Input() override;
   void Output(const std::vector<uint8_t>& bytes) override;
-  void WaitInput(int64_t deadlineNs) override;
+  void WaitInput(int32_t count, int64_t deadlineNs) override;
 
  private:
   int16_t port_ = 1;

@@ -1,5 +1,7 @@
 #include "kelbus/driver/WireCycles.h"
 
+#include <algorithm>
+
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil__Math.h"
 
