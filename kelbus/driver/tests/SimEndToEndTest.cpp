@@ -121,6 +121,30 @@ TEST(KelbusOnTheWire, EveryFaultOfTheSlaveGivesItsCode) {
   EXPECT_EQ(Bytes(s2s.toMaster.begin(), s2s.toMaster.begin() + 7), (Bytes{0x01, 0xD9, 0x00, 0x00, 0xFD, 0x08, 0x3E}));
 }
 
+TEST(KelbusOnTheWire, FaultKnobsCountCyclesAndStaleRepliesGoToTheNextToken) {
+  InProcessBench b;
+  Bytes tx{1, 0, 0};
+  Bytes rx(258);
+  int32_t n = 0;
+  b.sim.FailCommands(1, Fault::Reject, 3);
+  std::vector<int32_t> codes;
+  for (int i = 0; i < 4; ++i) codes.push_back(b.driver.TransmCommand(tx, 1));
+  EXPECT_EQ(codes, (std::vector<int32_t>{5, 5, 5, 0}));
+  b.sim.FailTokens(1, Fault::Silent, -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.driver.TransmToken(rx, n), cdrd_S2M_WaitTmO_AnswerBlock_);
+  b.sim.ClearFaults(1);
+  // Any token takes the head of the queue, the oldest reply first.
+  b.sim.QueueReply(1, {0xAA});
+  b.sim.QueueReply(1, {0xBB});
+  EXPECT_EQ(b.driver.TransmToken(rx, n), 0);
+  EXPECT_EQ(rx[0], 0xAA);
+  EXPECT_EQ(b.sim.QueuedReplies(1), 1u);
+  // Replies of 0 or 128 bytes cannot be announced by a slave.
+  EXPECT_THROW(b.sim.QueueReply(1, {}), std::invalid_argument);
+  EXPECT_THROW(b.sim.QueueReply(1, Bytes(128)), std::invalid_argument);
+  b.sim.QueueReply(1, Bytes(129, 0x01));
+}
+
 TEST(KelbusOnTheWire, AnswerTimeOutOnTheVirtualClock) {
   // The driver waits 3 CP (1563 us) for its call block to leave, then Ta1 = 11 CP at 19200 baud, 1.1 x 11 x 521 us
   // = 6304 us, for the first byte: 7867 us after it began to send. The slave sees the block's last stop bit after
