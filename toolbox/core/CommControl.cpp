@@ -84,8 +84,15 @@ bool ParseSettings(const std::string& text, ParsedSettings& out) {
   return true;
 }
 
-// A speed read back within 2 % of the requested one counts as set (drivers may report the rate they reached).
-bool SpeedMatches(int32_t asked, int32_t got) { return std::abs(static_cast<double>(got) - asked) <= asked * 0.02; }
+// Applies line parameters; empty when the device took them, else why not. A speed read back within 2 % of the
+// requested one counts as set (drivers may report the rate they reached).
+std::string TryApply(int fd, const tty::LineParams& p, bool drain) {
+  int32_t actual = 0;
+  const int e = tty::ApplyLine(fd, p, drain, &actual);
+  if (e != 0) return std::strerror(e);
+  if (std::abs(static_cast<double>(actual) - p.Baud) > p.Baud * 0.02) return "baud rate not taken";
+  return "";
+}
 
 }  // namespace
 
@@ -140,18 +147,11 @@ void CommControl::PortOpen(bool value) {
     RaiseComm(comPortAlreadyOpen, port + " " + path + ": in use");
   }
   tty::SetExclusive(fd);
-  tty::LineParams p;
-  p.Baud = baud_;
-  p.Parity = parity_;
-  p.DataBits = dataBits_;
-  p.StopHalfBits = stopHalfBits_;
-  p.Handshaking = handshaking_;
-  p.MarkParityErrors = !parityReplace_.empty();
-  int32_t actual = 0;
-  const int e = tty::ApplyLine(fd, p, false, &actual);
-  if (e != 0 || !SpeedMatches(baud_, actual)) {
+  const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
+  const std::string refused = TryApply(fd, p, false);
+  if (!refused.empty()) {
     ::close(fd);
-    RaiseComm(comSetCommStateFailed, port + " " + path + ": " + (e ? std::strerror(e) : "baud rate not taken"));
+    RaiseComm(comSetCommStateFailed, port + " " + path + ": " + refused);
   }
   lowLatency_ = tty::SetLowLatency(fd) == 0;
   tty::Flush(fd, true, false);
@@ -195,18 +195,11 @@ void CommControl::Settings(const std::string& value) {
   ParsedSettings s;
   if (!ParseSettings(value, s)) RaiseComm(comInvalidPropertyValue);
   if (fd_ >= 0) {
-    tty::LineParams p;
-    p.Baud = s.Baud;
-    p.Parity = s.Parity;
-    p.DataBits = s.DataBits;
-    p.StopHalfBits = s.StopHalfBits;
-    p.Handshaking = handshaking_;
-    p.MarkParityErrors = !parityReplace_.empty();
-    int32_t actual = 0;
-    const int e = tty::ApplyLine(fd_, p, true, &actual);
-    if (e != 0 || !SpeedMatches(s.Baud, actual)) {
+    const tty::LineParams p = Line(s.Baud, s.Parity, s.DataBits, s.StopHalfBits);
+    const std::string refused = TryApply(fd_, p, true);
+    if (!refused.empty()) {
       ReapplyLine();
-      RaiseComm(comSetCommStateFailed, e ? std::strerror(e) : "baud rate not taken");
+      RaiseComm(comSetCommStateFailed, refused);
     }
     marking_ = p.MarkParityErrors && s.Parity != 'N';
   }
@@ -219,15 +212,21 @@ void CommControl::Settings(const std::string& value) {
 
 void CommControl::ReapplyLine() {
   if (fd_ < 0) return;
+  const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
+  const std::string refused = TryApply(fd_, p, false);
+  if (!refused.empty()) RaiseComm(comSetCommStateFailed, refused);
+  marking_ = p.MarkParityErrors && parity_ != 'N';
+}
+
+tty::LineParams CommControl::Line(int32_t baud, char parity, int dataBits, int stopHalfBits) const {
   tty::LineParams p;
-  p.Baud = baud_;
-  p.Parity = parity_;
-  p.DataBits = dataBits_;
-  p.StopHalfBits = stopHalfBits_;
+  p.Baud = baud;
+  p.Parity = parity;
+  p.DataBits = dataBits;
+  p.StopHalfBits = stopHalfBits;
   p.Handshaking = handshaking_;
   p.MarkParityErrors = !parityReplace_.empty();
-  if (tty::ApplyLine(fd_, p, false) != 0) RaiseComm(comSetCommStateFailed);
-  marking_ = p.MarkParityErrors && parity_ != 'N';
+  return p;
 }
 
 void CommControl::InputLen(int16_t value) {

@@ -17,6 +17,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Event.h"
 #include "toolbox/core/Export.h"
+#include "toolbox/core/TtyIo.h"
 #include "toolbox/core/Variant.h"
 
 namespace Toolbox37 {
@@ -172,6 +173,7 @@ class TOOLBOX37_API CommControl {
   void ApplyModemLines();
   void Service();
   void ReapplyLine();
+  tty::LineParams Line(int32_t baud, char parity, int dataBits, int stopHalfBits) const;
   void QueueEvent(int16_t code);
   void RaiseEvents();
   void WriteAll(const uint8_t* data, size_t n);

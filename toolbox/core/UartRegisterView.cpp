@@ -58,6 +58,10 @@ uint8_t UartRegisterView::FramingToLcr(int dataBits, char parity, bool twoStop) 
   return lcr;
 }
 
+int32_t UartRegisterView::Divisor(int32_t baudBase, int32_t speed) {
+  return speed > 0 ? static_cast<int32_t>(std::lround(static_cast<double>(baudBase) / speed)) : 0;
+}
+
 uint8_t UartRegisterView::Read(uint16_t port) {
   const bool dlab = (lcrExtra_ & kDlab) != 0;
   switch (port - base_) {
@@ -176,7 +180,7 @@ uint8_t UartRegisterView::ReadDivisor(bool high) {
     Raise(errDeviceUnavailable, "DlPortReadPortUchar",
           PlatformErrorText(errDeviceUnavailable) + ": the serial driver reports no UART clock");
   }
-  const long divisor = std::lround(static_cast<double>(baudBase) / speed);
+  const int32_t divisor = Divisor(baudBase, speed);
   return static_cast<uint8_t>(high ? (divisor >> 8) & 0xFF : divisor & 0xFF);
 }
 

@@ -44,6 +44,8 @@ class TOOLBOX37_API UartRegisterView : public portio::PortIoBackend {
   // The framing an LCR value asks for (data bits, parity letter N/O/E/M/S, two stop bits) and back.
   static void LcrToFraming(uint8_t lcr, int& dataBits, char& parity, bool& twoStop);
   static uint8_t FramingToLcr(int dataBits, char parity, bool twoStop);
+  // The divisor latch of a UART clocked for baudBase at a speed (rounded to the nearest).
+  static int32_t Divisor(int32_t baudBase, int32_t speed);
 
  private:
   uint8_t ReadLsr();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "sim/PtyPair.h"
+#include "toolbox/core/tests/ErrorCapture.h"
 #include "sim/ScriptedPeer.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
@@ -14,17 +15,9 @@
 #include "toolbox/core/TtyIo.h"
 
 using namespace Toolbox37;
+using testutil::ErrorNumberOf;
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 std::string Bytes(const Variant& v) {
   auto b = v.ToBytes();
@@ -81,7 +74,7 @@ TEST_F(CommControlTest, ErrorNumbers) {
   };
   for (const auto& c : closed) {
     CommControl fresh;
-    EXPECT_EQ(ErrorOf([&] { c.act(fresh); }), c.number) << c.what;
+    EXPECT_EQ(ErrorNumberOf([&] { c.act(fresh); }), c.number) << c.what;
     EXPECT_FALSE(fresh.PortOpen()) << c.what;
   }
   const std::vector<Case> open = {
@@ -93,7 +86,7 @@ TEST_F(CommControlTest, ErrorNumbers) {
   for (const auto& c : open) {
     CommControl fresh;
     fresh.PortOpen(true);
-    EXPECT_EQ(ErrorOf([&] { c.act(fresh); }), c.number) << c.what;
+    EXPECT_EQ(ErrorNumberOf([&] { c.act(fresh); }), c.number) << c.what;
     EXPECT_TRUE(fresh.PortOpen()) << c.what;
     EXPECT_EQ(fresh.CommPort(), 1) << c.what;
   }
@@ -112,7 +105,7 @@ TEST_F(CommControlTest, ErrorNumbers) {
 TEST_F(CommControlTest, OpeningIsExclusive) {
   com.PortOpen(true);
   CommControl other;
-  EXPECT_EQ(ErrorOf([&] { other.PortOpen(true); }), comPortAlreadyOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { other.PortOpen(true); }), comPortAlreadyOpen);
   EXPECT_FALSE(other.PortOpen());
   com.PortOpen(false);
   other.PortOpen(true);
@@ -123,7 +116,7 @@ TEST_F(CommControlTest, OpeningIsExclusive) {
   int held = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(ErrorOf([&] { com.PortOpen(true); }), comPortAlreadyOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { com.PortOpen(true); }), comPortAlreadyOpen);
   ::close(held);
   com.PortOpen(true);
   EXPECT_TRUE(com.PortOpen());
@@ -144,7 +137,7 @@ TEST_F(CommControlTest, SettingsParseAndReadBackNormalised) {
                                         "9600,N,8",   "",           "abc,N,8,1",  "9600,N,8,1,1", "-9600,N,8,1",
                                         "9600,NN,8,1", "230400,N,8,1"};
   for (const auto& s : bad) {
-    EXPECT_EQ(ErrorOf([&] { com.Settings(s); }), comInvalidPropertyValue) << s;
+    EXPECT_EQ(ErrorNumberOf([&] { com.Settings(s); }), comInvalidPropertyValue) << s;
     EXPECT_EQ(com.Settings(), "9600,N,8,1") << s;
   }
 }
@@ -171,12 +164,12 @@ TEST_F(CommControlTest, EveryAcceptedBaudRateReachesTheDevice) {
 TEST_F(CommControlTest, SettingsTheDeviceRefusesRaise8015) {
   // Four data bits, or one and a half stop bits with eight data bits, parse but no device takes them.
   com.Settings("9600,N,4,1");
-  EXPECT_EQ(ErrorOf([&] { com.PortOpen(true); }), comSetCommStateFailed);
+  EXPECT_EQ(ErrorNumberOf([&] { com.PortOpen(true); }), comSetCommStateFailed);
   EXPECT_FALSE(com.PortOpen());
 
   com.Settings("19200,N,8,1");
   com.PortOpen(true);
-  EXPECT_EQ(ErrorOf([&] { com.Settings("9600,N,8,1.5"); }), comSetCommStateFailed);
+  EXPECT_EQ(ErrorNumberOf([&] { com.Settings("9600,N,8,1.5"); }), comSetCommStateFailed);
   EXPECT_EQ(com.Settings(), "19200,N,8,1");
   EXPECT_TRUE(com.PortOpen());
   int32_t actual = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/PtyPair.h"
+#include "toolbox/core/tests/ErrorCapture.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/EmulatedUart16550.h"
@@ -10,17 +11,9 @@
 #include "toolbox/core/UartRegisterView.h"
 
 using namespace Toolbox37;
+using testutil::ErrorNumberOf;
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(PortIo, UnboundAddresses) {
   portio::RequestRawAccess(false);
@@ -33,8 +26,8 @@ TEST(PortIo, UnboundAddresses) {
   // A UART base that no serial control serves raises: 0xFF would read as "transmitter empty".
   for (int32_t base : {0x3F8, 0x2F8, 0x3E8, 0x2E8}) {
     for (int32_t off : {0, 3, 4, 5, 7}) {
-      EXPECT_EQ(ErrorOf([&] { DlPortReadPortUchar(base + off); }), errDeviceUnavailable);
-      EXPECT_EQ(ErrorOf([&] { DlPortWritePortUchar(base + off, 0); }), errDeviceUnavailable);
+      EXPECT_EQ(ErrorNumberOf([&] { DlPortReadPortUchar(base + off); }), errDeviceUnavailable);
+      EXPECT_EQ(ErrorNumberOf([&] { DlPortWritePortUchar(base + off, 0); }), errDeviceUnavailable);
     }
   }
   try {
@@ -44,8 +37,8 @@ TEST(PortIo, UnboundAddresses) {
     EXPECT_EQ(e.Source(), "DlPortReadPortUchar");
   }
   for (int32_t port : {-1, 0x10000}) {
-    EXPECT_EQ(ErrorOf([&] { DlPortReadPortUchar(port); }), errInvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([&] { DlPortWritePortUchar(port, 1); }), errInvalidProcedureCall);
+    EXPECT_EQ(ErrorNumberOf([&] { DlPortReadPortUchar(port); }), errInvalidProcedureCall);
+    EXPECT_EQ(ErrorNumberOf([&] { DlPortWritePortUchar(port, 1); }), errInvalidProcedureCall);
   }
 }
 
@@ -109,9 +102,9 @@ TEST_F(RegisterViewTest, ServesTheBaseOfTheOpenPortOnly) {
   com.PortOpen(true);
   DlPortWritePortUchar(0x2F8, 'x');
   EXPECT_EQ(pty2.ReadExactly(1), "x");
-  EXPECT_EQ(ErrorOf([] { DlPortReadPortUchar(0x3FD); }), errDeviceUnavailable);
+  EXPECT_EQ(ErrorNumberOf([] { DlPortReadPortUchar(0x3FD); }), errDeviceUnavailable);
   com.PortOpen(false);
-  EXPECT_EQ(ErrorOf([] { DlPortReadPortUchar(0x2FD); }), errDeviceUnavailable);
+  EXPECT_EQ(ErrorNumberOf([] { DlPortReadPortUchar(0x2FD); }), errDeviceUnavailable);
 }
 
 TEST_F(RegisterViewTest, TransmitRegisterAndLineStatus) {
@@ -143,7 +136,7 @@ TEST_F(RegisterViewTest, LineControlReachesTheDriver) {
   // The divisor-latch bit is kept by the view; a pseudo-terminal has no UART clock behind the latch.
   DlPortWritePortUchar(0x3FB, 0x83);
   EXPECT_EQ(DlPortReadPortUchar(0x3FB) & 0x80, 0x80);
-  EXPECT_EQ(ErrorOf([] { DlPortReadPortUchar(0x3F8); }), errDeviceUnavailable);
+  EXPECT_EQ(ErrorNumberOf([] { DlPortReadPortUchar(0x3F8); }), errDeviceUnavailable);
   DlPortWritePortUchar(0x3F8, 12);  // divisor write: ignored, nothing sent
   DlPortWritePortUchar(0x3FB, 0x03);
   EXPECT_EQ(pty.ReadAvailable(), "");
