@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <list>
@@ -304,28 +302,6 @@ TEST(FileBuff, FailedLoadRaisesTheFileErrorAndKeepsTheLines) {
   }
 }
 
-namespace {
-// Limits the size of files this process writes; writes beyond it fail with EFBIG as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
-};
-}  // namespace
-
 TEST(FileBuff, FailedSaveLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir / "settings.ini";
@@ -336,7 +312,7 @@ TEST(FileBuff, FailedSaveLeavesTheOldFileWhole) {
   b.Load();
   for (int i = 0; i < 2000; ++i) b.Insert("Key" + std::to_string(i) + "= some longer value to fill the disk");
   try {
-    FileSizeLimit limit(4096);
+    filetest::FileSizeLimit limit(4096);
     b.Save();
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
