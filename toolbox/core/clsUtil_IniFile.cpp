@@ -6,6 +6,7 @@
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
 namespace Toolbox37 {
@@ -16,12 +17,7 @@ constexpr int32_t kIconCritical = 16;  // ucIconCritical_ of the message dialog
 constexpr int32_t kSecondButton = 2;   // button numbers of the message dialog count from 1
 
 // Trimmed means leading and trailing space characters removed (tabs are no blanks).
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
 
 bool IsHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
 

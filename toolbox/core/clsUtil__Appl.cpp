@@ -6,6 +6,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__System.h"
 
@@ -19,13 +20,6 @@ AppObject& Checked(AppObject* app, const char* source) {
 }
 
 bool InDesignMode(AppObject* app) { return detail::Internal<clsUtil__System>().DesignMode(app); }
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ std::string clsUtil__Appl::AppFullExeName(AppObject* AppObject_I) {
   }
   std::string module = app.ModuleFileName();
   if (module.size() > 255) module.resize(255);
-  module = Trim(module);
+  module = detail::TrimSpaces(module);
   size_t slash = module.rfind('/');
   return slash == std::string::npos ? module : module.substr(slash + 1);
 }

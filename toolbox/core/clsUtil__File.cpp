@@ -22,6 +22,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__System.h"
 
@@ -33,16 +34,8 @@ namespace {
 
 constexpr double kMaxUniqueNumber = 78364164095.0;  // 36^7 - 1
 
-std::string TrimLeading(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b);
-}
-
-std::string Trim(const std::string& s) {
-  std::string t = TrimLeading(s);
-  size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? "" : t.substr(0, e + 1);
-}
+using detail::TrimLeadingSpaces;
+std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
 
 bool EndsWithSlash(const std::string& s) { return !s.empty() && s.back() == '/'; }
 
@@ -387,11 +380,11 @@ std::string clsUtil__File::GetExistingPath(const std::string& FileSpec_I) {
 }
 
 bool clsUtil__File::IsUNCPath(const std::string& DriveFileSpec_I) {
-  return TrimLeading(DriveFileSpec_I).rfind("\\\\", 0) == 0;
+  return TrimLeadingSpaces(DriveFileSpec_I).rfind("\\\\", 0) == 0;
 }
 
 bool clsUtil__File::IsRelativePath(const std::string& FileSpec_I) {
-  std::string t = TrimLeading(FileSpec_I);
+  std::string t = TrimLeadingSpaces(FileSpec_I);
   if (t.rfind("\\\\", 0) == 0) return false;
   if (!t.empty() && (t[0] == '/' || t[0] == '<')) return false;
   if (t.size() >= 2 && t[1] == ':') return false;

@@ -7,6 +7,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/TrimSpaces.h"
 
 namespace Toolbox37 {
 
@@ -133,9 +134,7 @@ bool clsUtil__Misc::CommandFileArg(const std::string& CommandStr_I, std::string&
   size_t start = colon - 1;
   size_t slash = CommandStr_I.find('/', colon + 2);
   std::string arg = CommandStr_I.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-  size_t b = arg.find_first_not_of(' ');
-  size_t e = arg.find_last_not_of(' ');
-  CommandFileArg_IO = b == std::string::npos ? "" : arg.substr(b, e - b + 1);
+  CommandFileArg_IO = detail::TrimSpaces(arg);
   return true;
 }
 

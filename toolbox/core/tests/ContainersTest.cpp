@@ -11,6 +11,7 @@
 #include "toolbox/core/clsUtil_zObsolete_RecSet.h"
 
 using namespace Toolbox37;
+using filetest::ExpectError;
 
 namespace {
 
@@ -27,18 +28,6 @@ std::vector<std::string> Texts(const clsUtil_DataCollection& c) {
   return out;
 }
 
-template <class F>
-void ExpectError(F&& f, int32_t number, const std::string& description = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), number);
-    if (!description.empty()) {
-      EXPECT_EQ(e.Description(), description);
-    }
-  }
-}
 
 }  // namespace
 

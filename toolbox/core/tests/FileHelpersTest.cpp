@@ -13,6 +13,7 @@
 #include "toolbox/core/clsUtil__System.h"
 
 using namespace Toolbox37;
+using filetest::ExpectError;
 using filetest::BoxRecorder;
 using filetest::DialogRecorder;
 using filetest::ReadBytes;
@@ -33,18 +34,6 @@ bool Writable(const std::string& path) {
   return (st.st_mode & S_IWUSR) != 0;
 }
 
-template <class F>
-void ExpectError(F&& f, int32_t number, const std::string& description = "") {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), number);
-    if (!description.empty()) {
-      EXPECT_EQ(e.Description(), description);
-    }
-  }
-}
 
 // Sets an environment variable for the lifetime of the guard.
 class EnvVar {

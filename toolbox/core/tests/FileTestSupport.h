@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 
 namespace filetest {
@@ -58,6 +59,23 @@ inline std::vector<std::string> FolderEntries(const std::string& path) {
   for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Expects f to raise the error number given (and the description and source, when given).
+template <class F>
+void ExpectError(F&& f, int32_t number, const std::string& description = "", const char* source = nullptr) {
+  try {
+    f();
+    ADD_FAILURE() << "no error raised";
+  } catch (const Toolbox37::Error& e) {
+    EXPECT_EQ(e.Number(), number);
+    if (!description.empty()) {
+      EXPECT_EQ(e.Description(), description);
+    }
+    if (source) {
+      EXPECT_EQ(e.Source(), source);
+    }
+  }
 }
 
 // Limits the size of files this process writes: a write beyond it fails with EFBIG, as on a full disk

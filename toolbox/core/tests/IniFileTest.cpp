@@ -69,16 +69,11 @@ struct IniFixture {
   int terminations = 0;
 };
 
+
+// Source before description, as the error tables list them.
 template <class F>
-void ExpectError(F&& f, int32_t number, const std::string& source, const std::string& description) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), number);
-    EXPECT_EQ(e.Source(), source);
-    EXPECT_EQ(e.Description(), description);
-  }
+void ExpectRaised(F&& f, int32_t number, const char* source, const std::string& description) {
+  filetest::ExpectError(std::forward<F>(f), number, description, source);
 }
 
 }  // namespace
@@ -197,7 +192,7 @@ TEST(IniFile, EdgeCases) {
       {"an unknown check raises sw-err only when a value was found",
        {"[S]", "K=1"},
        [](IniFixture& f) {
-         ExpectError([&] { f.ini.GetValue("S", "K", Variant::Missing(), 7); }, 10000, "clsUtility_IniFile - GetValue_",
+         ExpectRaised([&] { f.ini.GetValue("S", "K", Variant::Missing(), 7); }, 10000, "clsUtility_IniFile - GetValue_",
                      "sw-err");
          EXPECT_TRUE(f.ini.GetValue("S", "Nope", Variant::Missing(), 7).IsEmpty());
          ASSERT_EQ(f.reports.size(), 1u);
@@ -230,7 +225,7 @@ TEST(IniFile, EdgeCases) {
       {"an error value is refused while the cache is on and changes nothing",
        {"[S]", "K=1"},
        [](IniFixture& f) {
-         ExpectError([&] { f.ini.PutValue("S", "K", Variant::ErrorValue(5)); }, 10000, "clsUtil_IniFile - PutValue_",
+         ExpectRaised([&] { f.ini.PutValue("S", "K", Variant::ErrorValue(5)); }, 10000, "clsUtil_IniFile - PutValue_",
                      "Errorvalue-type not allowed!");
          EXPECT_EQ(f.ini.GetValue("S", "K"), Variant("1"));
        },
@@ -239,7 +234,7 @@ TEST(IniFile, EdgeCases) {
       {"PutSection is refused while the cache is on",
        {"[S]", "a=1"},
        [](IniFixture& f) {
-         ExpectError([&] { f.ini.PutSection("S", Variant("b=2")); }, 10000, "clsUtil_IniFile - PutSection",
+         ExpectRaised([&] { f.ini.PutSection("S", Variant("b=2")); }, 10000, "clsUtil_IniFile - PutSection",
                      "Method not allowed when cache is enabled!");
        },
        {"[S]", "a=1"}},
@@ -309,7 +304,7 @@ TEST(IniFile, EdgeCases) {
          EXPECT_TRUE(f.ini.GetSection("S", &text).IsEmpty());
          EXPECT_EQ(text, Variant("a = 1\r\n; note\r\nb=2\r\n"));
          Variant small = Variant::FromStrings({"", ""});
-         ExpectError([&] { f.ini.GetSection("S", &small); }, errSubscriptOutOfRange, "GetSection",
+         ExpectRaised([&] { f.ini.GetSection("S", &small); }, errSubscriptOutOfRange, "GetSection",
                      PlatformErrorText(errSubscriptOutOfRange));
          Variant untouched("keep");
          EXPECT_TRUE(f.ini.GetSection("Missing", &untouched).IsEmpty());
@@ -378,7 +373,7 @@ TEST(IniFile, CheckFailureSubErrors) {
   EXPECT_EQ(f.ini.GetValue("S", "T", m, INI_IsString_, Variant(3), Variant(3)), Variant("abc"));
   EXPECT_EQ(f.reports.size(), 1u);
   // A list check without a list fails with type mismatch once a value is found.
-  ExpectError([&] { f.ini.GetValue("S", "N", m, INI_IsInList_, Variant(3)); }, errTypeMismatch, "Variant",
+  ExpectRaised([&] { f.ini.GetValue("S", "N", m, INI_IsInList_, Variant(3)); }, errTypeMismatch, "Variant",
               PlatformErrorText(errTypeMismatch));
   EXPECT_TRUE(f.ini.GetValue("S", "None", m, INI_IsInList_, Variant(3)).IsEmpty());
 }
@@ -526,8 +521,8 @@ TEST(IniFile, IllegalParametersRaiseDirectly) {
   EXPECT_EQ(ini.ErrorBehavior(), INI_UserNotificationWithChoice_);
   EXPECT_TRUE(ini.CacheEnabled());
   for (int32_t bad : {0, 6}) {
-    ExpectError([&] { ini.ErrorBehavior(bad); }, 10000, "ErrorBehavior_", "Illegal error-behavior parameter.");
-    ExpectError([&] { ini.LastError(bad == 0 ? 0 : 5); }, 10000, "LastError", "Illegal parameter-value");
+    ExpectRaised([&] { ini.ErrorBehavior(bad); }, 10000, "ErrorBehavior_", "Illegal error-behavior parameter.");
+    ExpectRaised([&] { ini.LastError(bad == 0 ? 0 : 5); }, 10000, "LastError", "Illegal parameter-value");
   }
   EXPECT_EQ(ini.ErrorBehavior(), INI_UserNotificationWithChoice_);
 }
