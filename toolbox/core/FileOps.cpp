@@ -6,6 +6,7 @@
 
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdlib>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -142,8 +143,14 @@ void SaveFileSafely(const std::string& path, std::string_view bytes, const std::
     int e = errno != 0 ? errno : EIO;
     RaiseFileError(e, path, source);
   }
-  // Make the rename itself durable. File systems that cannot sync a folder are no failure of the save.
-  std::string folder = NativeParent(NativePath(path));
+  // Make the rename itself durable (in the folder of the file a link leads to, as the save followed the link).
+  // File systems that cannot sync a folder are no failure of the save.
+  std::string native = NativePath(path);
+  if (char* real = ::realpath(native.c_str(), nullptr)) {
+    native = real;
+    std::free(real);
+  }
+  std::string folder = NativeParent(native);
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

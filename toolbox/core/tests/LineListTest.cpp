@@ -346,7 +346,7 @@ TEST(FileBuff, SaveIntoAMissingOrBlockedFolderFails) {
   EXPECT_EQ(ReadBytes(dir / "plain"), "x");
 }
 
-TEST(FileBuff, SaveKeepsTheFilePermissions) {
+TEST(FileBuff, SaveKeepsPermissionsAndLinks) {
   TempDir dir;
   const std::string path = dir / "p.txt";
   WriteBytes(path, "a\r\n");
@@ -361,4 +361,15 @@ TEST(FileBuff, SaveKeepsTheFilePermissions) {
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
+
+  // A settings file reached through a link: the file it leads to is replaced, the link stays.
+  std::filesystem::create_directory(dir / "real");
+  WriteBytes(dir / "real/app.ini", "old\r\n");
+  std::filesystem::create_symlink(dir / "real/app.ini", dir / "link.ini");
+  clsUtil_FileBuff l;
+  l.File(dir / "link.ini");
+  l.Insert("new");
+  l.Save();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+  EXPECT_EQ(ReadBytes(dir / "real/app.ini"), "new\r\n");
 }
