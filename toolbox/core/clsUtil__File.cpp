@@ -5,7 +5,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -187,6 +189,15 @@ bool ProbeOpen(const std::string& file, int flags, int32_t* ErrorCode_O) {
   }
   if (number != 0 && ErrorCode_O) *ErrorCode_O = number;
   return number == 0;
+}
+
+// Moves a file into the user's trash. The user's data folder must exist first: without it the trash cannot be
+// set up there, and Qt would then put the file into "files" below the current folder instead.
+bool MoveToTrash(const std::string& path) {
+  QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty() || !QDir().mkpath(data)) return false;
+  QString inTrash;
+  return QFile::moveToTrash(cp1252::ToQString(path), &inTrash) && QDir::isAbsolutePath(inTrash);
 }
 
 }  // namespace
@@ -494,7 +505,7 @@ Variant clsUtil__File::DeleteFileToRecycleBin(const std::string& FileSpec_I, int
   struct stat st {};
   int32_t code = 0;
   if (::lstat(detail::NativePath(FileSpec_I).c_str(), &st) != 0) code = detail::FileErrorNumber(errno, FileSpec_I);
-  else if (!QFile::moveToTrash(cp1252::ToQString(FileSpec_I))) code = errPathFileAccess;
+  else if (!MoveToTrash(FileSpec_I)) code = errPathFileAccess;
   if (code != 0) {
     if (Flags_I & cpre_WindowsErrorUI_)
       hooks::MsgBox("Cannot delete " + FileSpec_I + ": " + PlatformErrorText(code) + ".",

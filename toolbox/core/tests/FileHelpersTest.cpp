@@ -406,13 +406,13 @@ TEST(FileHelpers, VersionTexts) {
 TEST(FileHelpers, DeleteIntoTheTrash) {
   TempDir dir;
   EnvVar home("HOME", dir.Path());
-  EnvVar data("XDG_DATA_HOME", dir / "data");
-  std::filesystem::create_directory(dir / "data");
+  EnvVar data("XDG_DATA_HOME", dir / "data");  // missing at first: the trash is set up there all the same
   WriteBytes(dir / "old.txt", "x");
   BoxRecorder boxes;
   EXPECT_TRUE(Files().DeleteFileToRecycleBin(dir / "old.txt").IsEmpty());
   EXPECT_FALSE(Files().FileExists(dir / "old.txt"));
   EXPECT_TRUE(Files().FileExists(dir / "data/Trash/files/old.txt"));
+  EXPECT_FALSE(std::filesystem::exists("files/old.txt"));  // never into the current folder
   EXPECT_TRUE(boxes.boxes.empty());
 
   Files().DeleteFileToRecycleBin(dir / "old.txt");
