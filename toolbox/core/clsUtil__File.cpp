@@ -18,6 +18,7 @@
 
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/clsUtil__Conv.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
@@ -79,27 +80,6 @@ Date WholeSeconds(Date d) {
   double days = std::floor(d.Value());
   double secs = std::floor((d.Value() - days) * 86400.0 + 1e-6);
   return Date(days + secs / 86400.0);
-}
-
-// The packed 32-bit date-time (year since 1980 in bits 31-26, month, day, hour, minute, second), unsigned.
-uint32_t PackedDateTime(Date d) {
-  DateParts p = d.Parts();
-  if (p.Year < 1980 || p.Year > 2043) Raise(LibError, "DateToBDT", "Year out of range (1980 to 2043)!");
-  return (static_cast<uint32_t>(p.Year - 1980) << 26) | (static_cast<uint32_t>(p.Month) << 22) |
-         (static_cast<uint32_t>(p.Day) << 17) | (static_cast<uint32_t>(p.Hour) << 12) |
-         (static_cast<uint32_t>(p.Minute) << 6) | static_cast<uint32_t>(p.Second);
-}
-
-// Base-36 digits (lower case) of the whole part of a number, at least one digit.
-std::string Base36(double n) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  auto v = static_cast<uint64_t>(std::floor(n));
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[v % 36]);
-    v /= 36;
-  } while (v != 0);
-  return s;
 }
 
 std::string Hex(uint32_t v) {
@@ -415,9 +395,10 @@ std::string clsUtil__File::MakeUniqueFileName(int32_t CodingType_I, double Uniqu
       now = WholeSeconds(DateTimeSource()());
     }
     lastUniqueTime_ = now.Value();
-    n = static_cast<double>(PackedDateTime(now));
+    // The packed date-time read as an unsigned 32-bit number.
+    n = static_cast<double>(static_cast<uint32_t>(detail::Internal<clsUtil__Conv>().DateToBCDT(now)));
   }
-  return Base36(n);
+  return detail::Internal<clsUtil__Conv>().NumToMod36(n, 1);
 }
 
 std::string clsUtil__File::UNC2Drive(const std::string& UNCFileSpec_I) {
