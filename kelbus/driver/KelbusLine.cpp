@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelbus/driver/PortRegisters.h"
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/PortIo.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 
@@ -114,7 +114,7 @@ void KelbusLine::OpenPort(bool open) {
   comm.ParityReplace("");
   switch (st_.lineMode) {
     case cdri_RS485_:
-      if (st_.settings[cdrb_UartBuff_] != -1) WritePortRegister(st_.uartBase + kFCR, 0);
+      if (st_.settings[cdrb_UartBuff_] != -1) Toolbox37::DlPortWritePortUchar(st_.uartBase + kFCR, 0);
       break;
     case cdri_RS232_:
       break;
@@ -155,26 +155,26 @@ bool KelbusLine::WaitLineStatus(uint8_t mask) {
   // A UART that never gets there would hang the caller: two character times and 100 ms are allowed.
   const int64_t deadline = Clock().NowNs() + static_cast<int64_t>(CharUs(2) * 1000.0) + 100000000;
   for (;;) {
-    if ((ReadPortRegister(st_.uartBase + kLSR) & mask) == mask) return true;
+    if ((Toolbox37::DlPortReadPortUchar(st_.uartBase + kLSR) & mask) == mask) return true;
     if (Clock().NowNs() >= deadline) return false;
   }
 }
 
 void KelbusLine::AbortUartSend() {
   const int32_t base = st_.uartBase;
-  WritePortRegister(base + kMCR, ReadPortRegister(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  WritePortRegister(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
+  Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
+  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
 }
 
 int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
   const int32_t base = st_.uartBase;
   const bool twoStop = st_.settings[cdrb_Stopbits_] > 1;
-  if ((ReadPortRegister(base + kLSR) & kLsrIdle) != kLsrIdle) {
+  if ((Toolbox37::DlPortReadPortUchar(base + kLSR) & kLsrIdle) != kLsrIdle) {
     AbortUartSend();
     return cdrd_CommDeviceFault_;
   }
   const double p = st_.settings[cdrb_StopbitProlongationDelay_];
-  auto setRts = [&] { WritePortRegister(base + kMCR, ReadPortRegister(base + kMCR) | kMcrRts); };
+  auto setRts = [&] { Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) | kMcrRts); };
   auto fail = [&] {
     AbortUartSend();
     return static_cast<int32_t>(cdrd_CommDeviceFault_);
@@ -182,19 +182,19 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
 
   if (mode == SendWithSync) {
     const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
-    WritePortRegister(base + kLCR, twoStop ? 0x1F : 0x1B);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x1F : 0x1B);
     setRts();
-    WritePortRegister(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
     if (d + p > 0) {
       if (!WaitLineStatus(kLsrIdle)) return fail();
       BusyWait(d + p);
     } else if (!WaitLineStatus(kLsrThre)) {
       return fail();
     }
-    WritePortRegister(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
     if (!WaitLineStatus(kLsrIdle)) return fail();
     if (d + p > 0) BusyWait(d + p);
-    WritePortRegister(base + kLCR, twoStop ? 0x07 : 0x03);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x07 : 0x03);
   } else {
     const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs);
     if (t > 0) BusyWait(t);
@@ -202,7 +202,7 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
   }
 
   for (int32_t i = 0; i < count; ++i) {
-    WritePortRegister(base + kTHR, bytes[i]);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, bytes[i]);
     if (p > 0) {
       if (!WaitLineStatus(kLsrIdle)) return fail();
       BusyWait(p);
@@ -211,7 +211,7 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
     }
   }
   if (!WaitLineStatus(kLsrIdle)) return fail();
-  WritePortRegister(base + kMCR, ReadPortRegister(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
+  Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
   return 0;
 }
 

@@ -1,7 +1,13 @@
 // The production comm link: the kit's shared serial control.
 #pragma once
 
+#include <memory>
+
 #include "kelbus/driver/CommLink.h"
+
+namespace Toolbox37 {
+class CommControl;
+}
 
 namespace Kelbus55 {
 
@@ -9,6 +15,7 @@ class KELBUS55_API SerialCommLink : public CommLink {
  public:
   SerialCommLink();
   ~SerialCommLink() override;
+
   void CommPort(int16_t port) override;
   int16_t CommPort() const override;
   void PortOpen(bool open) override;
@@ -24,9 +31,10 @@ class KELBUS55_API SerialCommLink : public CommLink {
   void Output(const std::vector<uint8_t>& bytes) override;
   void WaitInput(int32_t count, int64_t deadlineNs) override;
 
+  Toolbox37::CommControl& Control() { return *control_; }
+
  private:
-  int16_t port_ = 1;
-  std::string settings_ = "9600,N,8,1";
+  std::unique_ptr<Toolbox37::CommControl> control_;
 };
 
 }  // namespace Kelbus55

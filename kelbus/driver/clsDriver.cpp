@@ -265,7 +265,10 @@ int32_t clsDriver::Setting(cdrb_SettingID SettingID_I) const {
 
 void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
   CheckSettingId(SettingID_I);
-  if (Toolbox37::CompareVariants(Variant(d_->st.settings[SettingID_I]), Value_I) == 0) return;
+  // Compared with the stored number: a comparison with Null is never true; a text must be a number.
+  if (Value_I.IsNull()) return;
+  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, "clsDriver");
+  if (Value_I.ToDouble() == static_cast<double>(d_->st.settings[SettingID_I])) return;
   SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I);
   d_->st.settings[SettingID_I] = Value_I.ToLong();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
@@ -77,17 +78,29 @@ std::vector<uint8_t> InProcessLink::Input() {
 
 void InProcessLink::Output(const std::vector<uint8_t>& bytes) {
   CheckOpen();
-  // The ninth bit of a character: its parity bit under the settings' parity, else the first stop bit.
-  const size_t comma = settings_.find(',');
-  const char parity = comma != std::string::npos && comma + 1 < settings_.size() ? settings_[comma + 1] : 'N';
-  const int64_t now = Clock().NowNs();
+  // The settings give the frame: "baud,parity,data bits,stop bits". Each byte reaches the slaves when its last stop
+  // bit has left the line, with its ninth bit: the parity bit, else the first stop bit.
+  std::vector<std::string> f;
+  size_t start = 0;
+  for (size_t comma; (comma = settings_.find(',', start)) != std::string::npos; start = comma + 1)
+    f.push_back(settings_.substr(start, comma - start));
+  f.push_back(settings_.substr(start));
+  const int32_t baud = f.size() > 0 ? std::atoi(f[0].c_str()) : 0;
+  const char parity = f.size() > 1 && !f[1].empty() ? f[1][0] : 'N';
+  const int dataBits = f.size() > 2 ? std::atoi(f[2].c_str()) : 8;
+  const int stopBits = f.size() > 3 ? std::atoi(f[3].c_str()) : 1;
+  const int64_t frameNs =
+      baud > 0 ? static_cast<int64_t>(1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits) * 1'000'000'000 / baud : 0;
+  int64_t t = std::max(Clock().NowNs(), lineFreeNs_);
   for (uint8_t b : bytes) {
     const int ones = std::popcount(static_cast<unsigned>(b));
     int ninth = 1;
     if (parity == 'E') ninth = ones % 2;
     if (parity == 'O') ninth = 1 - ones % 2;
-    Transmit(b, now, ninth);
+    t += frameNs;
+    Transmit(b, t, ninth);
   }
+  lineFreeNs_ = t;
 }
 
 void InProcessLink::Transmit(uint8_t byte, int64_t timeNs, int ninthBit) {

@@ -1,6 +1,7 @@
 // The in-process transport of the simulated Kelbus slaves: a comm link for the bus driver that hands every byte the
-// driver sends to the simulator at once and lets the simulator's blocks arrive on the kit's clock, so a test on a
-// virtual clock runs every cycle exactly and without waiting.
+// driver sends to the simulator at the time its frame has left the line (at the rate of the link's settings) and
+// lets the simulator's blocks arrive on the kit's clock, so a test on a virtual clock runs every cycle exactly and
+// without waiting.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,7 @@ class InProcessLink : public Kelbus55::CommLink {
   std::deque<Pending> pending_;
   std::vector<uint8_t> input_;
   int64_t feedNs_ = 0;
+  int64_t lineFreeNs_ = 0;
   bool open_ = false;
   int16_t port_ = 1;
   std::string settings_ = "9600,N,8,1";

@@ -9,12 +9,18 @@
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Export.h"
 
+namespace Toolbox37 {
+class CommControl;
+}
+
 namespace Toolbox37::detail {
 
 // The library's hidden main window: it is never shown, so it is kept as plain data. Its caption is part
 // of the library's design (not generated from the version) so that the build-version check keeps its meaning.
 struct HiddenMain {
   std::string Caption = "Toolbox37 V3.70";
+  // The serial control comMain, created on first use (clsUtil__Comm).
+  std::shared_ptr<CommControl> comMain;
 };
 
 struct TOOLBOX37_API LibState {
