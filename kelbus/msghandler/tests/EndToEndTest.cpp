@@ -5,7 +5,9 @@
 #include "kelbus/driver/Main.h"
 #include "kelbus/msghandler/Main.h"
 #include "kelbus/msghandler/tests/HandlerTestSupport.h"
+#include "sim/TestPortMap.h"
 #include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/KelbusSimPty.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/tests/TestSupport.h"
 
@@ -214,6 +216,67 @@ TEST(MsgEndToEnd, ClosedPortAndOtherProtocols) {
   st.handler->MsgProtocol(cmhe_Raw_);
   st.handler->MsgOutputCount(256);
   EXPECT_EQ(Toolbox37::test_support::ErrorOf([&] { st.handler->MsgExecute(); }).Number(), Toolbox37::errOverflow);
+}
+
+// The host's set-up on a real serial port: the simulated controller on a pseudo-terminal mapped as COM1, real
+// threads and real time. The bus time-outs are generous so that a loaded machine does not miss a cycle.
+TEST(MsgOverPty, TelegramsToTheSimulatedController) {
+  testing::NoticeRecorder notices;
+  Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
+  sim::TestPortMap ports;
+  KelbusSim::BusSim bus;
+  ControllerSim::MessageLayer controller(bus, kSlave);
+  KelbusSim::PtyTransport pty(bus);
+  ports.Serial(1, pty.SlavePath());
+
+  Kelbus55::Main kelbus;
+  Telh55::Main telh;
+  std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
+  std::shared_ptr<clsHandler> handler = telh.Handler();
+  kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
+    v = (id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_)
+            ? Variant(int32_t{99})
+            : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
+  });
+  telh.SettingRequested.Connect(
+      [&](cmhd_MsgSettingsID id, const std::string&, Variant& v) { v = handler->Info(cmhc_DefaultSettings_, id); });
+  driver->Initialize();
+  driver->LineMode(Kelbus55::cdri_RS232_);
+  driver->BaudRate(19200);
+  driver->ComPort(1);
+  driver->SlaveAddress(kSlave);
+  handler->Initialize(driver, "");
+  driver->Open_(true);
+  ASSERT_TRUE(driver->Open_());
+
+  controller.OnTelegram(0x0512, [](const ControllerSim::Request& r) {
+    return std::optional<Bytes>(Bytes(r.data.rbegin(), r.data.rend()));
+  });
+  controller.OnTelegram(0x0112, [](const ControllerSim::Request&) { return std::optional<Bytes>(Bytes{}); });
+  for (int i = 0; i < 10; ++i) {
+    const Bytes data{static_cast<uint8_t>(i), 0x20, 0x30};
+    handler->MsgTelegram(0x0512);
+    handler->MsgOutputCount(13);
+    for (int32_t k = 0; k < 3; ++k) handler->MsgOutput(cmhf_MSP_Db00_ + k, data[k]);
+    handler->MsgInputCountExp(13);
+    if (i == 5) controller.WrongCountersFirst();
+    ASSERT_EQ(handler->MsgExecute(), cmhb_OK_) << i;
+    EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db00_), 0x30);
+    EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db02_), i);
+  }
+  handler->MsgTelegram(0x0112);
+  handler->MsgOutputCount(10);
+  handler->MsgInputCountExp(10);
+  EXPECT_EQ(handler->MsgExecute(), cmhb_OK_);
+  EXPECT_EQ(handler->Info(cmhc_TransmOnlineCount_).ToLong(), 11);
+  EXPECT_EQ(controller.Requests().size(), 11u);
+  EXPECT_EQ(controller.Requests().back().taskA, 11);
+  int replies = 0;  // the stale one was fetched and dropped
+  for (const Cycle& c : bus.Trace()) replies += c.kind == Cycle::Token && c.acknowledged;
+  EXPECT_EQ(replies, 12);
+
+  driver->Open_(false);
+  Kelbus55::detail::SetFixedReceiveTimerTicks(0);
 }
 
 }  // namespace
