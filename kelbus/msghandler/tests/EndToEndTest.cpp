@@ -20,25 +20,19 @@ using Toolbox37::Variant;
 
 constexpr int32_t kSlave = 1;
 
-struct InProcessStation {
-  std::shared_ptr<Toolbox37::VirtualTimeSource> clock =
-      std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
-  Toolbox37::ScopedClock scoped{clock};
-  testing::NoticeRecorder notices;
-  KelbusSim::BusSim bus;
-  ControllerSim::MessageLayer controller{bus, kSlave};
-  std::shared_ptr<KelbusSim::InProcessLink> link = std::make_shared<KelbusSim::InProcessLink>(bus);
+// Both libraries as the host sets them up: driver settings from the table (defaults otherwise), handler settings at
+// their defaults, RS-232 on COM1 at 19200 baud, one slave. Every AfterMsgExecute is recorded.
+struct Host {
   Kelbus55::Main kelbus;
   Telh55::Main telh;
   std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
   std::shared_ptr<clsHandler> handler = telh.Handler();
   std::vector<std::tuple<cmha_TransmStatus, cmhb_TransmErrors, bool>> after;
 
-  InProcessStation() {
-    Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
-    driver->ComControl_(link);
-    kelbus.QuerySetting.Connect([this](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
-      v = driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
+  explicit Host(std::map<int32_t, Variant> driverSettings = {}) {
+    kelbus.QuerySetting.Connect([this, driverSettings](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
+      auto it = driverSettings.find(id);
+      v = it != driverSettings.end() ? it->second : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
     });
     telh.SettingRequested.Connect([this](cmhd_MsgSettingsID id, const std::string&, Variant& v) {
       v = handler->Info(cmhc_DefaultSettings_, id);
@@ -51,15 +45,35 @@ struct InProcessStation {
     driver->ComPort(1);
     driver->SlaveAddress(kSlave);
     handler->Initialize(driver, "");
+  }
+  ~Host() {
+    if (driver->Open_()) driver->Open_(false);
+  }
+};
+
+struct InProcessStation : Host {
+  std::shared_ptr<Toolbox37::VirtualTimeSource> clock =
+      std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
+  Toolbox37::ScopedClock scoped{clock};
+  testing::NoticeRecorder notices;
+  KelbusSim::BusSim bus;
+  ControllerSim::MessageLayer controller{bus, kSlave};
+  std::shared_ptr<KelbusSim::InProcessLink> link = std::make_shared<KelbusSim::InProcessLink>(bus);
+
+  InProcessStation() {
+    Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
+    driver->ComControl_(link);
     driver->Open_(true);
   }
-  ~InProcessStation() { Kelbus55::detail::SetFixedReceiveTimerTicks(0); }
+  ~InProcessStation() {
+    // The link goes with the simulator it serves, before the driver.
+    driver->Open_(false);
+    driver->ComControl_(nullptr);
+    Kelbus55::detail::SetFixedReceiveTimerTicks(0);
+  }
 
   void Telegram(int32_t telegram, const Bytes& data, int32_t exp) {
-    handler->MsgTelegram(telegram);
-    handler->MsgOutputCount(cmhf_MSP_HeaderLen_ + static_cast<int32_t>(data.size()));
-    for (size_t i = 0; i < data.size(); ++i) handler->MsgOutput(cmhf_MSP_Db00_ + static_cast<int32_t>(i), data[i]);
-    handler->MsgInputCountExp(exp);
+    testing::WriteTelegram(*handler, telegram, data, exp);
   }
 
   Bytes ReplyData() const {
@@ -229,53 +243,35 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   KelbusSim::PtyTransport pty(bus);
   ports.Serial(1, pty.SlavePath());
 
-  Kelbus55::Main kelbus;
-  Telh55::Main telh;
-  std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
-  std::shared_ptr<clsHandler> handler = telh.Handler();
-  kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
-    v = (id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_)
-            ? Variant(int32_t{99})
-            : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
-  });
-  telh.SettingRequested.Connect(
-      [&](cmhd_MsgSettingsID id, const std::string&, Variant& v) { v = handler->Info(cmhc_DefaultSettings_, id); });
-  driver->Initialize();
-  driver->LineMode(Kelbus55::cdri_RS232_);
-  driver->BaudRate(19200);
-  driver->ComPort(1);
-  driver->SlaveAddress(kSlave);
-  handler->Initialize(driver, "");
-  driver->Open_(true);
-  ASSERT_TRUE(driver->Open_());
+  std::map<int32_t, Variant> generous;
+  for (int32_t id = Kelbus55::cdrb_TanswermaxCmd_; id <= Kelbus55::cdrb_Tbusfreemax_; ++id) generous[id] = int32_t{99};
+  Host host(generous);
+  std::shared_ptr<clsHandler> handler = host.handler;
+  host.driver->Open_(true);
+  ASSERT_TRUE(host.driver->Open_());
 
   controller.OnTelegram(0x0512, [](const ControllerSim::Request& r) {
     return std::optional<Bytes>(Bytes(r.data.rbegin(), r.data.rend()));
   });
   controller.OnTelegram(0x0112, [](const ControllerSim::Request&) { return std::optional<Bytes>(Bytes{}); });
   for (int i = 0; i < 10; ++i) {
-    const Bytes data{static_cast<uint8_t>(i), 0x20, 0x30};
-    handler->MsgTelegram(0x0512);
-    handler->MsgOutputCount(13);
-    for (int32_t k = 0; k < 3; ++k) handler->MsgOutput(cmhf_MSP_Db00_ + k, data[k]);
-    handler->MsgInputCountExp(13);
+    testing::WriteTelegram(*handler, 0x0512, {static_cast<uint8_t>(i), 0x20, 0x30}, 13);
     if (i == 5) controller.WrongCountersFirst();
     ASSERT_EQ(handler->MsgExecute(), cmhb_OK_) << i;
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db00_), 0x30);
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db02_), i);
   }
-  handler->MsgTelegram(0x0112);
-  handler->MsgOutputCount(10);
-  handler->MsgInputCountExp(10);
+  testing::WriteTelegram(*handler, 0x0112, {}, 10);
   EXPECT_EQ(handler->MsgExecute(), cmhb_OK_);
   EXPECT_EQ(handler->Info(cmhc_TransmOnlineCount_).ToLong(), 11);
+  EXPECT_EQ(host.after.size(), 11u);
   EXPECT_EQ(controller.Requests().size(), 11u);
   EXPECT_EQ(controller.Requests().back().taskA, 11);
   int replies = 0;  // the stale one was fetched and dropped
   for (const Cycle& c : bus.Trace()) replies += c.kind == Cycle::Token && c.acknowledged;
   EXPECT_EQ(replies, 12);
 
-  driver->Open_(false);
+  host.driver->Open_(false);
   Kelbus55::detail::SetFixedReceiveTimerTicks(0);
 }
 

@@ -1,6 +1,5 @@
 // Test support of the message handler: a scripted bus in place of the driver (codes and replies of every command
-// and token in order, a trace of the cycles), a recorder of boxes and beeps, and a handler bound to a scripted bus
-// on a virtual clock.
+// and token in order, a trace of the cycles), and a handler bound to a scripted bus on a virtual clock.
 #pragma once
 
 #include <deque>
@@ -9,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
+#include "kelbus/driver/tests/InProcessBench.h"
 #include "kelbus/msghandler/HandlerBus.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "sim/controller/MessageLayer.h"
@@ -22,22 +21,15 @@ namespace Telh55::testing {
 using Bytes = std::vector<uint8_t>;
 
 // Records message boxes and beeps instead of showing them.
-struct NoticeRecorder {
-  std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
-  std::vector<int32_t> beeps;
-  Toolbox37::hooks::MsgBoxHandler previous;
-  NoticeRecorder() {
-    previous = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& r) {
-      boxes.push_back(r);
-      return Toolbox37::hooks::DefaultAnswer(r.Style);
-    });
-    Kelbus55::detail::SetBeepHandler([this](int32_t n) { beeps.push_back(n); });
-  }
-  ~NoticeRecorder() {
-    Toolbox37::hooks::SetMsgBoxHandler(previous);
-    Kelbus55::detail::SetBeepHandler(nullptr);
-  }
-};
+using Kelbus55::testing::NoticeRecorder;
+
+// Writes a MessageSystem telegram with the data bytes given, expecting exp reply bytes.
+inline void WriteTelegram(clsHandler& handler, int32_t telegram, const Bytes& data, int32_t exp) {
+  handler.MsgTelegram(telegram);
+  handler.MsgOutputCount(cmhf_MSP_HeaderLen_ + static_cast<int32_t>(data.size()));
+  for (size_t i = 0; i < data.size(); ++i) handler.MsgOutput(cmhf_MSP_Db00_ + static_cast<int32_t>(i), data[i]);
+  handler.MsgInputCountExp(exp);
+}
 
 // One scripted token: its code, and on 0 the message it brings.
 struct Token {
@@ -149,13 +141,7 @@ struct ScriptedHandler {
     bus->clock = clock;
   }
 
-  // A MessageSystem telegram with the data bytes given, expecting exp reply bytes.
-  void Telegram(int32_t telegram, const Bytes& data, int32_t exp) {
-    handler.MsgTelegram(telegram);
-    handler.MsgOutputCount(cmhf_MSP_HeaderLen_ + static_cast<int32_t>(data.size()));
-    for (size_t i = 0; i < data.size(); ++i) handler.MsgOutput(cmhf_MSP_Db00_ + static_cast<int32_t>(i), data[i]);
-    handler.MsgInputCountExp(exp);
-  }
+  void Telegram(int32_t telegram, const Bytes& data, int32_t exp) { WriteTelegram(handler, telegram, data, exp); }
 };
 
 // Settings that send no extra tokens, so the trace shows only the exchange itself.
