@@ -3,10 +3,12 @@
 
 #include <QPixmap>
 
+#include "toolbox/core/Export.h"
+
 namespace Toolbox37::ui {
 
 // Picture 0 (black cross) to 10 (printer); another index gives picture 0.
-QPixmap MsgDlgPicture(int index);
-QPixmap ClockPicture();
+TOOLBOX37_API QPixmap MsgDlgPicture(int index);
+TOOLBOX37_API QPixmap ClockPicture();
 
 }  // namespace Toolbox37::ui
