@@ -132,8 +132,8 @@ void clsUtil__Form::CoverTaskbar(QWidget* Form_I) {
   Need(Form_I, "CoverTaskbar");
   QScreen* screen = Form_I->screen() ? Form_I->screen() : QGuiApplication::primaryScreen();
   Form_I->setWindowState(Qt::WindowNoState);
-  if (screen) Form_I->setGeometry(screen->geometry());
   Form_I->setVisible(false);
+  if (screen) Form_I->setGeometry(screen->geometry());
   Form_I->setVisible(true);
 }
 

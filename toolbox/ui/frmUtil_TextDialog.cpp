@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -67,6 +68,11 @@ void frmUtil_TextDialogView::resizeEvent(QResizeEvent* event) {
                          ui::ToPixelsX(kButtonWidth), ui::ToPixelsY(kButtonHeight));
 }
 
+void frmUtil_TextDialogView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  emit shown();
+}
+
 // Esc (the Close button is the cancel button) and a close through the window frame both end here; Esc
 // comes through QDialog's own key handling, the frame through closeEvent.
 void frmUtil_TextDialogView::reject() { emit closeRequested(); }
@@ -92,6 +98,11 @@ frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
   connect(v, &frmUtil_TextDialogView::closeClicked, this, [this] { Close(1); });
   // No button is defined for the frame: it counts as the Close button, so that a caller's wait ends.
   connect(v, &frmUtil_TextDialogView::closeRequested, this, [this] { Close(1); });
+  // The window's outer size counts: once shown, the frame is known and the size is applied again.
+  connect(v, &frmUtil_TextDialogView::shown, this, [this] {
+    ApplyHeight();
+    ApplyWidth();
+  });
   return *m_native;
 }
 

@@ -27,9 +27,11 @@ class TOOLBOX37_API frmUtil_TextDialogView : public QDialog {
  signals:
   void closeClicked();     // the Close button or Esc
   void closeRequested();   // a close through the window frame
+  void shown();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  public:
   void reject() override;
