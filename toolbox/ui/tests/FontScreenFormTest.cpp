@@ -121,7 +121,7 @@ TEST_F(FontTest, TextMeasuring) {
   hooks::SetTextMeasureHandler(old);
 }
 
-TEST(ScreenTest, SnapshotOfTheOffscreenScreen) {
+TEST(ScreenTest, SnapshotOfThePrimaryScreen) {
   clsUtil__Screen& s = detail::Internal<clsUtil__Screen>();
   QScreen* q = QGuiApplication::primaryScreen();
   EXPECT_EQ(s.WidthInPixels(), q->size().width());
@@ -131,7 +131,9 @@ TEST(ScreenTest, SnapshotOfTheOffscreenScreen) {
   EXPECT_EQ(s.BitsPerPixel(), q->depth());
   EXPECT_EQ(s.DisplayModesCount(), 1);
   EXPECT_EQ(s.CurrentDisplayMode(), 0);
-  EXPECT_EQ(s.DisplayModesText(0), "800 by 800 pixels,  True Color, 60Hz");
+  EXPECT_EQ(s.DisplayModesText(0),
+            detail::DisplayModeText({q->depth(), q->size().width(), q->size().height(), 0,
+                                     static_cast<int32_t>(std::lround(q->refreshRate()))}));
   EXPECT_EQ(s.DisplayModesText(1), "");
   EXPECT_EQ(s.SetDisplayMode(0), 0);
   EXPECT_EQ(s.ChangeDisplayMode(0), 0);

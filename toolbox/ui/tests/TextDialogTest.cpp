@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 
@@ -26,11 +27,16 @@ class TextDialogTest : public uitest::UiTest {
 }  // namespace
 
 TEST_F(TextDialogTest, PercentagesAreLimitedAndSizeTheWindow) {
-  // The offscreen screen is 800 x 800 pixels.
+  QSize screen = QGuiApplication::primaryScreen()->size();
+  auto percentOf = [&](int w, int h) {
+    return QSize(static_cast<int>(std::lround(screen.width() * w / 100.0)),
+                 static_cast<int>(std::lround(screen.height() * h / 100.0)));
+  };
   struct Case {
     int32_t width, height;
     QSize outer;
-  } cases[] = {{40, 40, {320, 320}}, {10, 100, {160, 760}}, {50, 25, {400, 200}}, {-5, 96, {160, 760}}};
+  } cases[] = {{40, 40, percentOf(40, 40)}, {10, 100, percentOf(20, 95)}, {50, 25, percentOf(50, 25)},
+               {-5, 96, percentOf(20, 95)}};
   for (const auto& c : cases) {
     cls_frmUtil_TextDialog dlg;
     dlg.WidthPercent(c.width);
