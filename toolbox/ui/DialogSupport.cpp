@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace Toolbox37::ui {
@@ -14,6 +15,14 @@ namespace Toolbox37::ui {
 namespace {
 int g_timerOverride = 0;
 }
+
+bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QRect PixelRect(double left, double top, double width, double height) {
+  return QRect(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
+}
+
+bool IsBlankTitle(const std::string& title) { return title.find_first_not_of(' ') == std::string::npos; }
 
 int DialogTimerInterval(int designMs) { return g_timerOverride > 0 ? g_timerOverride : designMs; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,13 @@ class QWidget;
 QT_END_NAMESPACE
 
 namespace Toolbox37::ui {
+
+// True when a QApplication exists (windows can be made).
+TOOLBOX37_API bool HaveApplication();
+// A rectangle given in twips, in pixels.
+TOOLBOX37_API QRect PixelRect(double left, double top, double width, double height);
+// True when a title is empty once blanks are trimmed (it is then shown as one blank).
+TOOLBOX37_API bool IsBlankTitle(const std::string& title);
 
 // The interval a dialog timer runs with: its design value, or the override (tests).
 TOOLBOX37_API int DialogTimerInterval(int designMs);

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace Toolbox37 {
@@ -31,8 +32,6 @@ std::string Cut(std::string text, size_t size) {
   if (text.size() > size - 1) text.resize(size - 1);
   return text;
 }
-
-bool HaveApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 std::string ReadLink(const std::string& path) {
   char buf[PATH_MAX];
@@ -73,7 +72,7 @@ void Descendants(const QWidget* w, std::vector<QWidget*>& out) {
 // This process's top-level windows, in the order of their handles (windows that had one first).
 std::vector<QWidget*> TopLevels() {
   std::vector<QWidget*> out;
-  if (!HaveApp()) return out;
+  if (!ui::HaveApplication()) return out;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (!w->parentWidget()) out.push_back(w);
   std::stable_sort(out.begin(), out.end(),
@@ -187,14 +186,14 @@ int32_t clsUtil__WinApi::API_EnableWindow(int32_t hWnd_I, bool Enable_I) {
 int32_t clsUtil__WinApi::API_GetActiveWindow() { return ui::HandleOf(ui::ActiveWindow()); }
 
 int32_t clsUtil__WinApi::API_SetActiveWindow(int32_t hWnd_I) {
-  if (!HaveApp()) return 0;
+  if (!ui::HaveApplication()) return 0;
   int32_t previous = ui::HandleOf(QApplication::activeWindow());
   if (QWidget* w = ui::WidgetOf(hWnd_I)) w->window()->activateWindow();
   return previous;
 }
 
 int32_t clsUtil__WinApi::API_SetFocus(int32_t hWnd_I) {
-  if (!HaveApp()) return 0;
+  if (!ui::HaveApplication()) return 0;
   int32_t previous = ui::HandleOf(QApplication::focusWidget());
   if (QWidget* w = ui::WidgetOf(hWnd_I)) w->setFocus();
   return previous;
@@ -210,7 +209,7 @@ int32_t clsUtil__WinApi::API_GetProcessID(int32_t hWnd_I) {
 }
 
 void clsUtil__WinApi::API_GetMouseCursorPosition(int32_t& X_O, int32_t& Y_O) {
-  QPoint p = HaveApp() ? QCursor::pos() : QPoint();
+  QPoint p = ui::HaveApplication() ? QCursor::pos() : QPoint();
   X_O = p.x();
   Y_O = p.y();
 }
@@ -228,7 +227,7 @@ std::string clsUtil__WinApi::API_GetWindowClassName(int32_t hWnd_I) {
 }
 
 int32_t clsUtil__WinApi::API_GetWindowHandleFromPointXY(int32_t X_I, int32_t Y_I) {
-  if (!HaveApp()) return 0;
+  if (!ui::HaveApplication()) return 0;
   return ui::HandleOf(QApplication::widgetAt(QPoint(X_I, Y_I)));
 }
 

@@ -23,18 +23,6 @@ namespace Toolbox37 {
 
 namespace {
 
-QRect Px(double left, double top, double width, double height) {
-  return QRect(ui::ToPixelsX(left), ui::ToPixelsY(top), ui::ToPixelsX(width), ui::ToPixelsY(height));
-}
-
-bool HaveApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
-std::string TrimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The standard button sets: captions and the cancel button (0 = unchanged).
 struct StdSet {
   std::vector<std::string> captions;
@@ -89,11 +77,11 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   lblText->setTextFormat(Qt::PlainText);
   lblText->setWordWrap(false);
   lblText->setText("-  -  -  -  -  -  -  -  -  -  -  -  -  -");
-  lblText->setGeometry(Px(1020, 360, 1800, 195));
+  lblText->setGeometry(ui::PixelRect(1020, 360, 1800, 195));
 
   imgPicture = new QLabel(this);
   imgPicture->setObjectName("imgPicture");
-  imgPicture->setGeometry(Px(240, 240, 480, 480));
+  imgPicture->setGeometry(ui::PixelRect(240, 240, 480, 480));
   imgPicture->hide();
 
   static const int lefts[] = {0, 1020, 2460, 3900, 5340, 6780, 8220};
@@ -101,7 +89,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
     auto* b = new QPushButton(this);
     b->setObjectName(QString("cmdButton(%1)").arg(k));
     b->setAutoDefault(true);
-    b->setGeometry(Px(lefts[k], 900, 1215, 345));
+    b->setGeometry(ui::PixelRect(lefts[k], 900, 1215, 345));
     if (k == 1) b->setText("OK");
     else b->hide();
     connect(b, &QPushButton::clicked, this, [this, k] { emit buttonClicked(k); });
@@ -111,7 +99,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   cmdDetails = new QPushButton("Details >>", this);
   cmdDetails->setObjectName("cmdDetails");
   cmdDetails->setAutoDefault(true);
-  cmdDetails->setGeometry(Px(9840, 900, 1215, 345));
+  cmdDetails->setGeometry(ui::PixelRect(9840, 900, 1215, 345));
   cmdDetails->hide();
 
   txtDetails = new QPlainTextEdit(this);
@@ -123,16 +111,16 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   QPalette pal = txtDetails->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   txtDetails->setPalette(pal);
-  txtDetails->setGeometry(Px(240, 1500, 6075, 2115));
+  txtDetails->setGeometry(ui::PixelRect(240, 1500, 6075, 2115));
   txtDetails->hide();
 
   picTimeout = new QWidget(this);
   picTimeout->setObjectName("picTimeout");
-  picTimeout->setGeometry(Px(0, -45, 735, 240));
+  picTimeout->setGeometry(ui::PixelRect(0, -45, 735, 240));
   Image1 = new QLabel(picTimeout);
   Image1->setObjectName("Image1");
   Image1->setPixmap(ui::ClockPicture());
-  Image1->setGeometry(Px(60, 60, 180, 180));
+  Image1->setGeometry(ui::PixelRect(60, 60, 180, 180));
   lblTimeout = new QLabel(picTimeout);
   lblTimeout->setObjectName("lblTimeout");
   lblTimeout->setTextFormat(Qt::PlainText);
@@ -140,7 +128,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   small.setPointSizeF(6.75);
   lblTimeout->setFont(small);
   lblTimeout->setText("- - -");
-  lblTimeout->setGeometry(Px(240, 60, 315, 195));
+  lblTimeout->setGeometry(ui::PixelRect(240, 60, 315, 195));
   picTimeout->hide();
 
   tmrTimer = new QTimer(this);
@@ -195,7 +183,7 @@ cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
 frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
   if (m_native) return *m_native;
   m_native.emplace();
-  if (!HaveApp()) return *m_native;
+  if (!ui::HaveApplication()) return *m_native;
   auto* v = new frmUtil_MsgDlgView();
   m_view = v;
   connect(v, &frmUtil_MsgDlgView::buttonClicked, this, [this](int k) { Click(k); });
@@ -346,7 +334,7 @@ void frmUtil_MsgDlg::ArrangeButtons() {
   in.HasDetails = !nat.Details.empty();
   const ui::MsgDlgLayout lay = ui::LayoutMsgDlg(in, m_constants);
 
-  QRect text = Px(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, in.TextHeight);
+  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, in.TextHeight);
   text.setWidth(std::max(text.width(), v->lblText->sizeHint().width()));
   text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
   v->lblText->setGeometry(text);
@@ -358,12 +346,12 @@ void frmUtil_MsgDlg::ArrangeButtons() {
   }
   for (int k = 1; k <= n; ++k) {
     QPushButton* b = v->cmdButton[static_cast<size_t>(k)];
-    b->setGeometry(Px(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTop, w, ui::kMsgDlgButtonHeight));
+    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTop, w, ui::kMsgDlgButtonHeight));
     b->show();
   }
   v->cmdDetails->setVisible(in.HasDetails);
   if (in.HasDetails)
-    v->cmdDetails->setGeometry(Px(lay.DetailsLeft, lay.ButtonTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
+    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.ButtonTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
   v->setFixedSize(ui::ToPixelsX(lay.ClientWidth), ui::ToPixelsY(lay.ClientHeight));
   m_buttonTop = lay.ButtonTop;
   m_clientWidth = lay.ClientWidth;
@@ -394,7 +382,7 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
   m_pressed = 0;
   m_quasiModal = Style_I == ucMsgDlg_QuasiModal_;
   Native& nat = EnsureNative();
-  if (TrimBlanks(nat.Title).empty()) SetTitle(" ");
+  if (ui::IsBlankTitle(nat.Title)) SetTitle(" ");
 
   if (Responder()) {
     m_pressed = Responder()(Showing(Style_I));
@@ -474,7 +462,7 @@ void frmUtil_MsgDlg::OnDetails() {
   frmUtil_MsgDlgView* v = m_view;
   if (!v) return;
   v->cmdDetails->setEnabled(false);
-  v->txtDetails->setGeometry(Px(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
+  v->txtDetails->setGeometry(ui::PixelRect(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
                                 m_clientWidth - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight));
   v->txtDetails->show();
   v->setFixedSize(v->width(), v->height() + ui::ToPixelsY(ui::kMsgDlgDetailsHeight + m_constants.BottomGap));

@@ -22,10 +22,6 @@ namespace Toolbox37 {
 
 namespace {
 
-QRect Px(double left, double top, double width, double height) {
-  return QRect(ui::ToPixelsX(left), ui::ToPixelsY(top), ui::ToPixelsX(width), ui::ToPixelsY(height));
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -43,13 +39,13 @@ frmUtil_QuasiModalForm::frmUtil_QuasiModalForm() : QWidget(nullptr, Qt::Window) 
   setWindowTitle("Utility Sample: Floating, Quasi-Modal Form");
   resize(ui::ToPixelsX(6960), ui::ToPixelsY(3090));
   // cmdCancel first in the tab order.
-  cmdCancel = Button(this, "cmdCancel", "Cancel", Px(2760, 2220, 1455, 375));
-  Command1 = Button(this, "Command1", " Show MsgBox    ( modal )", Px(420, 1800, 1335, 555));
-  Command2 = Button(this, "Command2", "Show Another Quasi-modal Form", Px(4980, 1740, 1635, 555));
+  cmdCancel = Button(this, "cmdCancel", "Cancel", ui::PixelRect(2760, 2220, 1455, 375));
+  Command1 = Button(this, "Command1", " Show MsgBox    ( modal )", ui::PixelRect(420, 1800, 1335, 555));
+  Command2 = Button(this, "Command2", "Show Another Quasi-modal Form", ui::PixelRect(4980, 1740, 1635, 555));
   lblText = new QLabel(this);
   lblText->setObjectName("lblText");
   lblText->setTextFormat(Qt::PlainText);
-  lblText->setGeometry(Px(1380, 960, 4215, 195));
+  lblText->setGeometry(ui::PixelRect(1380, 960, 4215, 195));
   setTabOrder(cmdCancel, Command1);
   setTabOrder(Command1, Command2);
   connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
@@ -89,7 +85,7 @@ cls_frmUtil_QuasiModal::Responder& frmUtil_QuasiModal::Responder() {
 }
 
 void frmUtil_QuasiModal::EnsureView() {
-  if (m_view || Responder() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (m_view || Responder() || !ui::HaveApplication()) return;
   auto* v = new frmUtil_QuasiModalForm();
   m_view = v;
   v->lblText->setText(ui::DisplayText(m_text));
@@ -121,7 +117,7 @@ void frmUtil_QuasiModal::Show_() {
 }
 
 bool frmUtil_QuasiModal::Visible_() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QCoreApplication::processEvents();
+  if (ui::HaveApplication()) QCoreApplication::processEvents();
   // A closed sample is not loaded again by this read.
   return m_view && m_view->isVisible();
 }

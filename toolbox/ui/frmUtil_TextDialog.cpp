@@ -26,15 +26,7 @@ constexpr double kBoxMargin = 120;  // the text box's designed left and top
 constexpr double kButtonWidth = 1335;
 constexpr double kButtonHeight = 315;
 
-bool HaveApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
 int32_t Clamp(int32_t percent) { return std::clamp<int32_t>(percent, 20, 95); }
-
-std::string TrimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -92,7 +84,7 @@ cls_frmUtil_TextDialog::Responder& frmUtil_TextDialog::Responder() {
 frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
   if (m_native) return *m_native;
   m_native.emplace();
-  if (!HaveApp()) return *m_native;
+  if (!ui::HaveApplication()) return *m_native;
   auto* v = new frmUtil_TextDialogView();
   m_view = v;
   connect(v, &frmUtil_TextDialogView::closeClicked, this, [this] { Close(1); });
@@ -100,30 +92,29 @@ frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
   connect(v, &frmUtil_TextDialogView::closeRequested, this, [this] { Close(1); });
   // The window's outer size counts: once shown, the frame is known and the size is applied again.
   connect(v, &frmUtil_TextDialogView::shown, this, [this] {
-    ApplyHeight();
-    ApplyWidth();
+    ApplySize(Qt::Vertical);
+    ApplySize(Qt::Horizontal);
   });
   return *m_native;
 }
 
-void frmUtil_TextDialog::ApplyWidth() {
+void frmUtil_TextDialog::ApplySize(Qt::Orientation which) {
   EnsureNative();
   if (!m_view) return;
-  double outer = std::nearbyint(detail::Internal<clsUtil__Screen>().Width() * m_widthPercent / 100.0);
-  int extra = m_view->frameGeometry().width() - m_view->width();
-  int client = std::max(0, ui::ToPixelsX(outer) - extra);
-  m_view->setMinimumWidth(client);
-  m_view->resize(client, m_view->height());
-}
-
-void frmUtil_TextDialog::ApplyHeight() {
-  EnsureNative();
-  if (!m_view) return;
-  double outer = std::nearbyint(detail::Internal<clsUtil__Screen>().Height() * m_heightPercent / 100.0);
-  int extra = m_view->frameGeometry().height() - m_view->height();
-  int client = std::max(0, ui::ToPixelsY(outer) - extra);
-  m_view->setMinimumHeight(client);
-  m_view->resize(m_view->width(), client);
+  const bool width = which == Qt::Horizontal;
+  const auto& screen = detail::Internal<clsUtil__Screen>();
+  double outer = std::nearbyint((width ? screen.Width() : screen.Height()) *
+                                (width ? m_widthPercent : m_heightPercent) / 100.0);
+  // The size given is the window's outer size; it is also the least the user can make it.
+  QSize frame = m_view->frameGeometry().size() - m_view->size();
+  int client = std::max(0, (width ? ui::ToPixelsX(outer) - frame.width() : ui::ToPixelsY(outer) - frame.height()));
+  if (width) {
+    m_view->setMinimumWidth(client);
+    m_view->resize(client, m_view->height());
+  } else {
+    m_view->setMinimumHeight(client);
+    m_view->resize(m_view->width(), client);
+  }
 }
 
 void frmUtil_TextDialog::AddLine_(const std::string& Text_I) {
@@ -156,12 +147,12 @@ void frmUtil_TextDialog::Caption_(const std::string& value) {
 
 void frmUtil_TextDialog::HeightPercent_(int32_t value) {
   m_heightPercent = Clamp(value);
-  ApplyHeight();
+  ApplySize(Qt::Vertical);
 }
 
 void frmUtil_TextDialog::WidthPercent_(int32_t value) {
   m_widthPercent = Clamp(value);
-  ApplyWidth();
+  ApplySize(Qt::Horizontal);
 }
 
 void frmUtil_TextDialog::Quit_() {
@@ -184,11 +175,11 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
   if (!Caption_I.IsMissing()) Caption_(Caption_I.ToString());
   if (!Text_I.IsMissing()) Text_(Text_I.ToString());
   Native& nat = EnsureNative();
-  if (TrimBlanks(nat.Title).empty()) Caption_(" ");
+  if (ui::IsBlankTitle(nat.Title)) Caption_(" ");
   m_pressed = 0;
   m_style = ShowStyle_I;
-  ApplyHeight();
-  ApplyWidth();
+  ApplySize(Qt::Vertical);
+  ApplySize(Qt::Horizontal);
   if (ShowStyle_I < ucModeless_ || ShowStyle_I > ucQuasiModal_) Raise(LibError, "Show_", "Illegal show-style!");
 
   if (Responder()) {

@@ -61,8 +61,7 @@ class frmUtil_TextDialog : public QObject {
     std::string Text;
   };
   Native& EnsureNative();
-  void ApplyWidth();
-  void ApplyHeight();
+  void ApplySize(Qt::Orientation which);
   void KeepOnTop();
   void Close(int16_t pressed);
 
