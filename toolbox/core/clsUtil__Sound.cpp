@@ -1,10 +1,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 
-#include <QFile>
-
 #include <cmath>
 
-#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
@@ -24,17 +21,6 @@ int32_t RoundToLong(double v) {
   return (r >= -2147483648.0 && r <= 2147483647.0) ? static_cast<int32_t>(r) : 0;
 }
 
-std::optional<std::vector<uint8_t>> QtResource(const std::string& type, const std::string& id) {
-  for (const std::string& path : {":/" + type + "/" + id, ":/" + cp1252::Lower(type) + "/" + cp1252::Lower(id)}) {
-    QFile f(cp1252::ToQString(path));
-    if (f.open(QIODevice::ReadOnly)) {
-      QByteArray data = f.readAll();
-      return std::vector<uint8_t>(data.begin(), data.end());
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 void clsUtil__Sound::PlayWaveRes(const std::string& ResourceType_I, const Variant& ResourceID_I, int32_t Flags_I) {
@@ -42,7 +28,6 @@ void clsUtil__Sound::PlayWaveRes(const std::string& ResourceType_I, const Varian
   if (!app) RaisePlatform(errObjectNotSet, "PlayWaveRes");
   std::string id = ResourceID_I.ToString();
   auto bytes = app->Resource(ResourceType_I, id);
-  if (!bytes) bytes = QtResource(ResourceType_I, id);
   if (!bytes) Raise(kResourceNotFound, "PlayWaveRes", "Resource with identifier '" + id + "' not found");
   byt_WaveData = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
   // In memory, no default sound.

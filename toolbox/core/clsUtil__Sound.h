@@ -33,8 +33,8 @@ class TOOLBOX37_API clsUtil__Sound {
  public:
   explicit clsUtil__Sound(HelperKey) {}
 
-  // Plays the wave resource of the client application (its application object's Resource, else the Qt
-  // resource ":/<type>/<id>") from memory. No client global object: error 91; no such resource: error 326.
+  // Plays the wave resource of the client application (its application object's Resource) from memory.
+  // No client global object: error 91; no such resource: error 326.
   // A wave that cannot be played sounds the standard beep instead.
   void PlayWaveRes(const std::string& ResourceType_I, const Variant& ResourceID_I, int32_t Flags_I = cprd_Sync_);
   // DefDuration_I not 0: stores the tone NofBeeps_I Hz for DefDuration_I ms and sounds nothing.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
 
 #include "toolbox/core/Error.h"
@@ -290,4 +294,30 @@ TEST_F(SoundTest, StartUpChecksBeep) {
   sink_->Clear();
   utl.xRemovePortIOSysDriver();
   EXPECT_EQ(sink_->Tones().size(), 1u);
+}
+
+TEST(AlsaSink, TonesAndWavesThroughTheDefaultDevice) {
+  // A default device that writes what it plays into a file.
+  QTemporaryDir dir;
+  QString out = dir.filePath("played.raw");
+  QString conf = dir.filePath("alsa.conf");
+  QFile f(conf);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("pcm.!default { type file slave.pcm { type null } file \"" + out + "\" format \"raw\" }\n").toUtf8());
+  f.close();
+  setenv("ALSA_CONFIG_PATH", conf.toUtf8().constData(), 1);
+  {
+    sound::ScopedSink system(nullptr);  // the system sink is chosen on first use
+    sound::Beep(440, 50);
+    EXPECT_EQ(QFileInfo(out).size(), 44100 / 20 * 2);  // 50 ms of 16-bit mono samples
+    auto wave = std::make_shared<const std::vector<uint8_t>>(MakeWave(800));
+    EXPECT_TRUE(sound::Sink().PlayWave(wave, sound::wfMemory));
+    EXPECT_FALSE(sound::Sink().PlayWave(std::make_shared<const std::vector<uint8_t>>(), 0));
+    EXPECT_TRUE(sound::Sink().PlayWave(wave, sound::wfLoop));  // plays on until stopped
+    EXPECT_FALSE(sound::Sink().PlayWave(wave, sound::wfAsync | sound::wfNoStop));
+    sound::Sink().StopWave();
+    EXPECT_TRUE(sound::Sink().PlayWave(wave, sound::wfAsync | sound::wfNoStop));
+    sound::Sink().StopWave();
+  }
+  unsetenv("ALSA_CONFIG_PATH");
 }
