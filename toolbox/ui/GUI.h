@@ -53,8 +53,8 @@ class TOOLBOX37_API GUI {
 
 namespace ui {
 // Installs the Qt implementations of the core's user-interface services (message box, message dialog,
-// message pump, text measuring). Hosts call it right after creating their QApplication; GUI's constructor
-// calls it too. Does nothing without a QApplication.
+// message pump, text measuring) and the window tracking of the window registry. Hosts call it right after
+// creating their QApplication; GUI's constructor calls it too. Does nothing without a QApplication.
 TOOLBOX37_API void Install();
 }  // namespace ui
 
