@@ -14,7 +14,7 @@ int32_t HeadlessMsgBox(const MsgBoxRequest& r) {
 
 int32_t HeadlessMsgDlg(const MsgDlgRequest& r) {
   std::fprintf(stderr, "[%s] %s\n", cp1252::ToUtf8(r.Caption).c_str(), cp1252::ToUtf8(r.Message).c_str());
-  return r.DefaultButton;
+  return r.DefaultButton + 1;
 }
 
 TextExtent HeadlessMeasure(const FontSpec& f, std::string_view text) {

@@ -46,19 +46,21 @@ TOOLBOX37_API int32_t MsgBox(const std::string& text, int32_t style, const std::
 // Installs a handler (nullptr restores the headless default); returns the previous one.
 TOOLBOX37_API MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler);
 
-// The library's message dialog, as core code asks for it (the dialog itself lives in the user-interface part).
+// The library's message dialog, as core code asks for it (the dialog itself lives in the user-interface part):
+// shown modally by the library's own message dialog instance.
 struct MsgDlgRequest {
   std::string Caption;
   std::string Message;
-  int32_t Icon = 0;             // icon code of the message dialog
-  std::vector<std::string> Buttons;  // button texts; empty = OK only
+  int32_t Icon = 0;             // icon code of the message dialog; 0 or less = no picture
+  std::vector<std::string> Buttons;  // button texts (up to six); empty = the dialog's buttons as they are (OK)
   int32_t StdButtons = -1;      // standard-button code when >= 0 (then Buttons is ignored)
   int32_t DefaultButton = 0;    // 0-based
   int32_t EscButton = -1;       // 0-based, -1 none
-  std::string Details;
+  std::string Details;          // "" = none
 };
 using MsgDlgHandler = std::function<int32_t(const MsgDlgRequest&)>;
-// Returns the number of the pressed button as the dialog gives it (the default button when headless).
+// Returns what the dialog's ButtonPressed reports: the pressed button's number counted from 1 (the Esc button's
+// after Esc, -1 after a close without a button). Headless: the default button's number (DefaultButton + 1).
 TOOLBOX37_API int32_t ShowMsgDlg(const MsgDlgRequest& request);
 TOOLBOX37_API MsgDlgHandler SetMsgDlgHandler(MsgDlgHandler handler);
 

@@ -106,6 +106,7 @@ void Utl::About() {
 
 void Utl::xRemovePortIOSysDriver() {
   auto& st = detail::LibState::Get();
+  detail::Internal<clsUtil__Sound>().Bip(1);
   if (st.Win9x) {
     hooks::MsgBox("This command does not have any effect with this operating system.",
                   hooks::mbOKOnly | hooks::mbInformation, "Notice - Removing Port I/O SYS Driver");
@@ -183,6 +184,7 @@ void Utl::InitializeCommon(std::string folder, bool discardDriver, bool discardP
 
   // Performance-counter warning.
   if (!discardPerfNotice && !st.PerfCounter) {
+    detail::Internal<clsUtil__Sound>().Bip(3, 0);
     int32_t answer = hooks::MsgBox(
         "WARNING: Performance counter is not supported by your PC hardware!" + std::string(25, ' ') +
             "\n\nYou can continue but the application may become unstable, hang or show unexpected\n"

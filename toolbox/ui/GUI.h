@@ -53,9 +53,9 @@ class TOOLBOX37_API GUI {
 
 namespace ui {
 // Installs the Qt implementations of the core's user-interface services (message box, message dialog,
-// message pump, text measuring) where the headless defaults are still in place; handlers that a host or a
-// test installed stay. Hosts call it right after creating their QApplication; GUI's constructor calls it too.
-// Does nothing without a QApplication.
+// message pump, text measuring, screen resolution) where the headless defaults are still in place, and the
+// window tracking of the window registry; handlers that a host or a test installed stay. Hosts call it right after
+// creating their QApplication; GUI's constructor calls it too. Does nothing without a QApplication.
 TOOLBOX37_API void Install();
 }  // namespace ui
 

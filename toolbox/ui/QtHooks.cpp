@@ -6,9 +6,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/GUI.h"
+#include "toolbox/ui/Twips.h"
+#include "toolbox/ui/WindowRegistry.h"
+#include "toolbox/ui/cls_frmUtil_MsgDlg.h"
 
 namespace Toolbox37::ui {
 namespace {
@@ -63,18 +68,29 @@ int32_t QtMsgBox(const hooks::MsgBoxRequest& r) {
 
 hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
   QFont font(cp1252::ToQString(f.Name));
-  font.setPointSizeF(f.Size > 0 ? f.Size : 8.25);
+  // The font is realised at whole pixels of the screen, as a drawing surface realises it.
+  double dpi = 1440.0 / ui::TwipsPerPixelY();
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround((f.Size > 0 ? f.Size : 8.25) * dpi / 72.0))));
   font.setBold(f.Bold);
   font.setItalic(f.Italic);
   font.setUnderline(f.Underline);
   font.setStrikeOut(f.Strikethrough);
   QFontMetricsF fm(font);
-  // Twips = points x 20; Qt measures in pixels at the screen's logical DPI.
-  double dpi = 96.0;
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); app && app->primaryScreen())
-    dpi = app->primaryScreen()->logicalDotsPerInch();
-  double twipsPerPixel = 1440.0 / dpi;
-  return hooks::TextExtent{fm.horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel, fm.height() * twipsPerPixel};
+  return hooks::TextExtent{ui::ToTwipsX(fm.horizontalAdvance(cp1252::ToQString(text))), ui::ToTwipsY(fm.height())};
+}
+
+// The library's own message dialog, shown modally.
+int32_t QtMsgDlg(const hooks::MsgDlgRequest& r) {
+  cls_frmUtil_MsgDlg& dlg = InternalMsgDlg();
+  if (r.StdButtons < 0 && !r.Buttons.empty()) {
+    auto caption = [&](size_t k) { return k < r.Buttons.size() ? r.Buttons[k] : std::string(); };
+    dlg.Buttons(Variant(caption(0)), caption(1), caption(2), caption(3), caption(4), caption(5));
+  }
+  if (r.EscButton >= 0) dlg.CancelButton(static_cast<int16_t>(r.EscButton + 1));
+  dlg.DefaultButton(static_cast<int16_t>(r.DefaultButton + 1));
+  dlg.Show(ucMsgDlg_Modal_, Variant(r.Caption), r.Icon > 0 ? r.Icon : -1, Variant(r.Message), r.StdButtons,
+           r.Details.empty() ? std::nullopt : std::optional<std::string>(r.Details));
+  return dlg.ButtonPressed();
 }
 
 hooks::ScreenDpi QtDpi() {
@@ -88,8 +104,14 @@ hooks::ScreenDpi QtDpi() {
 
 void Install() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  static bool tracking = false;
+  if (!tracking) {
+    tracking = true;
+    InstallWindowTracking();
+  }
   // Only in place of the headless defaults: a handler that the host or a test installed stays.
   if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(QtMsgBox);
+  if (hooks::IsHeadless(hooks::svcMsgDlg)) hooks::SetMsgDlgHandler(QtMsgDlg);
   if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
   if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(QtMeasure);
   if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(QtDpi);

@@ -102,7 +102,7 @@ TEST(Hooks, HeadlessDefaultsAndInstalledHandlers) {
   MsgDlgRequest dlg;
   dlg.Buttons = {"Yes", "No", "Cancel"};
   dlg.DefaultButton = 2;
-  EXPECT_EQ(ShowMsgDlg(dlg), 2);
+  EXPECT_EQ(ShowMsgDlg(dlg), 3);  // buttons count from 1
   PumpMessages();
   // Headless text measuring: 0.6 x size points wide per character, 1.2 x size points high (20 twips a point).
   FontSpec font;

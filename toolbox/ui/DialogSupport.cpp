@@ -1,0 +1,99 @@
+#include "toolbox/ui/DialogSupport.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/ui/Twips.h"
+#include "toolbox/ui/WindowRegistry.h"
+
+namespace Toolbox37::ui {
+
+namespace {
+int g_timerOverride = 0;
+}
+
+bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QRect PixelRect(double left, double top, double width, double height) {
+  return QRect(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
+}
+
+bool IsBlankTitle(const std::string& title) { return title.find_first_not_of(' ') == std::string::npos; }
+
+int DialogTimerInterval(int designMs) { return g_timerOverride > 0 ? g_timerOverride : designMs; }
+
+void SetDialogTimerIntervalOverride(int ms) { g_timerOverride = ms > 0 ? ms : 0; }
+
+QWidget* QuasiModalOwner(const QWidget* dialog, QWidget* previousOwner) {
+  QWidget* active = ActiveWindow();
+  return (dialog && active == dialog) ? previousOwner : active;
+}
+
+void SetTransientOwner(QWidget* dialog, QWidget* owner) {
+  if (!dialog) return;
+  dialog->winId();  // the dialog's own native window (a top-level): needed for the hint
+  QWindow* own = dialog->windowHandle();
+  QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+  if (own) own->setTransientParent(parent);
+}
+
+void PlaceCentred(QWidget* dialog, const QWidget* owner) {
+  QRect area;
+  if (owner && owner->isVisible()) {
+    area = owner->window()->frameGeometry();
+  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+    area = s->availableGeometry();
+  } else {
+    return;
+  }
+  QSize size = dialog->frameGeometry().size();
+  dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QString DisplayText(const std::string& text) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      s += text[i];
+      continue;
+    }
+    // CR LF (also CR CR LF, which a plain LF-to-CR-LF replacement makes of CR LF) is one line end.
+    size_t j = i;
+    while (j < text.size() && text[j] == '\r') ++j;
+    if (j < text.size() && text[j] == '\n') {
+      s += '\n';
+      i = j;
+    } else {
+      s += '\n';
+    }
+  }
+  return cp1252::ToQString(s);
+}
+
+QColor ToQColor(int32_t color) {
+  uint32_t c = static_cast<uint32_t>(color);
+  if ((c & 0xFF000000u) == 0x80000000u) {
+    // The system colour table, by index.
+    static const QPalette::ColorRole roles[] = {
+        QPalette::Window,          QPalette::Window,     QPalette::Highlight,  QPalette::Mid,
+        QPalette::Window,          QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
+        QPalette::Text,            QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
+        QPalette::Dark,            QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
+        QPalette::Dark,            QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Window,
+        QPalette::Light,           QPalette::Shadow,     QPalette::Midlight,   QPalette::ToolTipText,
+        QPalette::ToolTipBase,
+    };
+    uint32_t index = c & 0xFFu;
+    QPalette palette = QApplication::palette();
+    if (index < std::size(roles)) return palette.color(roles[index]);
+    return palette.color(QPalette::Window);
+  }
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+}  // namespace Toolbox37::ui

@@ -1,0 +1,66 @@
+#include "toolbox/ui/MsgDlgLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Toolbox37::ui {
+
+namespace {
+
+// The designed positions (twips) of the controls the constants are measured from.
+struct Box {
+  int32_t Left, Top, Width, Height;
+};
+constexpr Box kLblText{1020, 360, 1800, 195};
+constexpr Box kImgPicture{240, 240, 480, 480};
+constexpr Box kButton1{1020, 900, 1215, 345};
+constexpr Box kButton2{2460, 900, 1215, 345};
+constexpr Box kTxtDetails{240, 1500, 6075, 2115};
+
+int32_t Whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+MsgDlgConstants MeasureMsgDlgConstants() {
+  MsgDlgConstants c;
+  c.MinButtonWidth = static_cast<int16_t>(kButton1.Width);
+  c.TextGap = static_cast<int16_t>(kButton2.Top - (kLblText.Top + kLblText.Height));
+  c.ButtonGap = static_cast<int16_t>(kButton2.Left - (kButton1.Left + kButton1.Width));
+  c.RowMargin = static_cast<int16_t>(kButton1.Left);
+  c.BottomGap = static_cast<int16_t>(kTxtDetails.Top - (kButton1.Top + kButton1.Height));
+  c.IconMargin = static_cast<int16_t>(kImgPicture.Left);
+  return c;
+}
+
+int32_t MsgDlgButtonWidth(const std::vector<int32_t>& captionWidths, const MsgDlgConstants& c) {
+  int32_t w = c.MinButtonWidth;
+  for (int32_t cw : captionWidths) w = std::max(w, cw + 510);
+  return w;
+}
+
+MsgDlgLayout LayoutMsgDlg(const MsgDlgLayoutInput& in, const MsgDlgConstants& c) {
+  MsgDlgLayout out;
+  const int32_t n = in.ButtonCount;
+  const int32_t w = in.ButtonWidth;
+  out.ButtonTop = Whole(kMsgDlgTextTop + in.TextHeight + c.TextGap);
+  out.RowWidth = in.HasDetails ? n * w + (n - 1) * c.ButtonGap + c.RowMargin + kMsgDlgDetailsButtonWidth + 3 * c.ButtonGap
+                               : n * w + (n - 1) * c.ButtonGap + 2 * c.RowMargin;
+  out.TextLeft = in.HasPicture ? kMsgDlgPictureLeft + in.PictureWidth + c.IconMargin : kMsgDlgPictureLeft;
+  out.TextRight = Whole(out.TextLeft + in.TextWidth + c.IconMargin);
+  double first;
+  if (out.RowWidth > out.TextRight) {
+    out.ClientWidth = out.RowWidth;
+    first = c.RowMargin;
+  } else {
+    out.ClientWidth = out.TextRight;
+    first = (out.TextRight - (out.RowWidth - 2.0 * c.RowMargin)) / 2.0;
+  }
+  for (int32_t i = 0; i < n; ++i) out.ButtonLefts.push_back(first + i * (w + c.ButtonGap));
+  // With no buttons the Details button takes the place of the first one.
+  out.DetailsLeft = n > 0 ? out.ButtonLefts.back() + w + 2 * c.ButtonGap : first;
+  out.ClientHeight = n != 0 ? out.ButtonTop + kMsgDlgButtonHeight + c.BottomGap : out.ButtonTop + c.BottomGap;
+  out.PictureTop = kMsgDlgTextTop + in.TextHeight / 2 - in.PictureHeight / 2;
+  return out;
+}
+
+}  // namespace Toolbox37::ui

@@ -1,0 +1,56 @@
+// The message dialog's layout, in twips: a pure function of the measured sizes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37::ui {
+
+// The six spacing values, measured from the designed positions of the dialog's controls.
+struct MsgDlgConstants {
+  int16_t MinButtonWidth = 0;  // designed width of button 1
+  int16_t TextGap = 0;         // button 2 top - text label bottom
+  int16_t ButtonGap = 0;       // button 2 left - button 1 right
+  int16_t RowMargin = 0;       // button 1 left
+  int16_t BottomGap = 0;       // details box top - button 1 bottom
+  int16_t IconMargin = 0;      // picture left
+};
+TOOLBOX37_API MsgDlgConstants MeasureMsgDlgConstants();
+
+// Designed values the layout keeps.
+inline constexpr int32_t kMsgDlgTextTop = 360;
+inline constexpr int32_t kMsgDlgButtonHeight = 345;
+inline constexpr int32_t kMsgDlgDetailsButtonWidth = 1215;
+inline constexpr int32_t kMsgDlgPictureLeft = 240;
+inline constexpr int32_t kMsgDlgDetailsHeight = 2115;
+
+struct MsgDlgLayoutInput {
+  int32_t ButtonCount = 1;
+  int32_t ButtonWidth = 1215;  // W, from the widest caption
+  double TextWidth = 0;
+  double TextHeight = 0;
+  bool HasPicture = false;
+  double PictureWidth = 0;
+  double PictureHeight = 0;
+  bool HasDetails = false;
+};
+
+struct MsgDlgLayout {
+  int32_t ButtonTop = 0;     // T
+  int32_t RowWidth = 0;      // R
+  int32_t TextRight = 0;     // E
+  double TextLeft = 0;
+  double PictureTop = 0;
+  int32_t ClientWidth = 0;
+  int32_t ClientHeight = 0;
+  std::vector<double> ButtonLefts;  // buttons 1..n
+  double DetailsLeft = 0;
+};
+
+// The widest caption width plus 510, at least the minimum button width.
+TOOLBOX37_API int32_t MsgDlgButtonWidth(const std::vector<int32_t>& captionWidths, const MsgDlgConstants& c);
+TOOLBOX37_API MsgDlgLayout LayoutMsgDlg(const MsgDlgLayoutInput& in, const MsgDlgConstants& c);
+
+}  // namespace Toolbox37::ui

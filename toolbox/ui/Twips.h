@@ -1,0 +1,23 @@
+// Twips (1/1440 inch) to pixels and back: the one place where the conversion happens.
+// Twips per pixel = 1440 / the logical DPI of the primary screen (15 at 96 dpi); tests may fix the value.
+#pragma once
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37::ui {
+
+// True when a GUI application with a primary screen exists.
+TOOLBOX37_API bool HasScreen();
+// Twips per pixel of the primary screen, or the override; 15 (96 dpi) when there is no screen.
+TOOLBOX37_API double TwipsPerPixelX();
+TOOLBOX37_API double TwipsPerPixelY();
+// Fixes twips per pixel for both directions (tests); 0 returns to the screen's own value.
+TOOLBOX37_API void SetTwipsPerPixelOverride(double twipsPerPixel);
+
+// Twips to whole pixels (rounded) and pixels to twips.
+TOOLBOX37_API int ToPixelsX(double twips);
+TOOLBOX37_API int ToPixelsY(double twips);
+TOOLBOX37_API double ToTwipsX(double pixels);
+TOOLBOX37_API double ToTwipsY(double pixels);
+
+}  // namespace Toolbox37::ui

@@ -1,0 +1,525 @@
+#include "toolbox/ui/frmUtil_MsgDlg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Helper.h"
+#include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/MsgDlgPictures.h"
+#include "toolbox/ui/Twips.h"
+#include "toolbox/ui/WindowRegistry.h"
+#include "toolbox/ui/clsUtil__Font.h"
+
+namespace Toolbox37 {
+
+namespace {
+
+// The standard button sets: captions and the cancel button (0 = unchanged).
+struct StdSet {
+  std::vector<std::string> captions;
+  int16_t cancel;
+};
+const StdSet* StandardSet(int32_t set) {
+  static const StdSet sets[] = {
+      {{"&OK"}, 0},
+      {{"&OK", "&Cancel"}, 2},
+      {{"&Abort", "&Retry", "&Ignore"}, 0},
+      {{"&Yes", "&No", "&Cancel"}, 3},
+      {{"&Yes", "&No"}, 0},
+      {{"&Retry", "&Cancel"}, 2},
+  };
+  static const StdSet none{{}, 0};
+  if (set >= 0 && set <= 5) return &sets[set];
+  if (set == 15) return &none;
+  return nullptr;
+}
+
+// The built-in picture of an icon code.
+int PictureIndex(int64_t code) {
+  switch (code) {
+    case ucIconCritical_: return 1;
+    case ucIconQuestion_: return 2;
+    case ucIconExclamation_: return 3;
+    case ucIconInformation_: return 4;
+    case ucIconStop_: return 5;
+    case ucIconTrash_: return 6;
+    case ucIconDisk_: return 7;
+    case ucIconSine_: return 8;
+    case ucIconTraffic_: return 9;
+    case ucIconPrinter_: return 10;
+    default: return 0;
+  }
+}
+
+void IllegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
+
+}  // namespace
+
+// ---- the native window ----------------------------------------------------------------------------------
+
+frmUtil_MsgDlgView::frmUtil_MsgDlgView()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName("frmUtil_MsgDlg");
+  setWindowTitle("- - -");
+  setFixedSize(ui::ToPixelsX(11295), ui::ToPixelsY(3840));
+
+  lblText = new QLabel(this);
+  lblText->setObjectName("lblText");
+  lblText->setTextFormat(Qt::PlainText);
+  lblText->setWordWrap(false);
+  lblText->setText("-  -  -  -  -  -  -  -  -  -  -  -  -  -");
+  lblText->setGeometry(ui::PixelRect(1020, 360, 1800, 195));
+
+  imgPicture = new QLabel(this);
+  imgPicture->setObjectName("imgPicture");
+  imgPicture->setGeometry(ui::PixelRect(240, 240, 480, 480));
+  imgPicture->hide();
+
+  static const int lefts[] = {0, 1020, 2460, 3900, 5340, 6780, 8220};
+  for (int k = 1; k <= 6; ++k) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString("cmdButton(%1)").arg(k));
+    b->setAutoDefault(true);
+    b->setGeometry(ui::PixelRect(lefts[k], 900, 1215, 345));
+    if (k == 1) b->setText("OK");
+    else b->hide();
+    connect(b, &QPushButton::clicked, this, [this, k] { emit buttonClicked(k); });
+    cmdButton[static_cast<size_t>(k)] = b;
+  }
+
+  cmdDetails = new QPushButton("Details >>", this);
+  cmdDetails->setObjectName("cmdDetails");
+  cmdDetails->setAutoDefault(true);
+  cmdDetails->setGeometry(ui::PixelRect(9840, 900, 1215, 345));
+  cmdDetails->hide();
+
+  txtDetails = new QPlainTextEdit(this);
+  txtDetails->setObjectName("txtDetails");
+  txtDetails->setReadOnly(true);
+  txtDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette pal = txtDetails->palette();
+  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+  txtDetails->setPalette(pal);
+  txtDetails->setGeometry(ui::PixelRect(240, 1500, 6075, 2115));
+  txtDetails->hide();
+
+  picTimeout = new QWidget(this);
+  picTimeout->setObjectName("picTimeout");
+  picTimeout->setGeometry(ui::PixelRect(0, -45, 735, 240));
+  Image1 = new QLabel(picTimeout);
+  Image1->setObjectName("Image1");
+  Image1->setPixmap(ui::ClockPicture());
+  Image1->setGeometry(ui::PixelRect(60, 60, 180, 180));
+  lblTimeout = new QLabel(picTimeout);
+  lblTimeout->setObjectName("lblTimeout");
+  lblTimeout->setTextFormat(Qt::PlainText);
+  QFont small("Small Fonts");
+  small.setPointSizeF(6.75);
+  lblTimeout->setFont(small);
+  lblTimeout->setText("- - -");
+  lblTimeout->setGeometry(ui::PixelRect(240, 60, 315, 195));
+  picTimeout->hide();
+
+  tmrTimer = new QTimer(this);
+  tmrTimer->setObjectName("tmrTimer");
+  tmrTimer->setInterval(ui::DialogTimerInterval(1000));
+  connect(tmrTimer, &QTimer::timeout, this, &frmUtil_MsgDlgView::tmrTimer_Timer);
+}
+
+void frmUtil_MsgDlgView::SetTimeoutShown(int n) {
+  timeoutShown_ = n;
+  lblTimeout->setText(QString::number(n));
+}
+
+void frmUtil_MsgDlgView::tmrTimer_Timer() { emit timerTick(); }
+
+void frmUtil_MsgDlgView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    emit escapePressed();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool frmUtil_MsgDlgView::event(QEvent* event) {
+  bool result = QDialog::event(event);
+  if (event->type() == QEvent::WindowActivate) emit activated();
+  return result;
+}
+
+void frmUtil_MsgDlgView::reject() { emit closeRequested(); }
+
+// ---- the window object ----------------------------------------------------------------------------------
+
+frmUtil_MsgDlg::frmUtil_MsgDlg() {
+  ResetDialogState();
+  m_constants = ui::MeasureMsgDlgConstants();
+  // The first window's title is cleared; later ones start from the design.
+  SetTitle("");
+}
+
+frmUtil_MsgDlg::~frmUtil_MsgDlg() {
+  if (m_owner) m_owner->setEnabled(true);
+  if (m_view && QCoreApplication::instance()) delete m_view.data();
+}
+
+cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
+  static cls_frmUtil_MsgDlg::Responder r;
+  return r;
+}
+
+frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
+  if (m_native) return *m_native;
+  m_native.emplace();
+  if (!ui::HaveApplication()) return *m_native;
+  auto* v = new frmUtil_MsgDlgView();
+  m_view = v;
+  connect(v, &frmUtil_MsgDlgView::buttonClicked, this, [this](int k) { Click(k); });
+  connect(v, &frmUtil_MsgDlgView::escapePressed, this, [this] { OnEscape(); });
+  connect(v, &frmUtil_MsgDlgView::activated, this, [this] { OnActivated(); });
+  connect(v, &frmUtil_MsgDlgView::closeRequested, this, [this] { OnFrameClose(); });
+  connect(v, &frmUtil_MsgDlgView::timerTick, this, [this] { CountdownStep(); });
+  connect(v->cmdDetails, &QPushButton::clicked, this, [this] { OnDetails(); });
+  return *m_native;
+}
+
+void frmUtil_MsgDlg::SetTitle(const std::string& title) {
+  EnsureNative().Title = title;
+  if (m_view) m_view->setWindowTitle(cp1252::ToQString(title));
+}
+
+void frmUtil_MsgDlg::SetCaption(int index, const std::string& caption) {
+  EnsureNative().Captions[static_cast<size_t>(index)] = caption;
+  if (m_view) m_view->cmdButton[static_cast<size_t>(index)]->setText(cp1252::ToQString(caption));
+}
+
+void frmUtil_MsgDlg::ResetDialogState() {
+  m_count = 1;
+  m_default = 1;
+  m_icon = Variant();
+  m_cancel = 0;
+  m_timeout = 0;
+  if (m_view) {
+    m_view->tmrTimer->stop();
+    m_view->picTimeout->hide();
+  }
+}
+
+int16_t frmUtil_MsgDlg::ButtonPressed_() {
+  // While the dialog's own window is enabled: its click, Esc and timer handlers (and anything else that
+  // is pending, client code included) run inside this read.
+  if (m_quasiModal && m_view && ui::EffectivelyEnabled(m_view)) QCoreApplication::processEvents();
+  return m_pressed;
+}
+
+void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Button2_I, const std::string& Button3_I,
+                              const std::string& Button4_I, const std::string& Button5_I,
+                              const std::string& Button6_I) {
+  const bool missing = Button1_I.IsMissing();
+  if (!missing && (Button1_I.VarType() & 8) == 0) {
+    // A standard set: numbers, Empty, Null (and arrays of numbers, which are no set code either).
+    if (Button1_I.IsNull() || Button1_I.IsArray()) IllegalButtons();
+    int32_t code = Button1_I.IsEmpty() ? 0 : Button1_I.ToLong();
+    const StdSet* set = StandardSet(code & 15);
+    if (!set) IllegalButtons();
+    for (size_t k = 0; k < set->captions.size(); ++k) SetCaption(static_cast<int>(k) + 1, set->captions[k]);
+    m_count = static_cast<int16_t>(set->captions.size());
+    if (set->cancel != 0) m_cancel = set->cancel;
+    if (code & 768) m_default = static_cast<int16_t>((code & 768) / 256 + 1);
+    return;
+  }
+  if (!missing && Button1_I.IsArray()) {
+    int16_t taken = 0;
+    for (const Variant& item : Button1_I.ToArray().Items) {
+      if (item.IsEmpty()) continue;
+      if (taken == 6) {
+        m_count = 6;
+        RaisePlatform(errControlArrayElementMissing, "Buttons_");
+      }
+      SetCaption(++taken, item.ToString());
+    }
+    if (taken > 0) m_count = taken;
+    return;
+  }
+  const std::string texts[6] = {missing ? std::string() : Button1_I.ToString(), Button2_I, Button3_I, Button4_I,
+                                Button5_I, Button6_I};
+  for (int k = 1; k <= 6; ++k) {
+    if (texts[k - 1].empty()) continue;
+    SetCaption(k, texts[k - 1]);
+    m_count = static_cast<int16_t>(k);
+  }
+}
+
+void frmUtil_MsgDlg::CancelButton_(int16_t value) {
+  EnsureNative().KeyPreview = value != 0;
+  m_cancel = value;
+}
+
+void frmUtil_MsgDlg::Details_(const std::string& value) {
+  std::string text;
+  for (char c : value) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  EnsureNative().Details = text;
+  if (m_view) m_view->txtDetails->setPlainText(ui::DisplayText(text));
+}
+
+void frmUtil_MsgDlg::Quit_() {
+  m_pressed = 0;
+  if (m_native) CloseView();
+}
+
+void frmUtil_MsgDlg::Text_(const std::string& value) {
+  EnsureNative().Text = value;
+  if (m_view) {
+    m_view->lblText->setText(ui::DisplayText(value));
+    m_view->lblText->adjustSize();
+  }
+}
+
+void frmUtil_MsgDlg::Caption_(const std::string& value) { SetTitle(value); }
+
+bool frmUtil_MsgDlg::Picture(QPixmap& out) const {
+  if (m_icon.IsEmpty()) return false;
+  int index = 0;
+  double number = 0;
+  if (m_icon.IsString() && !ParseNumber(m_icon.Get<std::string>(), number)) {
+    if (!out.load(cp1252::ToQString(m_icon.Get<std::string>()))) out = ui::MsgDlgPicture(0);
+    return true;
+  }
+  if (m_icon.IsString()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(number)));
+  else if (m_icon.IsNumericType()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(m_icon.ToDouble())));
+  out = ui::MsgDlgPicture(index);
+  return true;
+}
+
+void frmUtil_MsgDlg::ArrangeButtons() {
+  frmUtil_MsgDlgView* v = m_view;
+  auto& font = detail::Internal<clsUtil__Font>();
+  const Native& nat = *m_native;
+  const int n = m_count;
+  for (int k = 1; k <= 6; ++k) v->cmdButton[static_cast<size_t>(k)]->hide();
+
+  // SizeButtons: the widest caption, measured as written (accelerator marks included).
+  std::vector<int32_t> widths;
+  for (int k = 1; k <= n; ++k)
+    widths.push_back(font.TextWidth(nat.Captions[static_cast<size_t>(k)], v->cmdButton[static_cast<size_t>(k)]));
+  const int32_t w = ui::MsgDlgButtonWidth(widths, m_constants);
+
+  // LayoutDialog.
+  ui::MsgDlgLayoutInput in;
+  in.ButtonCount = n;
+  in.ButtonWidth = w;
+  in.TextWidth = font.TextWidth(nat.Text, v->lblText);
+  in.TextHeight = font.TextHeight(nat.Text, v->lblText);
+  QPixmap picture;
+  in.HasPicture = Picture(picture);
+  if (in.HasPicture) {
+    in.PictureWidth = ui::ToTwipsX(picture.width());
+    in.PictureHeight = ui::ToTwipsY(picture.height());
+  }
+  in.HasDetails = !nat.Details.empty();
+  const ui::MsgDlgLayout lay = ui::LayoutMsgDlg(in, m_constants);
+
+  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, in.TextHeight);
+  text.setWidth(std::max(text.width(), v->lblText->sizeHint().width()));
+  text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
+  v->lblText->setGeometry(text);
+  v->imgPicture->setVisible(in.HasPicture);
+  if (in.HasPicture) {
+    v->imgPicture->setPixmap(picture);
+    v->imgPicture->setGeometry(ui::ToPixelsX(ui::kMsgDlgPictureLeft), ui::ToPixelsY(lay.PictureTop), picture.width(),
+                               picture.height());
+  }
+  for (int k = 1; k <= n; ++k) {
+    QPushButton* b = v->cmdButton[static_cast<size_t>(k)];
+    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTop, w, ui::kMsgDlgButtonHeight));
+    b->show();
+  }
+  v->cmdDetails->setVisible(in.HasDetails);
+  if (in.HasDetails)
+    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.ButtonTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
+  v->setFixedSize(ui::ToPixelsX(lay.ClientWidth), ui::ToPixelsY(lay.ClientHeight));
+  m_buttonTop = lay.ButtonTop;
+  m_clientWidth = lay.ClientWidth;
+}
+
+MsgDlgShowing frmUtil_MsgDlg::Showing(int32_t style) const {
+  MsgDlgShowing s;
+  s.Style = style;
+  s.Caption = m_native->Title;
+  s.Text = m_native->Text;
+  for (int k = 1; k <= m_count; ++k) s.Buttons.push_back(m_native->Captions[static_cast<size_t>(k)]);
+  s.DefaultButton = m_default;
+  s.CancelButton = m_cancel;
+  s.Icon = m_icon;
+  s.TimeOut = m_timeout;
+  s.TimeoutButton = m_timeoutButton;
+  s.Details = m_native->Details;
+  return s;
+}
+
+void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Icon_I, const Variant& Text_I,
+                           int32_t Buttons_I, const std::optional<std::string>& Details_I) {
+  if (!Caption_I.IsMissing()) Caption_(Caption_I.ToString());
+  if (!Text_I.IsMissing()) Text_(Text_I.ToString());
+  if (Details_I) Details_(*Details_I);
+  if (Icon_I >= 0) m_icon = Variant(Icon_I);
+  if (Buttons_I >= 0) Buttons_(Variant(Buttons_I), "", "", "", "", "");
+  m_pressed = 0;
+  m_quasiModal = Style_I == ucMsgDlg_QuasiModal_;
+  Native& nat = EnsureNative();
+  if (ui::IsBlankTitle(nat.Title)) SetTitle(" ");
+
+  if (Responder()) {
+    m_pressed = Responder()(Showing(Style_I));
+    CloseView();
+    return;
+  }
+  if (!m_view) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
+  ArrangeButtons();
+  frmUtil_MsgDlgView* v = m_view;
+
+  if (m_quasiModal) {
+    m_owner = ui::QuasiModalOwner(v, m_owner);
+    if (m_owner) m_owner->setEnabled(false);
+    v->setWindowModality(Qt::NonModal);
+    ui::SetTransientOwner(v, m_owner);
+    ui::PlaceCentred(v, m_owner);
+    v->show();
+    ui::BringToTop(v);
+    CountdownStep();
+    return;
+  }
+
+  QWidget* reference = ui::ActiveWindow();
+  if (reference == v) reference = nullptr;
+  v->setWindowModality(Qt::ApplicationModal);
+  ui::SetTransientOwner(v, reference);
+  ui::PlaceCentred(v, reference);
+  CountdownStep();
+  m_modalView = v;
+  v->exec();
+  if (m_view == v) CloseView();  // the loop ended without a close (the application quit it)
+  m_modalView = nullptr;
+  delete v;
+}
+
+void frmUtil_MsgDlg::CountdownStep() {
+  if (m_timeout == 0 || !m_view) return;
+  frmUtil_MsgDlgView* v = m_view;
+  if (m_timeout > 0) detail::Internal<clsUtil__Sound>().Play(cmia_Notify_);
+  if (!v->tmrTimer->isActive()) {
+    v->picTimeout->show();
+    v->SetTimeoutShown(std::abs(m_timeout));
+    v->tmrTimer->start();
+  } else if (int n = v->TimeoutShown(); n != 0) {
+    v->SetTimeoutShown(n - 1);
+  } else {
+    Click(m_timeoutButton);
+    return;
+  }
+  if (m_quasiModal && ui::EffectivelyEnabled(v) && !v->isActiveWindow()) ui::BringToTop(v);
+}
+
+void frmUtil_MsgDlg::Click(int index) {
+  m_pressed = static_cast<int16_t>(index == 0 ? -1 : index);
+  CloseView();
+}
+
+void frmUtil_MsgDlg::OnEscape() {
+  if (!m_native || !m_native->KeyPreview || m_cancel == 0) return;
+  m_pressed = m_cancel;
+  CloseView();
+}
+
+void frmUtil_MsgDlg::OnFrameClose() {
+  // No button is defined for it: the cancel button where there is one, else -1, so that a caller's wait ends.
+  m_pressed = m_cancel != 0 ? m_cancel : int16_t(-1);
+  CloseView();
+}
+
+void frmUtil_MsgDlg::OnActivated() {
+  if (!m_view || m_default < 1 || m_default > 6) return;
+  QPushButton* b = m_view->cmdButton[static_cast<size_t>(m_default)];
+  if (b->isVisibleTo(m_view)) b->setFocus();
+}
+
+void frmUtil_MsgDlg::OnDetails() {
+  frmUtil_MsgDlgView* v = m_view;
+  if (!v) return;
+  v->cmdDetails->setEnabled(false);
+  v->txtDetails->setGeometry(ui::PixelRect(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
+                                m_clientWidth - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight));
+  v->txtDetails->show();
+  v->setFixedSize(v->width(), v->height() + ui::ToPixelsY(ui::kMsgDlgDetailsHeight + m_constants.BottomGap));
+}
+
+void frmUtil_MsgDlg::CloseView() {
+  frmUtil_MsgDlgView* v = m_view;
+  ResetDialogState();
+  if (m_owner) m_owner->setEnabled(true);
+  m_native.reset();
+  m_view = nullptr;
+  if (!v) return;
+  v->hide();
+  // Destroyed when control is back in the event loop (the modal showing deletes its own after exec).
+  if (v != m_modalView) v->deleteLater();
+}
+
+// ---- the public class -----------------------------------------------------------------------------------
+
+cls_frmUtil_MsgDlg::cls_frmUtil_MsgDlg() = default;
+cls_frmUtil_MsgDlg::~cls_frmUtil_MsgDlg() = default;
+
+frmUtil_MsgDlg& cls_frmUtil_MsgDlg::Form() {
+  if (!m_form) m_form = std::make_unique<frmUtil_MsgDlg>();
+  return *m_form;
+}
+
+int16_t cls_frmUtil_MsgDlg::ButtonPressed() { return Form().ButtonPressed_(); }
+void cls_frmUtil_MsgDlg::Buttons(const Variant& Button1_I, const std::string& Button2_I, const std::string& Button3_I,
+                                 const std::string& Button4_I, const std::string& Button5_I,
+                                 const std::string& Button6_I) {
+  Form().Buttons_(Button1_I, Button2_I, Button3_I, Button4_I, Button5_I, Button6_I);
+}
+void cls_frmUtil_MsgDlg::CancelButton(int16_t value) { Form().CancelButton_(value); }
+void cls_frmUtil_MsgDlg::TimeoutButton(int16_t value) { Form().TimeoutButton_(value); }
+void cls_frmUtil_MsgDlg::Icon(const Variant& value) { Form().Icon_(value); }
+void cls_frmUtil_MsgDlg::Show(int32_t Style_I, const Variant& Caption_I, int32_t Icon_I, const Variant& Text_I,
+                              int32_t Buttons_I, const std::optional<std::string>& Details_I) {
+  Form().Show_(Style_I, Caption_I, Icon_I, Text_I, Buttons_I, Details_I);
+}
+void cls_frmUtil_MsgDlg::Details(const std::string& value) { Form().Details_(value); }
+void cls_frmUtil_MsgDlg::Quit() { Form().Quit_(); }
+void cls_frmUtil_MsgDlg::Text(const std::string& value) { Form().Text_(value); }
+void cls_frmUtil_MsgDlg::Caption(const std::string& value) { Form().Caption_(value); }
+void cls_frmUtil_MsgDlg::DefaultButton(int16_t value) { Form().DefaultButton_(value); }
+void cls_frmUtil_MsgDlg::TimeOut(int16_t value) { Form().Timeout_(value); }
+
+cls_frmUtil_MsgDlg::Responder cls_frmUtil_MsgDlg::SetResponder(Responder responder) {
+  auto old = std::move(frmUtil_MsgDlg::Responder());
+  frmUtil_MsgDlg::Responder() = std::move(responder);
+  return old;
+}
+
+cls_frmUtil_MsgDlg& ui::InternalMsgDlg() {
+  // Kept for the life of the process (never destroyed after the application object).
+  static auto* dlg = new cls_frmUtil_MsgDlg();
+  return *dlg;
+}
+
+}  // namespace Toolbox37

@@ -1,0 +1,130 @@
+// The message dialog's window object (the settings that outlive a window) and its native window.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "toolbox/core/Variant.h"
+#include "toolbox/ui/MsgDlgLayout.h"
+#include "toolbox/ui/cls_frmUtil_MsgDlg.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace Toolbox37 {
+
+// The native window, built from the design; it only reports what happens in it.
+class TOOLBOX37_API frmUtil_MsgDlgView : public QDialog {
+  Q_OBJECT
+
+ public:
+  frmUtil_MsgDlgView();
+
+  QLabel* lblText;
+  QLabel* imgPicture;
+  std::array<QPushButton*, 7> cmdButton{};  // 1..6
+  QPushButton* cmdDetails;
+  QPlainTextEdit* txtDetails;
+  QWidget* picTimeout;
+  QLabel* Image1;
+  QLabel* lblTimeout;
+  QTimer* tmrTimer;
+
+  int TimeoutShown() const { return timeoutShown_; }
+  void SetTimeoutShown(int n);
+
+ signals:
+  void buttonClicked(int index);
+  void escapePressed();
+  void activated();
+  void closeRequested();
+  void timerTick();
+
+ public slots:
+  // The count-down timer's handler (tests call it to step the count-down).
+  void tmrTimer_Timer();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+
+ public:
+  // A close through the window frame (and nothing else: Esc is handled above).
+  void reject() override;
+
+ private:
+  int timeoutShown_ = 0;
+};
+
+class frmUtil_MsgDlg : public QObject {
+ public:
+  frmUtil_MsgDlg();
+  ~frmUtil_MsgDlg() override;
+
+  int16_t ButtonPressed_();
+  void Buttons_(const Variant& Button1_I, const std::string& Button2_I, const std::string& Button3_I,
+                const std::string& Button4_I, const std::string& Button5_I, const std::string& Button6_I);
+  void CancelButton_(int16_t value);
+  void TimeoutButton_(int16_t value) { m_timeoutButton = value; }
+  void Icon_(const Variant& value) { m_icon = value; }
+  void Show_(int32_t Style_I, const Variant& Caption_I, int32_t Icon_I, const Variant& Text_I, int32_t Buttons_I,
+             const std::optional<std::string>& Details_I);
+  void Details_(const std::string& value);
+  void Quit_();
+  void Text_(const std::string& value);
+  void Caption_(const std::string& value);
+  void DefaultButton_(int16_t value) { m_default = value; }
+  void Timeout_(int16_t value) { m_timeout = value; }
+
+  static cls_frmUtil_MsgDlg::Responder& Responder();
+
+ private:
+  void ResetDialogState();
+  void ArrangeButtons();
+  void CountdownStep();
+  void Click(int index);
+  void OnEscape();
+  void OnActivated();
+  void OnFrameClose();
+  void OnDetails();
+  void CloseView();
+  // The picture for the icon setting and whether one is shown.
+  bool Picture(QPixmap& out) const;
+  MsgDlgShowing Showing(int32_t style) const;
+  // What was written into the native window; without a QApplication it exists without widgets.
+  struct Native {
+    std::string Title = "- - -";
+    std::string Text = "-  -  -  -  -  -  -  -  -  -  -  -  -  -";
+    std::array<std::string, 7> Captions{"", "OK", "", "", "", "", ""};  // 1..6
+    std::string Details;
+    bool KeyPreview = true;
+  };
+  Native& EnsureNative();
+  void SetTitle(const std::string& title);
+  void SetCaption(int index, const std::string& caption);
+  std::optional<Native> m_native;
+
+  int16_t m_pressed = 0;
+  int16_t m_count = 1;
+  int16_t m_default = 1;
+  Variant m_icon;
+  int16_t m_cancel = 0;
+  int16_t m_timeout = 0;
+  int16_t m_timeoutButton = 0;
+  bool m_quasiModal = false;
+  QPointer<QWidget> m_owner;
+  ui::MsgDlgConstants m_constants;
+  QPointer<frmUtil_MsgDlgView> m_view;
+  frmUtil_MsgDlgView* m_modalView = nullptr;  // the view exec() runs for; deleted by Show_ afterwards
+  int32_t m_layoutClientHeight = 0;
+  int32_t m_buttonTop = 0;
+  int32_t m_clientWidth = 0;
+};
+
+}  // namespace Toolbox37

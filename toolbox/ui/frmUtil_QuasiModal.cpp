@@ -1,0 +1,162 @@
+#include "toolbox/ui/frmUtil_QuasiModal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Helper.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/LibState.h"
+#include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/core/clsUtil__WinApi.h"
+#include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Twips.h"
+#include "toolbox/ui/WindowRegistry.h"
+
+namespace Toolbox37 {
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setGeometry(geometry);
+  return b;
+}
+
+}  // namespace
+
+// ---- the native window ----------------------------------------------------------------------------------
+
+frmUtil_QuasiModalForm::frmUtil_QuasiModalForm() : QWidget(nullptr, Qt::Window) {
+  setObjectName("frmUtil_QuasiModalForm");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Utility Sample: Floating, Quasi-Modal Form");
+  resize(ui::ToPixelsX(6960), ui::ToPixelsY(3090));
+  // cmdCancel first in the tab order.
+  cmdCancel = Button(this, "cmdCancel", "Cancel", ui::PixelRect(2760, 2220, 1455, 375));
+  Command1 = Button(this, "Command1", " Show MsgBox    ( modal )", ui::PixelRect(420, 1800, 1335, 555));
+  Command2 = Button(this, "Command2", "Show Another Quasi-modal Form", ui::PixelRect(4980, 1740, 1635, 555));
+  lblText = new QLabel(this);
+  lblText->setObjectName("lblText");
+  lblText->setTextFormat(Qt::PlainText);
+  lblText->setGeometry(ui::PixelRect(1380, 960, 4215, 195));
+  setTabOrder(cmdCancel, Command1);
+  setTabOrder(Command1, Command2);
+  connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+  tmrMain = new QTimer(this);
+  tmrMain->setObjectName("tmrMain");
+  connect(tmrMain, &QTimer::timeout, this, &frmUtil_QuasiModalForm::tmrMain_Timer);
+  tmrMain->start(ui::DialogTimerInterval(10));
+}
+
+void frmUtil_QuasiModalForm::tmrMain_Timer() { emit timerTick(); }
+
+void frmUtil_QuasiModalForm::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Window));
+  std::string info = detail::Internal<clsUtil__WinApi>().Spy_GeneralWindowInformation(ui::HandleOf(this));
+  p.setPen(palette().color(QPalette::WindowText));
+  p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop, cp1252::ToQString(info));
+}
+
+void frmUtil_QuasiModalForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) emit closed();
+}
+
+// ---- the window object ----------------------------------------------------------------------------------
+
+frmUtil_QuasiModal::frmUtil_QuasiModal() { EnsureView(); }
+
+frmUtil_QuasiModal::~frmUtil_QuasiModal() {
+  if (m_owner) m_owner->setEnabled(true);
+  if (m_view && QCoreApplication::instance()) delete m_view.data();
+}
+
+cls_frmUtil_QuasiModal::Responder& frmUtil_QuasiModal::Responder() {
+  static cls_frmUtil_QuasiModal::Responder r;
+  return r;
+}
+
+void frmUtil_QuasiModal::EnsureView() {
+  if (m_view || Responder() || !ui::HaveApplication()) return;
+  auto* v = new frmUtil_QuasiModalForm();
+  m_view = v;
+  v->lblText->setText(ui::DisplayText(m_text));
+  connect(v, &frmUtil_QuasiModalForm::timerTick, this, [this] { OnTick(); });
+  connect(v, &frmUtil_QuasiModalForm::closed, this, [this] { OnClosed(); });
+  connect(v->Command1, &QPushButton::clicked, this, [] {
+    AppObject* app = detail::LibState::Get().ClientApp();
+    std::string title = app ? app->Title() : cp1252::FromQString(QCoreApplication::applicationName());
+    hooks::MsgBox("Hi there", hooks::mbOKOnly, title);
+  });
+  connect(v->Command2, &QPushButton::clicked, this, [this] {
+    if (!m_another) m_another = std::make_unique<cls_frmUtil_QuasiModal>();
+    m_another->Show();
+  });
+}
+
+void frmUtil_QuasiModal::Show_() {
+  if (Responder()) {
+    Responder()(m_text);
+    return;
+  }
+  EnsureView();
+  if (!m_view) Raise(LibError, "Show_", "No window system: the window cannot be shown.");
+  m_owner = ui::QuasiModalOwner(m_view, m_owner);
+  if (m_owner) m_owner->setEnabled(false);
+  ui::SetTransientOwner(m_view, m_owner);
+  m_view->show();
+  ui::BringToTop(m_view);
+}
+
+bool frmUtil_QuasiModal::Visible_() {
+  if (ui::HaveApplication()) QCoreApplication::processEvents();
+  // A closed sample is not loaded again by this read.
+  return m_view && m_view->isVisible();
+}
+
+void frmUtil_QuasiModal::Text_(const std::string& value) {
+  m_text = value;
+  EnsureView();
+  if (m_view) m_view->lblText->setText(ui::DisplayText(value));
+}
+
+void frmUtil_QuasiModal::OnTick() {
+  frmUtil_QuasiModalForm* v = m_view;
+  if (v && ui::EffectivelyEnabled(v) && !v->isActiveWindow()) ui::BringToTop(v);
+  detail::Internal<clsUtil__Sound>().Bip(1);
+}
+
+void frmUtil_QuasiModal::OnClosed() {
+  if (m_owner) m_owner->setEnabled(true);
+  m_view = nullptr;  // deleted on close
+}
+
+// ---- the public class -----------------------------------------------------------------------------------
+
+cls_frmUtil_QuasiModal::cls_frmUtil_QuasiModal() = default;
+cls_frmUtil_QuasiModal::~cls_frmUtil_QuasiModal() = default;
+
+frmUtil_QuasiModal& cls_frmUtil_QuasiModal::Form() {
+  if (!m_form) m_form = std::make_unique<frmUtil_QuasiModal>();
+  return *m_form;
+}
+
+void cls_frmUtil_QuasiModal::Show() { Form().Show_(); }
+bool cls_frmUtil_QuasiModal::Visible() { return Form().Visible_(); }
+void cls_frmUtil_QuasiModal::Text(const std::string& value) { Form().Text_(value); }
+
+cls_frmUtil_QuasiModal::Responder cls_frmUtil_QuasiModal::SetResponder(Responder responder) {
+  auto old = std::move(frmUtil_QuasiModal::Responder());
+  frmUtil_QuasiModal::Responder() = std::move(responder);
+  return old;
+}
+
+}  // namespace Toolbox37
