@@ -34,8 +34,8 @@ KELBUS55_API std::string ErrDescription(const std::string& procedure, const std:
 KELBUS55_API std::string ErrDescription(const std::string& procedure, const std::string& description,
                                         const std::string& details);
 
-// Beeps and boxes of the driver: the beep goes to the installed handler (none by default), boxes through the
-// library's message-box hooks.
+// Beeps and boxes of the driver: the beep goes to the installed handler (tests), otherwise to Bip of the
+// utility library's sound helper; boxes through the library's message-box hooks.
 KELBUS55_API void Beep(int32_t count);
 KELBUS55_API void SetBeepHandler(std::function<void(int32_t)> handler);
 

@@ -1,6 +1,9 @@
 #include <atomic>
 
 #include "kelbus/driver/DriverState.h"
+#include "toolbox/core/Variant.h"
+#include "toolbox/core/clsUtil__Appl.h"
+#include "toolbox/core/clsUtil__Sound.h"
 
 namespace Kelbus55::detail {
 
@@ -23,15 +26,20 @@ int32_t UartBaseOfPort(int32_t comPort) {
 }
 
 std::string ErrDescription(const std::string& procedure, const std::string& description) {
-  return "Procedure:     " + procedure + "\nDescription:    " + description;
+  return Toolbox37::detail::Internal<Toolbox37::clsUtil__Appl>().ErrDescription(procedure, description);
 }
 
 std::string ErrDescription(const std::string& procedure, const std::string& description, const std::string& details) {
-  return ErrDescription(procedure, description) + "\nDetails:           " + details;
+  return Toolbox37::detail::Internal<Toolbox37::clsUtil__Appl>().ErrDescription(procedure, description,
+                                                                                Toolbox37::Variant(details));
 }
 
 void Beep(int32_t count) {
-  if (BeepHandler()) BeepHandler()(count);
+  if (BeepHandler()) {
+    BeepHandler()(count);
+    return;
+  }
+  Toolbox37::detail::Internal<Toolbox37::clsUtil__Sound>().Bip(count, 0);
 }
 
 void SetBeepHandler(std::function<void(int32_t)> handler) { BeepHandler() = std::move(handler); }

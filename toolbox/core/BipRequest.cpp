@@ -1,5 +1,7 @@
 #include "toolbox/core/BipRequest.h"
 
+#include "toolbox/core/clsUtil__Sound.h"
+
 namespace Toolbox37::detail {
 
 namespace {
@@ -10,8 +12,11 @@ BipObserver& Observer() {
 }  // namespace
 
 void RequestBip(int16_t beeps, int32_t duration) {
-  if (Observer()) Observer()(beeps, duration);
-  // WIRE: Internal<clsUtil__Sound>().Bip(beeps, duration) once the sound helper offers Bip.
+  if (Observer()) {
+    Observer()(beeps, duration);
+    return;
+  }
+  Internal<clsUtil__Sound>().Bip(beeps, duration);
 }
 
 BipObserver SetBipObserver(BipObserver observer) {

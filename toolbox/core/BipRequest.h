@@ -11,7 +11,7 @@ namespace Toolbox37::detail {
 // Sounds Bip of the library's internal sound helper with the count and duration argument given.
 TOOLBOX37_API void RequestBip(int16_t beeps, int32_t duration);
 
-// Observes every request (tests record the beeps of a report); nullptr removes the observer.
+// Takes every request in place of the sound helper (tests record the beeps of a report); nullptr removes it.
 using BipObserver = std::function<void(int16_t beeps, int32_t duration)>;
 TOOLBOX37_API BipObserver SetBipObserver(BipObserver observer);
 

@@ -3,25 +3,19 @@
 #include <bit>
 #include <cstdio>
 
+#include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Val.h"
-#include "toolbox/core/clsUtil__Sound.h"
 
 namespace Toolbox37 {
 namespace {
 
-// One beep of the stored tone of the library's own sound helper (silent while that helper has no Bip).
-template <class Sound>
-void BipOnce() {
-  if constexpr (requires(Sound& s) { s.Bip(1); }) detail::Internal<Sound>().Bip(1);
-}
-
 // An operand error of a HEX member: beep, critical box, then the library error to the caller (a library
 // must not end its host on a bad argument).
 [[noreturn]] void OperandError(const char* member, const char* message) {
-  BipOnce<clsUtil__Sound>();
+  detail::RequestBip(1, 0);
   hooks::MsgBox(message, hooks::mbCritical, std::string("Error in \"") + member + "\"");
   Raise(LibError, member, message);
 }

@@ -1,5 +1,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 
+#include "toolbox/core/clsUtil__Timer.h"
+
 #include <cmath>
 
 #include "toolbox/core/Error.h"
@@ -56,7 +58,7 @@ void clsUtil__Sound::Play(int32_t SoundID_I, Variant& FrequenceAndDuration) {
     case cmia_Error_: Sound(66, 500); break;
     case cmia_OK_:
       Sound(1000, 40);
-      Clock().SleepNs(100000000);  // the 0.1 s pause
+      detail::Internal<clsUtil__Timer>().Delay(0.1f);
       Sound(1500, 40);
       break;
     case cmia_Notify_: Sound(4000, 40); break;

@@ -167,7 +167,7 @@ TEST_F(SoundTest, OkPatternPausesATenthOfASecondBetweenItsTones) {
   ASSERT_EQ(ev.size(), 2u);
   int64_t gap = ev[1].StartNs - (ev[0].StartNs + 40 * 1000000LL);
   EXPECT_GE(gap, 100000000);
-  EXPECT_LT(gap, 101000000);
+  EXPECT_LT(gap, 102000000);  // the millisecond wait ends at the first whole millisecond past the target
 }
 
 TEST_F(SoundTest, PlayListFollowsThePatternInPairs) {
