@@ -50,6 +50,7 @@ std::string PlatformErrorText(int32_t number) {
     case 394: return "Property is write-only";
     case 438: return "Object doesn't support this property or method";
     case 457: return "This key is already associated with an element of this collection";
+    case 8000: return "Operation not valid while the port is opened";
     case 8002: return "Invalid port number";
     case 8005: return "Port already open";
     case 8010: return "The hardware is not available (locked by another device)";

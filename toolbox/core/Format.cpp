@@ -35,6 +35,45 @@ std::string Shortest(T value) {
   return ExpForm(s.substr(0, e), exp);
 }
 
+// Rounds to `digits` significant digits; gives the sign, the digit string without trailing zeros and the
+// decimal exponent of its first digit.
+void Significant(double value, int digits, bool& negative, std::string& mant, int& exp) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+  std::string s(buf, r.ptr);
+  negative = s[0] == '-';
+  if (negative) s.erase(0, 1);
+  size_t e = s.find('e');
+  exp = std::atoi(s.c_str() + e + 1);
+  mant.clear();
+  for (size_t i = 0; i < e; ++i)
+    if (s[i] != '.') mant += s[i];
+  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+}
+
+std::string General(double value, int digits, char point) {
+  if (std::isnan(value) || std::isinf(value) || value == 0) return Shortest(value);
+  bool negative;
+  std::string mant;
+  int exp;
+  Significant(value, digits, negative, mant, exp);
+  std::string out = negative ? "-" : "";
+  if (exp < -5 || exp >= digits) {
+    out += mant.substr(0, 1);
+    if (mant.size() > 1) out += point + mant.substr(1);
+    return ExpForm(out, exp);
+  }
+  if (exp < 0) {
+    out += '0';
+    out += point;
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    return out + mant;
+  }
+  auto intLen = static_cast<size_t>(exp) + 1;
+  if (mant.size() <= intLen) return out + mant + std::string(intLen - mant.size(), '0');
+  return out + mant.substr(0, intLen) + point + mant.substr(intLen);
+}
+
 // ---- number patterns ----
 
 struct NumSection {
@@ -329,6 +368,8 @@ std::string FormatDate(Date d, std::string_view pattern) {
 
 std::string NumberText(double value) { return Shortest(value); }
 std::string NumberText(float value) { return Shortest(value); }
+std::string GeneralNumberText(double value, char decimalPoint) { return General(value, 15, decimalPoint); }
+std::string GeneralNumberText(float value, char decimalPoint) { return General(value, 7, decimalPoint); }
 
 std::string Format(const Variant& value, std::string_view pattern) {
   if (value.IsNull()) return "";

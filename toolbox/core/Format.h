@@ -13,6 +13,12 @@ namespace Toolbox37 {
 TOOLBOX37_API std::string NumberText(double value);
 TOOLBOX37_API std::string NumberText(float value);
 
+// The platform's general number text: the value rounded to 15 significant digits (7 for a Single), no grouping,
+// trailing zeros dropped, exponent form ("1E+15", "1.5E-07") when the rounded value lies outside 1E-5..1E15
+// (1E-5..1E7 for a Single: more whole digits than significant ones). decimalPoint replaces '.'.
+TOOLBOX37_API std::string GeneralNumberText(double value, char decimalPoint = '.');
+TOOLBOX37_API std::string GeneralNumberText(float value, char decimalPoint = '.');
+
 // The platform's Format for the patterns the kit uses:
 //  numbers: sections "pos;neg;zero", digit placeholders 0 and #, '.', ',' (thousands), '%', E+ / E- exponents,
 //           literal characters, quoted "text" and \x escapes; e.g. "0.000", "00", "(0)", "#,##0.00".

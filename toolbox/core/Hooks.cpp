@@ -37,6 +37,11 @@ TextMeasureHandler& Measure() {
   static TextMeasureHandler h = HeadlessMeasure;
   return h;
 }
+ScreenDpi HeadlessDpi() { return ScreenDpi{}; }
+ScreenDpiHandler& Dpi() {
+  static ScreenDpiHandler h = HeadlessDpi;
+  return h;
+}
 
 }  // namespace
 
@@ -104,8 +109,20 @@ bool IsHeadless(Service service) {
       auto* f = Measure().target<TextExtent (*)(const FontSpec&, std::string_view)>();
       return f && *f == &HeadlessMeasure;
     }
+    case svcDpi: {
+      auto* f = Dpi().target<ScreenDpi (*)()>();
+      return f && *f == &HeadlessDpi;
+    }
   }
   return false;
+}
+
+ScreenDpi LogicalDpi() { return Dpi()(); }
+
+ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler) {
+  auto old = Dpi();
+  Dpi() = handler ? std::move(handler) : ScreenDpiHandler(HeadlessDpi);
+  return old;
 }
 
 }  // namespace Toolbox37::hooks

@@ -85,9 +85,18 @@ using TextMeasureHandler = std::function<TextExtent(const FontSpec&, std::string
 TOOLBOX37_API TextExtent MeasureText(const FontSpec& font, std::string_view text);
 TOOLBOX37_API TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler);
 
+// Logical pixels per inch of the primary screen. Headless (no screen): 96 x 96.
+struct ScreenDpi {
+  double X = 96;
+  double Y = 96;
+};
+using ScreenDpiHandler = std::function<ScreenDpi()>;
+TOOLBOX37_API ScreenDpi LogicalDpi();
+TOOLBOX37_API ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler);
+
 // The services above; IsHeadless tells whether a service still has its headless default (also when a
 // handler returned by a Set function was put back). The user-interface part replaces only those.
-enum Service : int32_t { svcMsgBox, svcMsgDlg, svcPump, svcMeasure };
+enum Service : int32_t { svcMsgBox, svcMsgDlg, svcPump, svcMeasure, svcDpi };
 TOOLBOX37_API bool IsHeadless(Service service);
 
 }  // namespace Toolbox37::hooks

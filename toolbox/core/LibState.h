@@ -8,6 +8,11 @@
 
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Export.h"
+#include "toolbox/core/Hooks.h"
+
+namespace Toolbox37 {
+class CommControl;
+}
 
 namespace Toolbox37::detail {
 
@@ -15,6 +20,10 @@ namespace Toolbox37::detail {
 // of the library's design (not generated from the version) so that the build-version check keeps its meaning.
 struct HiddenMain {
   std::string Caption = "Toolbox37 V3.70";
+  // The font of the text-measuring surface (name, size and bold are what the measuring members set).
+  hooks::FontSpec Font;
+  // The serial control comMain, created on first use (clsUtil__Comm).
+  std::shared_ptr<CommControl> comMain;
 };
 
 struct TOOLBOX37_API LibState {

@@ -77,6 +77,13 @@ hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
   return hooks::TextExtent{fm.horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel, fm.height() * twipsPerPixel};
 }
 
+hooks::ScreenDpi QtDpi() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  QScreen* screen = app ? app->primaryScreen() : nullptr;
+  if (!screen) return hooks::ScreenDpi{};
+  return hooks::ScreenDpi{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+}
+
 }  // namespace
 
 void Install() {
@@ -85,6 +92,7 @@ void Install() {
   if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(QtMsgBox);
   if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
   if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(QtMeasure);
+  if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(QtDpi);
 }
 
 }  // namespace Toolbox37::ui

@@ -1,0 +1,352 @@
+#include "kelbus/driver/KelbusLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolbox/core/Currency.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/PortIo.h"
+#include "toolbox/core/TimeSource.h"
+#include "toolbox/core/clsUtil_PrecisionTimer.h"
+
+namespace Kelbus55::detail {
+
+namespace {
+
+using Toolbox37::Clock;
+
+// UART register offsets and line-status bits.
+constexpr int32_t kTHR = 0, kFCR = 2, kLCR = 3, kMCR = 4, kLSR = 5;
+constexpr uint8_t kLsrThre = 0x20, kLsrIdle = 0x60, kMcrRts = 0x02;
+
+// The time of one character period at 19200 baud; the pause after a token cycle uses the exact value.
+constexpr double kCpUs = 521.0;
+constexpr double kFreeCpUs = 520.83333;
+// Slack left to spinning when a wait sleeps first.
+constexpr int64_t kSpinNs = 200000;
+
+int32_t RoundToLong(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "Kelbus55");
+  return static_cast<int32_t>(r);
+}
+
+// Four decimals, as the stopwatch keeps its microseconds.
+Toolbox37::Currency Micros(double us) { return Toolbox37::Currency::FromDouble(us); }
+
+// Sleeps to shortly before the stopwatch reaches target, then spins on it.
+void WaitFor(Toolbox37::clsUtil_PrecisionTimer& watch, Toolbox37::Currency target) {
+  double remainingUs = (target - watch.Elapsed()).ToDouble();
+  if (remainingUs * 1000.0 > kSpinNs) Clock().SleepNs(static_cast<int64_t>(remainingUs * 1000.0) - kSpinNs);
+  while (watch.Elapsed() < target) {
+  }
+}
+
+}  // namespace
+
+ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, int32_t first, int32_t rest, int32_t tbyte) {
+  ReceiveLimits l;
+  const double fd = f;
+  l.First = RoundToLong(fd * ticks * first / 1000.0);
+  l.RestCp = rest != 0 ? rest : RoundToLong((static_cast<double>(n) - 1) * tbyte + n);
+  l.Rest = RoundToLong(static_cast<double>(l.RestCp) * ticks * fd / 1000.0);
+  return l;
+}
+
+int64_t PollLimitNs(int32_t limit, int32_t ticks) {
+  if (ticks <= 0 || limit <= 0) return 0;
+  return static_cast<int64_t>(static_cast<double>(limit) * 573.1e6 / ticks);
+}
+
+KelbusLine::KelbusLine(DriverState& state) : st_(state) {}
+KelbusLine::~KelbusLine() = default;
+
+CommLink& KelbusLine::Comm() {
+  if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "clsDriver");
+  return *st_.comm;
+}
+
+Toolbox37::clsUtil_PrecisionTimer& KelbusLine::WaitWatch() {
+  if (!waitWatch_) waitWatch_ = std::make_unique<Toolbox37::clsUtil_PrecisionTimer>();
+  return *waitWatch_;
+}
+
+Toolbox37::clsUtil_PrecisionTimer& KelbusLine::FreeWatch() {
+  if (!freeWatch_) freeWatch_ = std::make_unique<Toolbox37::clsUtil_PrecisionTimer>();
+  return *freeWatch_;
+}
+
+double KelbusLine::CharUs(double cp) const { return kCpUs * static_cast<double>(st_.f) * cp; }
+
+void KelbusLine::BusyWait(double us) {
+  auto& watch = WaitWatch();
+  watch.Start();
+  WaitFor(watch, Micros(us));
+}
+
+std::string KelbusLine::SettingsText(char parity) const {
+  return std::to_string(st_.baudRate) + "," + parity + ",8," + std::to_string(st_.settings[cdrb_Stopbits_]);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening
+
+void KelbusLine::OpenPort(bool open) {
+  CommLink& comm = Comm();
+  if (!open) {
+    if (comm.PortOpen()) comm.PortOpen(false);
+    return;
+  }
+  if (st_.lineMode == cdri_RS485_) {
+    // The UART follows the com port; a port without a standard UART is refused before anything is touched.
+    st_.uartBase = UartBaseOfPort(st_.comPort);
+    if (st_.uartBase == 0)
+      Toolbox37::Raise(Toolbox37::LibError, "clsDriver", ErrDescription("clsDriver.ComPort_", "Invalid COM-port no.!"));
+  }
+  if (comm.PortOpen()) comm.PortOpen(false);
+  if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  comm.CommPort(static_cast<int16_t>(st_.comPort));
+  comm.PortOpen(true);
+  comm.Settings(SettingsText('N'));
+  comm.InputLen(0);
+  comm.InputMode(1);
+  comm.ParityReplace("");
+  switch (st_.lineMode) {
+    case cdri_RS485_:
+      if (st_.settings[cdrb_UartBuff_] != -1) Toolbox37::DlPortWritePortUchar(st_.uartBase + kFCR, 0);
+      break;
+    case cdri_RS232_:
+      break;
+    default:
+      Toolbox37::Raise(20000, "", "Unknown linemode!");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pauses
+
+void KelbusLine::WaitStartSync() {
+  double t = std::min(CharUs(st_.settings[cdrb_Tstartsyncmin_]), MaxPauseUs);
+  if (st_.settings[cdrb_Tstartsyncmin_] != 0) BusyWait(t);
+}
+
+void KelbusLine::StartFreePause() {
+  freePauseUs_ = 0;
+  if (st_.settings[cdrb_Tfreemin_] == 0) return;
+  freePauseUs_ = std::min(kFreeCpUs * static_cast<double>(st_.f) * st_.settings[cdrb_Tfreemin_], MaxPauseUs);
+  FreeWatch().Start();
+}
+
+void KelbusLine::FinishFreePause() {
+  if (freePauseUs_ <= 0) return;
+  WaitFor(FreeWatch(), Micros(freePauseUs_));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sending
+
+int32_t KelbusLine::SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) {
+  if (st_.lineMode == cdri_RS485_) return SendBytesUart(mode, bytes, count);
+  return SendBytesCommControl(mode, bytes, count);
+}
+
+bool KelbusLine::WaitLineStatus(uint8_t mask) {
+  // A UART that never gets there would hang the caller: two character times and 100 ms are allowed.
+  const int64_t deadline = Clock().NowNs() + static_cast<int64_t>(CharUs(2) * 1000.0) + 100000000;
+  for (;;) {
+    if ((Toolbox37::DlPortReadPortUchar(st_.uartBase + kLSR) & mask) == mask) return true;
+    if (Clock().NowNs() >= deadline) return false;
+  }
+}
+
+void KelbusLine::AbortUartSend() {
+  const int32_t base = st_.uartBase;
+  Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
+  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
+}
+
+int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
+  const int32_t base = st_.uartBase;
+  const bool twoStop = st_.settings[cdrb_Stopbits_] > 1;
+  if ((Toolbox37::DlPortReadPortUchar(base + kLSR) & kLsrIdle) != kLsrIdle) {
+    AbortUartSend();
+    return cdrd_CommDeviceFault_;
+  }
+  const double p = st_.settings[cdrb_StopbitProlongationDelay_];
+  auto setRts = [&] { Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) | kMcrRts); };
+  auto fail = [&] {
+    AbortUartSend();
+    return static_cast<int32_t>(cdrd_CommDeviceFault_);
+  };
+
+  if (mode == SendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x1F : 0x1B);
+    setRts();
+    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    if (d + p > 0) {
+      if (!WaitLineStatus(kLsrIdle)) return fail();
+      BusyWait(d + p);
+    } else if (!WaitLineStatus(kLsrThre)) {
+      return fail();
+    }
+    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    if (!WaitLineStatus(kLsrIdle)) return fail();
+    if (d + p > 0) BusyWait(d + p);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x07 : 0x03);
+  } else {
+    const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs);
+    if (t > 0) BusyWait(t);
+    setRts();
+  }
+
+  for (int32_t i = 0; i < count; ++i) {
+    Toolbox37::DlPortWritePortUchar(base + kTHR, bytes[i]);
+    if (p > 0) {
+      if (!WaitLineStatus(kLsrIdle)) return fail();
+      BusyWait(p);
+    } else if (!WaitLineStatus(kLsrThre)) {
+      return fail();
+    }
+  }
+  if (!WaitLineStatus(kLsrIdle)) return fail();
+  Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
+  return 0;
+}
+
+int32_t KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
+  CommLink& comm = Comm();
+  if (mode == SendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
+    comm.Settings(SettingsText('E'));
+    for (int i = 0; i < 2; ++i) {
+      comm.Output(std::vector<uint8_t>{0x00});
+      BusyWait(CharUs(1));
+      if (st_.settings[cdrb_Tdelaymin_] != 0) BusyWait(d);
+    }
+    comm.Settings(SettingsText('N'));
+  } else if (st_.settings[cdrb_Tstartmin_] != 0) {
+    BusyWait(std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs));
+  }
+  comm.Output(std::vector<uint8_t>(bytes, bytes + count));
+  // Returns when the bytes have left the line (not capped).
+  BusyWait(CharUs(count));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Receiving
+
+void KelbusLine::FlushInput() { Comm().InBufferCount(0); }
+
+bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
+  CommLink& comm = Comm();
+  const int64_t deadline = Clock().NowNs() + PollLimitNs(limit, st_.ticks);
+  for (;;) {
+    const int64_t now = Clock().NowNs();
+    const int32_t waiting = comm.InBufferCount();
+    // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
+    if (now >= deadline) return true;
+    if (waiting >= n) return false;
+    comm.WaitInput(n, deadline);
+  }
+}
+
+int32_t KelbusLine::CountPolls(int32_t n, int32_t limit) {
+  CommLink& comm = Comm();
+  int32_t counter = 0;
+  do {
+    ++counter;
+    if (comm.InBufferCount() >= n) break;
+  } while (counter < limit);
+  return counter;
+}
+
+ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& received, int32_t first, int32_t rest) {
+  CommLink& comm = Comm();
+  const ReceiveLimits limits = ReceiveLimitsFor(st_.f, st_.ticks, n, first, rest, st_.settings[cdrb_Tbytemax_]);
+
+  if (WaitInputCount(1, limits.First)) return RecvNoByte;
+  bool limitReached = false;
+  if (n > 1) limitReached = WaitInputCount(n, limits.Rest);
+
+  // At most the buffer's 258 bytes are kept; a longer block is no legal block and is reported as garbled.
+  bool overflow = false;
+  auto append = [&](int32_t& count) {
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = comm.Input();
+    } catch (const Toolbox37::Error&) {
+      bytes.clear();
+    }
+    const int32_t room = RxBufferSize - count;
+    const int32_t take = std::min<int32_t>(room, static_cast<int32_t>(bytes.size()));
+    if (static_cast<int32_t>(bytes.size()) > take || count + take >= RxBufferSize) overflow = true;
+    std::copy(bytes.begin(), bytes.begin() + take, buffer.begin() + count);
+    count += take;
+  };
+
+  int32_t count = 0;
+  append(count);
+  received = count;
+  if (limitReached || overflow) return RecvIncomplete;
+  if (count >= n) return RecvComplete;
+
+  // The count said the bytes were there but fewer were read: read again for up to one second.
+  const int64_t deadline = Clock().NowNs() + 1000000000;
+  while (count < n && Clock().NowNs() <= deadline && !overflow) {
+    comm.WaitInput(n - count, deadline);
+    append(count);
+  }
+  received = count;
+  if (overflow) return RecvIncomplete;
+  if (count >= n) return RecvComplete;
+  return count > 0 ? RecvIncomplete : RecvNoByte;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Receive-timer calibration
+
+void KelbusLine::CalibrateReceiveTimer() {
+  CommLink& comm = Comm();
+  comm.InBufferCount(0);
+
+  int32_t polls = 0;
+  double seconds = 0;
+  auto measure = [&](int32_t n) {
+    const int64_t t0 = Clock().NowNs();
+    polls = CountPolls(32767, n);
+    seconds = static_cast<double>(Clock().NowNs() - t0) / 1e9;
+  };
+
+  int32_t n = 4;
+  do {
+    if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+    n *= 2;
+    measure(n);
+  } while (seconds < 0.12);
+  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  n *= 10;
+  measure(n);
+
+  if (!(seconds >= 0.75 && seconds <= 2.6)) {
+    Beep(3);
+    Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
+                             Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");
+  }
+  if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, "clsDriver");
+  int32_t ticks = RoundToLong(static_cast<double>(polls) * 521.0 / seconds / 1000.0);
+  if (ticks < 390) {
+    Beep(3);
+    Toolbox37::hooks::MsgBox("Caution: This PC is too slow to ensure error-free\n"
+                             "               KELBUSS-transmissions!\n\n"
+                             "Actual timercount-value= " +
+                                 std::to_string(ticks) + "\nRecommended min-value = " + std::to_string(390) +
+                                 ".\n\nEnable the 'SlowPC' option and restart!",
+                             Toolbox37::hooks::mbCritical, "Initializing KELBUSS-interface");
+  }
+  st_.ticks = RoundToLong(ticks * 1.1);
+}
+
+}  // namespace Kelbus55::detail

@@ -1,0 +1,186 @@
+#include "kelbus/driver/WireCycles.h"
+
+#include <algorithm>
+
+#include "toolbox/core/Error.h"
+#include "toolbox/core/clsUtil__Math.h"
+
+namespace Kelbus55::detail {
+
+namespace {
+
+constexpr const char* kSource = "Kelbus55";
+constexpr uint8_t kAcknowledge = 0x0F;
+
+Toolbox37::clsUtil__Math& Math() { return Toolbox37::detail::Internal<Toolbox37::clsUtil__Math>(); }
+
+uint8_t ToByte(int64_t value) {
+  if (value < 0 || value > 255) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kSource);
+  return static_cast<uint8_t>(value);
+}
+
+bool IsTrue(int32_t setting) { return setting != 0; }
+
+// The answer block [A, CRC8(A)] is intact.
+bool AnswerCrcOk(const SettingValues& s, const RxBuffer& buffer, const char* swErrorNo) {
+  std::vector<uint8_t> a{buffer[0]};
+  return KelbusCrc8(s[cdrb_CRCScheme_], a, 1, swErrorNo) == buffer[1];
+}
+
+}  // namespace
+
+LineAccess::~LineAccess() = default;
+
+uint8_t KelbusCrc8(int32_t scheme, const std::vector<uint8_t>& bytes, int32_t n, const char* swErrorNo) {
+  switch (scheme) {
+    case cdrj_Standard_:
+      return static_cast<uint8_t>(Math().CRC8(bytes, n));
+    case cdrj_RZX_Controller_:
+      return static_cast<uint8_t>(Math().CRC8_RZX(bytes, n));
+    default:
+      Toolbox37::Raise(Toolbox37::LibError, "", std::string("SW Error: ") + swErrorNo);
+  }
+}
+
+uint8_t AddressByte(int32_t slave, bool message) {
+  return ToByte(2 * static_cast<int64_t>(slave) + (message ? 1 : 0));
+}
+
+uint8_t LengthByte(int32_t n) {
+  if (n < 128) return ToByte(2 * static_cast<int64_t>(n));
+  return ToByte(2 * (static_cast<int64_t>(n) - 128) + 1);
+}
+
+int32_t LengthOfLengthByte(uint8_t lengthByte) {
+  return (lengthByte % 2 == 0) ? lengthByte / 2 : (lengthByte - 1) / 2 + 128;
+}
+
+int32_t LengthOfAnswerByte(uint8_t answer) { return (answer % 2 == 1) ? (answer - 1) / 2 : answer / 2 + 128; }
+
+cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& bytes,
+                                 int32_t n) {
+  line.FlushInput();
+
+  std::vector<uint8_t> call(3);
+  call[0] = AddressByte(slave, true);
+  call[1] = LengthByte(n);
+  call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, "191721");
+
+  int32_t crc16 = Math().CRC16Fast(bytes, n);
+  if (bytes.size() < static_cast<size_t>(n) + 2) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
+  bytes[n] = static_cast<uint8_t>(crc16 >> 8);
+  bytes[n + 1] = static_cast<uint8_t>(crc16 & 0xFF);
+
+  line.WaitStartSync();
+  if (int32_t e = line.SendBytes(SendWithSync, call.data(), 3)) return static_cast<cdrd_TransmError>(e);
+
+  RxBuffer buffer{};
+  int32_t received = 0;
+  switch (line.ReceiveBytes(2, buffer, received, s[cdrb_TanswermaxCmd_], 0)) {
+    case RecvNoByte: return cdrd_M2S_WaitTmO_AnswerBlock_;
+    case RecvIncomplete: return cdrd_M2S_RecvTmO_AnswerBlock_;
+    case RecvComplete: break;
+  }
+  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "192302")) return cdrd_M2S_CRC8_;
+  if (buffer[0] == 0) return cdrd_M2S_Reject_;
+
+  if (int32_t e = line.SendBytes(SendPlain, bytes.data(), n + 2)) return static_cast<cdrd_TransmError>(e);
+
+  switch (line.ReceiveBytes(1, buffer, received, s[cdrb_Tackmax_], 0)) {
+    case RecvNoByte: return cdrd_M2S_WaitTmO_Acknowledge_;
+    case RecvIncomplete: return cdrd_M2S_RecvTmO_Acknowledge_;
+    case RecvComplete: break;
+  }
+  return buffer[0] == kAcknowledge ? static_cast<cdrd_TransmError>(0) : cdrd_M2S_NegAck_;
+}
+
+cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& rx,
+                               int32_t& received) {
+  received = 0;
+  line.FlushInput();
+
+  std::vector<uint8_t> call(3);
+  call[0] = AddressByte(slave, false);
+  call[1] = 0;
+  call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, "190901");
+
+  line.WaitStartSync();
+  if (int32_t e = line.SendBytes(SendWithSync, call.data(), 3)) return static_cast<cdrd_TransmError>(e);
+
+  RxBuffer buffer{};
+  int32_t count = 0;
+  switch (line.ReceiveBytes(2, buffer, count, s[cdrb_TanswermaxTok_], 0)) {
+    case RecvNoByte: return cdrd_S2M_WaitTmO_AnswerBlock_;
+    case RecvIncomplete: return cdrd_S2M_RecvTmO_AnswerBlock_;
+    case RecvComplete: break;
+  }
+  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "191342")) return cdrd_S2M_CRC8_;
+  const uint8_t answer = buffer[0];
+  if (answer == 0) return cdrd_S2M_Reject_;
+
+  const uint8_t ack = kAcknowledge;
+  if (int32_t e = line.SendBytes(SendPlain, &ack, 1)) return static_cast<cdrd_TransmError>(e);
+
+  int32_t n = 0;
+  if (answer == 1) {
+    // A slave opens an exchange: its SYNC and call block follow (their CRC8 is not checked).
+    switch (line.ReceiveBytes(5, buffer, count, s[cdrb_Tslavesyncmax_], 0)) {
+      case RecvNoByte: return cdrd_S2S_WaitTmO_SyncAndCallBlock_;
+      case RecvIncomplete: return cdrd_S2S_RecvTmO_SyncAndCallBlock_;
+      case RecvComplete: break;
+    }
+    n = LengthOfLengthByte(buffer[3]);
+    if (buffer[2] != 2 * static_cast<int64_t>(s[cdrb_MasterAddress_]) + 1) {
+      // Between two slaves: listen to the rest of their exchange (answer block, message, acknowledge, bus-free).
+      switch (line.ReceiveBytes(n + 6, buffer, count, s[cdrb_TanswermaxCmd_], 3 * (n + 6) + 31)) {
+        case RecvNoByte: return cdrd_S2S_CycleFailWait_;
+        case RecvIncomplete: return cdrd_S2S_CycleFailRecv_;
+        case RecvComplete: break;
+      }
+      line.StartFreePause();
+      line.FinishFreePause();
+      return cdrd_S2S_CycleDone_;
+    }
+    const uint8_t accept[2] = {0xFF, 0x94};
+    if (int32_t e = line.SendBytes(SendPlain, accept, 2)) return static_cast<cdrd_TransmError>(e);
+  } else {
+    n = LengthOfAnswerByte(answer);
+  }
+
+  switch (line.ReceiveBytes(n + 2, buffer, count, s[cdrb_Tmessagemax_], 0)) {
+    case RecvNoByte: return cdrd_S2M_WaitTmO_Message_;
+    case RecvIncomplete: return cdrd_S2M_RecvTmO_Message_;
+    case RecvComplete: break;
+  }
+  // The message is acknowledged before its CRC16 is checked.
+  if (int32_t e = line.SendBytes(SendPlain, &ack, 1)) return static_cast<cdrd_TransmError>(e);
+
+  if (rx.size() < static_cast<size_t>(n)) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
+  std::copy(buffer.begin(), buffer.begin() + n, rx.begin());
+  received = n;
+
+  RxBuffer busFree{};
+  switch (line.ReceiveBytes(1, busFree, count, s[cdrb_Tbusfreemax_], 0)) {
+    case RecvNoByte:
+      received = 0;
+      return cdrd_S2M_WaitTmO_BusFree_;
+    case RecvIncomplete:
+      received = 0;
+      return cdrd_S2M_RecvTmO_BusFree_;
+    case RecvComplete: break;
+  }
+
+  line.StartFreePause();
+  if (IsTrue(s[cdrb_CheckCRC_])) {
+    std::vector<uint8_t> message(buffer.begin(), buffer.begin() + n);
+    if (Math().CRC16Fast(message, n) != buffer[n] * 256 + buffer[n + 1]) {
+      line.FinishFreePause();
+      received = 0;
+      return cdrd_S2M_CRC16_;
+    }
+  }
+  line.FinishFreePause();
+  return static_cast<cdrd_TransmError>(0);
+}
+
+}  // namespace Kelbus55::detail

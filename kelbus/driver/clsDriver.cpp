@@ -1,0 +1,380 @@
+#include "kelbus/driver/clsDriver.h"
+
+#include <array>
+#include <climits>
+
+#include "kelbus/driver/DriverState.h"
+#include "kelbus/driver/KelbusLine.h"
+#include "kelbus/driver/WireCycles.h"
+#include "kelbus/driver/clsSetup.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/clsUtil_PrecisionTimer.h"
+
+namespace Kelbus55 {
+
+namespace {
+
+using Toolbox37::Variant;
+
+struct SettingInfo {
+  const char* Key;
+  int32_t Default;
+};
+
+// Indexed by cdrb_SettingID (element 0 unused).
+constexpr std::array<SettingInfo, 18> kSettings{{
+    {"", 0},
+    {"UseUartBuffer", 0},
+    {"CheckCRC", -1},
+    {"TanswerMaxCommand", 11},
+    {"TanswerMaxToken", 11},
+    {"TacknowledgeMax", 11},
+    {"TmessageMax", 11},
+    {"TslaveSyncMax", 11},
+    {"TbusFreeMax", 11},
+    {"TbyteMax", 2},
+    {"TstartSyncMin", 1},
+    {"TdelayMin", 1},
+    {"TstartMin", 1},
+    {"TfreeMin", 9},
+    {"MasterAddress", 126},
+    {"Stopbits", 2},
+    {"StopbitProlongationDelay", 0},
+    {"CRCScheme", 0},
+}};
+
+constexpr const char* kErrorTexts[] = {
+    "",
+    "Com-Error: Device fault",
+    "Timeout: M-S answer-block (wait)",
+    "Timeout: M-S answer-block (recv)",
+    "CRC8-err: M-S answer-block",
+    "Reject: M-S answer-block",
+    "Timeout: M-S acknowledge (wait)",
+    "Timeout: M-S acknowledge (recv)",
+    "Neg-ack: M-S message",
+    "Timeout: S-M answer-block (wait)",
+    "Timeout: S-M answer-block (recv)",
+    "CRC8-err: S-M answer-block",
+    "Reject: S-M answer-block",
+    "Timeout: S-M message (wait)",
+    "Timeout: S-M message (recv)",
+    "CRC16-err: S-M message",
+    "Timeout: S-M bus-free (wait)",
+    "Timeout: S-M bus-free (recv)",
+    "Timeout: S-S sync/call-block",
+    "Timeout: S-S sync/call-block (recv)",
+    "Reject: S-S cycle done",
+    "Timeout: S-S cycle (wait)",
+    "Timeout: S-S cycle (recv)",
+};
+
+constexpr int32_t kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000};
+
+void CheckSettingId(int32_t id) {
+  if (id < cdrb_SettingID_First_ || id > cdrb_SettingID_Last_)
+    Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, "clsDriver");
+}
+
+}  // namespace
+
+std::string TransmErrorText(int32_t error) {
+  if (error >= 0 && error <= cdrd_TransmError_Last) return kErrorTexts[error];
+  return "Error: >>> Unknown <<<";
+}
+
+cdre_TransmErrorType TransmErrorTypeOf(int32_t error) {
+  switch (error) {
+    case 0: return cdre_NoError_;
+    case cdrd_M2S_WaitTmO_AnswerBlock_:
+    case cdrd_S2M_WaitTmO_AnswerBlock_: return cdre_NoResponse_;
+    case cdrd_M2S_Reject_:
+    case cdrd_S2M_Reject_:
+    case cdrd_S2S_CycleDone_: return cdre_Reject_;
+    default: return cdre_RealError_;
+  }
+}
+
+struct clsDriver::Impl {
+  detail::DriverState st;
+  detail::KelbusLine line{st};
+  bool initialized = false;
+  bool usesHiResTimer = false;
+  // Indexed by cdra_InfoID 6..14.
+  std::array<int32_t, 15> counters{};
+  struct {
+    int32_t type = 0;
+    int32_t address = 0;
+    cdrd_TransmError error = static_cast<cdrd_TransmError>(0);
+    cdre_TransmErrorType errorType = cdre_NoError_;
+    std::vector<uint8_t> message;
+    int32_t length = 0;
+  } last;
+  std::vector<uint8_t> presenceBuffer = std::vector<uint8_t>(detail::RxBufferSize);
+  std::shared_ptr<clsSetup> setupWindow;
+
+  void Count(cdra_InfoID id) {
+    if (counters[id] == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+    ++counters[id];
+  }
+
+  void Record(cdrc_TransmType type, cdrd_TransmError error, const std::vector<uint8_t>& message, int32_t length) {
+    last.type = type;
+    last.address = st.slaveAddress;
+    last.error = error;
+    last.errorType = TransmErrorTypeOf(error);
+    last.message = message;
+    last.length = length;
+  }
+
+  void Calibrate() {
+    if (int32_t fixed = detail::FixedReceiveTimerTicks()) {
+      st.ticks = fixed;
+      return;
+    }
+    line.CalibrateReceiveTimer();
+  }
+};
+
+clsDriver::clsDriver() : d_(std::make_unique<Impl>()) {
+  for (int32_t id = cdrb_SettingID_First_; id <= cdrb_SettingID_Last_; ++id) d_->st.settings[id] = kSettings[id].Default;
+  d_->usesHiResTimer = Toolbox37::clsUtil_PrecisionTimer().Available();
+}
+
+clsDriver::~clsDriver() = default;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Line mode, address, rate, port
+
+void clsDriver::LineMode(cdri_LineMode value) {
+  if (Open_()) Toolbox37::Raise(20000, "LineMode_", "Can't change linemode when driver is open!");
+  switch (value) {
+    case cdri_RS485_:
+      d_->st.lineMode = value;
+      if (d_->st.comPort >= 5)
+        Toolbox37::Raise(20000, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
+      // The UART follows the com port (a port without one is refused when the driver is opened).
+      d_->st.uartBase = detail::UartBaseOfPort(d_->st.comPort);
+      break;
+    case cdri_RS232_:
+      d_->st.lineMode = value;
+      break;
+    default:
+      Toolbox37::Raise(20000, "LineMode_", "Illegal linemode!");
+  }
+}
+
+cdri_LineMode clsDriver::LineMode() const { return d_->st.lineMode; }
+
+std::string clsDriver::xLineModeDescription() const {
+  switch (d_->st.lineMode) {
+    case cdri_RS485_: return "RS485";
+    case cdri_RS232_: return "RS232";
+    default: return "???";
+  }
+}
+
+void clsDriver::SlaveAddress(int32_t value) { d_->st.slaveAddress = value; }
+int32_t clsDriver::SlaveAddress() const { return d_->st.slaveAddress; }
+
+void clsDriver::BaudRate(int32_t value) {
+  bool valid = false;
+  for (int32_t rate : kBaudRates) valid = valid || rate == value;
+  if (!valid)
+    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
+                     detail::ErrDescription(std::string("clsDriver") + ".ComPort_", "Invalid baudrate!"));
+  d_->st.baudRate = value;
+  d_->st.f = 19200.0f / static_cast<float>(value);
+  if (Open_()) d_->line.OpenPort(true);
+}
+
+int32_t clsDriver::BaudRate() const { return d_->st.baudRate; }
+
+void clsDriver::ComPort(int32_t value) {
+  if (d_->st.lineMode == cdri_RS485_) {
+    int32_t base = detail::UartBaseOfPort(value);
+    if (base == 0)
+      Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
+                       detail::ErrDescription(std::string("clsDriver") + ".ComPort_", "Invalid COM-port no.!"));
+    d_->st.uartBase = base;
+  }
+  d_->st.comPort = value;
+  if (Open_()) d_->line.OpenPort(true);
+}
+
+int32_t clsDriver::ComPort() const { return d_->st.comPort; }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening
+
+void clsDriver::Open_(bool value) {
+  if (!value) {
+    d_->line.OpenPort(false);
+    return;
+  }
+  if (!d_->initialized)
+    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
+                     detail::ErrDescription(std::string("clsDriver") + ".Open_", "Driver not initialized!", ""));
+  try {
+    d_->line.OpenPort(true);
+  } catch (const Toolbox37::Error& e) {
+    Toolbox37::Raise(
+        Toolbox37::LibError, "clsDriver",
+        detail::ErrDescription(std::string("clsDriver") + ".Open_", "Unable to open COM-port!", e.Description()));
+  }
+  if (!d_->usesHiResTimer)
+    Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
+  d_->Calibrate();
+}
+
+bool clsDriver::Open_() const { return d_->st.comm ? d_->st.comm->PortOpen() : false; }
+
+Variant clsDriver::InitializeTimer() {
+  d_->Calibrate();
+  return Variant();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settings
+
+Variant clsDriver::Initialize() {
+  Variant value;  // not cleared between the queries
+  for (int32_t id = cdrb_SettingID_First_; id <= cdrb_SettingID_Last_; ++id) {
+    const std::string key = kSettings[id].Key;
+    QuerySetting.Raise(static_cast<cdrb_SettingID>(id), key, value);
+    if (value.IsEmpty())
+      Toolbox37::Raise(20000, std::string("clsDriver") + " - zLoadsettings", "QuerySetting event - No value returned!");
+    if (value.IsNull()) continue;
+    if (value.IsNumeric()) {
+      d_->st.settings[id] = value.ToLong();
+    } else {
+      detail::Beep(1);
+      Toolbox37::hooks::MsgBox("Non-numeric value loaded!\n\nSetting-name: " + key + ".\n\nContinuing with current value.",
+                               Toolbox37::hooks::mbCritical, "Error - Loading Kelbus Settings");
+    }
+  }
+  d_->initialized = true;
+  return Variant();
+}
+
+int32_t clsDriver::Setting(cdrb_SettingID SettingID_I) const {
+  CheckSettingId(SettingID_I);
+  return d_->st.settings[SettingID_I];
+}
+
+void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
+  CheckSettingId(SettingID_I);
+  // Compared with the stored number: a comparison with Null is never true; a text must be a number.
+  if (Value_I.IsNull()) return;
+  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, "clsDriver");
+  if (Value_I.ToDouble() == static_cast<double>(d_->st.settings[SettingID_I])) return;
+  SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I);
+  d_->st.settings[SettingID_I] = Value_I.ToLong();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Transmissions
+
+cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32_t NofTxBytes_I) {
+  cdrd_TransmError e = detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  if (e == 0)
+    d_->Count(cdra_Transm_CommandOKCount_);
+  else if (e == cdrd_M2S_Reject_)
+    d_->Count(cdra_Transm_CommandRejectCount_);
+  else
+    d_->Count(cdra_Transm_CommandErrorCount_);
+  d_->Count(cdra_Transm_CommandCount_);
+  d_->Record(cdrc_Command_, e, TxBytes_I, NofTxBytes_I);
+  AfterTransm.Raise(e);
+  return e;
+}
+
+cdrd_TransmError clsDriver::TransmToken(std::vector<uint8_t>& RxBytes_O, int32_t& NofRxBytes_O) {
+  cdrd_TransmError e = detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  if (e == 0)
+    d_->Count(cdra_Transm_TokenOKCount_);
+  else if (e == cdrd_S2M_Reject_)
+    d_->Count(cdra_Transm_TokenRejectCount_);
+  else if (e == cdrd_S2S_CycleDone_)
+    d_->Count(cdra_Transm_TokenSlaveSlaveCount_);
+  else
+    d_->Count(cdra_Transm_TokenErrorCount_);
+  d_->Count(cdra_Transm_TokenCount_);
+  d_->Record(cdrc_Token_, e, RxBytes_O, NofRxBytes_O);
+  AfterTransm.Raise(e);
+  return e;
+}
+
+bool clsDriver::SlavePresent(const Variant& Address_I) {
+  const int32_t address = Address_I.IsMissing() ? d_->st.slaveAddress : Address_I.ToLong();
+  const int32_t saved = d_->st.slaveAddress;
+  d_->st.slaveAddress = address;
+  cdrd_TransmError e;
+  try {
+    int32_t count = 0;
+    e = TransmToken(d_->presenceBuffer, count);
+  } catch (...) {
+    d_->st.slaveAddress = saved;
+    throw;
+  }
+  d_->st.slaveAddress = saved;
+  switch (static_cast<int32_t>(e)) {
+    case 0:
+    case cdrd_S2M_Reject_:
+    case cdrd_S2S_CycleDone_:
+    case cdrd_S2S_CycleFailWait_:
+    case cdrd_S2S_CycleFailRecv_: return true;
+    default: return false;
+  }
+}
+
+cdrd_TransmError clsDriver::TransmError() const { return d_->last.error; }
+cdre_TransmErrorType clsDriver::TransmErrorType() const { return d_->last.errorType; }
+
+std::string clsDriver::TransmErrorDescription(const Variant& ErrorValue_I) const {
+  if (ErrorValue_I.IsMissing()) return TransmErrorText(d_->last.error);
+  return TransmErrorText(ErrorValue_I.ToLong());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Info
+
+Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
+  const std::string source = std::string("clsDriver") + " - Info";
+  switch (InfoID_I) {
+    case cdra_Transm_Type_: return d_->last.type;
+    case cdra_Transm_Address_: return d_->last.address;
+    case cdra_Transm_Error_: return static_cast<int32_t>(d_->last.error);
+    case cdra_Transm_ErrorType_: return static_cast<int32_t>(d_->last.errorType);
+    case cdra_Transm_Message_: return Variant::FromBytes(d_->last.message);
+    case cdra_Transm_MessageLen_: return d_->last.length;
+    case cdra_Misc_TimerTicks_: return d_->st.ticks;
+    case cdra_Misc_UsesHiResTimer_: return d_->usesHiResTimer;
+    case cdra_Misc_DefaultSettings_: {
+      const int32_t index = Index_I.IsMissing() ? 0 : Index_I.ToLong();
+      if (index < cdrb_SettingID_First_ || index > cdrb_SettingID_Last_)
+        Toolbox37::Raise(Toolbox37::LibError, source, "Unknown index!");
+      return kSettings[index].Default;
+    }
+    default:
+      if (InfoID_I >= cdra_Transm_CommandCount_ && InfoID_I <= cdra_Transm_TokenSlaveSlaveCount_)
+        return d_->counters[InfoID_I];
+      Toolbox37::Raise(Toolbox37::LibError, source, "Unknown subject/item!");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Library-internal members
+
+void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
+  if (d_->st.comm && d_->st.comm->PortOpen())
+    Toolbox37::Raise(20000, std::string("clsDriver") + " - ComControl_", "Can't change comm-control when current is open!");
+  d_->st.comm = std::move(control);
+}
+
+std::shared_ptr<CommLink> clsDriver::ComControl_() const { return d_->st.comm; }
+
+void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) { d_->setupWindow = std::move(window); }
+
+}  // namespace Kelbus55

@@ -1,0 +1,71 @@
+// A bus driver wired to simulated slaves in-process, on a virtual clock: every cycle runs exactly and at once.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelbus/driver/DriverState.h"
+#include "kelbus/driver/clsDriver.h"
+#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/KelbusSimLink.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/TimeSource.h"
+
+namespace Kelbus55::testing {
+
+// Records message boxes and beeps instead of showing them.
+struct NoticeRecorder {
+  std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
+  std::vector<int32_t> beeps;
+  Toolbox37::hooks::MsgBoxHandler previous;
+  NoticeRecorder() {
+    previous = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& r) {
+      boxes.push_back(r);
+      return Toolbox37::hooks::DefaultAnswer(r.Style);
+    });
+    detail::SetBeepHandler([this](int32_t n) { beeps.push_back(n); });
+  }
+  ~NoticeRecorder() {
+    Toolbox37::hooks::SetMsgBoxHandler(previous);
+    detail::SetBeepHandler(nullptr);
+  }
+};
+
+// Answers QuerySetting from a table (defaults for ids not in it).
+inline void AnswerSettings(clsDriver& driver, std::map<int32_t, Toolbox37::Variant> values = {}) {
+  clsDriver* d = &driver;
+  driver.QuerySetting.Connect([values, d](cdrb_SettingID id, const std::string&, Toolbox37::Variant& v) {
+    auto it = values.find(id);
+    v = it != values.end() ? it->second : d->Info(cdra_Misc_DefaultSettings_, id);
+  });
+}
+
+struct InProcessBench {
+  std::shared_ptr<Toolbox37::VirtualTimeSource> clock =
+      std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
+  Toolbox37::ScopedClock scoped{clock};
+  NoticeRecorder notices;
+  KelbusSim::BusSim sim;
+  std::shared_ptr<KelbusSim::InProcessLink> link = std::make_shared<KelbusSim::InProcessLink>(sim);
+  clsDriver driver;
+
+  explicit InProcessBench(std::map<int32_t, Toolbox37::Variant> settings = {}, int32_t slave = 1) {
+    detail::SetFixedReceiveTimerTicks(1000);
+    sim.AddSlave(slave);
+    driver.ComControl_(link);
+    AnswerSettings(driver, std::move(settings));
+    driver.Initialize();
+    driver.LineMode(cdri_RS232_);
+    driver.BaudRate(19200);
+    driver.ComPort(1);
+    driver.SlaveAddress(slave);
+    driver.Open_(true);
+  }
+  ~InProcessBench() { detail::SetFixedReceiveTimerTicks(0); }
+
+  int64_t Now() { return clock->Peek(); }
+};
+
+}  // namespace Kelbus55::testing

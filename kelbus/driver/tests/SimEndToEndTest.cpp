@@ -1,0 +1,293 @@
+// The driver against the simulated slaves: the bytes on the wire as the slaves decode them, every fault the slaves
+// can show and the code the driver gives for it, time-outs on the virtual clock, the RS-485 mode through an
+// emulated UART, and a pseudo-terminal with real threads and real time.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kelbus/driver/Main.h"
+#include "kelbus/driver/SerialCommLink.h"
+#include "kelbus/driver/tests/InProcessBench.h"
+#include "sim/TestPortMap.h"
+#include "sim/kelbus/KelbusSimPty.h"
+#include "toolbox/core/EmulatedUart16550.h"
+#include "toolbox/core/PortIo.h"
+
+namespace Kelbus55 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using KelbusSim::Fault;
+using testing::InProcessBench;
+
+Bytes WithCrc16(Bytes b) {
+  const uint16_t crc = KelbusSim::Crc16(b);
+  b.push_back(static_cast<uint8_t>(crc >> 8));
+  b.push_back(static_cast<uint8_t>(crc & 0xFF));
+  return b;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(KelbusOnTheWire, CommandAndTokenBytesAsTheSlaveSeesThem) {
+  InProcessBench b;
+  std::vector<Bytes> delivered;
+  b.sim.OnCommand([&](KelbusSim::BusSim& sim, int32_t slave, const Bytes& m) {
+    delivered.push_back(m);
+    sim.QueueReply(slave, {0xA1, 0xA2, 0xA3});
+  });
+  const Bytes message{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  Bytes tx = message;
+  tx.resize(12);
+  EXPECT_EQ(b.driver.TransmCommand(tx, 10), 0);
+  Bytes rx(258);
+  int32_t n = 0;
+  EXPECT_EQ(b.driver.TransmToken(rx, n), 0);
+  EXPECT_EQ(Bytes(rx.begin(), rx.begin() + n), (Bytes{0xA1, 0xA2, 0xA3}));
+  EXPECT_EQ(delivered, std::vector<Bytes>{message});
+
+  const auto trace = b.sim.Trace();
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].kind, KelbusSim::Cycle::Command);
+  EXPECT_EQ(trace[0].fromMaster, Concat({{0x00, 0x00, 0x03, 0x14, 0x2F}, WithCrc16(message)}));
+  // SYNC goes out with even parity (ninth bit 0), every other byte without parity (ninth bit: the stop bit).
+  std::vector<int> ninth(trace[0].fromMaster.size(), 1);
+  ninth[0] = ninth[1] = 0;
+  EXPECT_EQ(trace[0].ninthBits, ninth);
+  EXPECT_EQ(trace[0].toMaster, (Bytes{0xFF, 0x94, 0x0F}));
+  EXPECT_TRUE(trace[0].crc16Ok);
+
+  EXPECT_EQ(trace[1].kind, KelbusSim::Cycle::Token);
+  EXPECT_EQ(trace[1].fromMaster, (Bytes{0x00, 0x00, 0x02, 0x00, 0x21, 0x0F, 0x0F}));
+  EXPECT_EQ(trace[1].toMaster, Concat({{0x07, 0x66}, WithCrc16({0xA1, 0xA2, 0xA3}), {0xFF}}));
+  EXPECT_TRUE(trace[1].acknowledged);
+}
+
+TEST(KelbusOnTheWire, RzxSchemeTokenCallBlock) {
+  InProcessBench b({{cdrb_CRCScheme_, int32_t{1}}});
+  b.sim.CrcScheme(1);
+  Bytes rx(258);
+  int32_t n = 0;
+  EXPECT_EQ(b.driver.TransmToken(rx, n), cdrd_S2M_Reject_);
+  EXPECT_EQ(b.sim.Trace().at(0).fromMaster, (Bytes{0x00, 0x00, 0x02, 0x00, 0xA1}));
+}
+
+TEST(KelbusOnTheWire, EveryFaultOfTheSlaveGivesItsCode) {
+  struct Row {
+    bool command;
+    Fault fault;
+    int32_t code;
+  };
+  const std::vector<Row> rows = {
+      {true, Fault::Silent, 2},        {true, Fault::HalfAnswer, 3},    {true, Fault::BadCrc8, 4},
+      {true, Fault::Reject, 5},        {true, Fault::NoAck, 6},         {true, Fault::NegAck, 8},
+      {false, Fault::Silent, 9},       {false, Fault::HalfAnswer, 10},  {false, Fault::BadCrc8, 11},
+      {false, Fault::Reject, 12},      {false, Fault::NoMessage, 13},   {false, Fault::ShortMessage, 14},
+      {false, Fault::BadCrc16, 15},    {false, Fault::NoBusFree, 16},   {false, Fault::S2SSilent, 18},
+      {false, Fault::S2SShortSync, 19}, {false, Fault::S2SToSlave, 20}, {false, Fault::S2SToSlaveSilent, 21},
+      {false, Fault::S2SToSlaveShort, 22}, {false, Fault::S2SToMaster, 0},
+  };
+  InProcessBench b;
+  for (const Row& r : rows) {
+    const Bytes reply{0x51, 0x52, 0x53, 0x54};
+    b.sim.ClearReplies(1);
+    b.sim.QueueReply(1, reply);
+    Bytes tx{0x10, 0x20, 0, 0};
+    Bytes rx(258);
+    int32_t n = -1;
+    if (r.command) {
+      b.sim.FailCommands(1, r.fault);
+      EXPECT_EQ(b.driver.TransmCommand(tx, 2), r.code) << static_cast<int>(r.fault);
+    } else {
+      b.sim.FailTokens(1, r.fault);
+      EXPECT_EQ(b.driver.TransmToken(rx, n), r.code) << static_cast<int>(r.fault);
+      EXPECT_EQ(n, r.code == 0 ? 4 : 0);
+      if (r.code == 0) {
+        EXPECT_EQ(Bytes(rx.begin(), rx.begin() + 4), reply);
+      }
+    }
+    // The slave is ready for the next cycle.
+    EXPECT_EQ(b.driver.TransmCommand(tx, 2), 0) << "after " << static_cast<int>(r.fault);
+  }
+  // The slave-to-slave exchange addressed to the master: the master accepted the call block with 0xFF 0x94.
+  const auto trace = b.sim.Trace();
+  const KelbusSim::Cycle& s2s = trace[trace.size() - 2];
+  EXPECT_EQ(s2s.fault, Fault::S2SToMaster);
+  EXPECT_EQ(s2s.fromMaster, (Bytes{0x00, 0x00, 0x02, 0x00, 0x21, 0x0F, 0xFF, 0x94, 0x0F}));
+  EXPECT_EQ(Bytes(s2s.toMaster.begin(), s2s.toMaster.begin() + 7), (Bytes{0x01, 0xD9, 0x00, 0x00, 0xFD, 0x08, 0x3E}));
+}
+
+TEST(KelbusOnTheWire, FaultKnobsCountCyclesAndStaleRepliesGoToTheNextToken) {
+  InProcessBench b;
+  Bytes tx{1, 0, 0};
+  Bytes rx(258);
+  int32_t n = 0;
+  b.sim.FailCommands(1, Fault::Reject, 3);
+  std::vector<int32_t> codes;
+  for (int i = 0; i < 4; ++i) codes.push_back(b.driver.TransmCommand(tx, 1));
+  EXPECT_EQ(codes, (std::vector<int32_t>{5, 5, 5, 0}));
+  b.sim.FailTokens(1, Fault::Silent, -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.driver.TransmToken(rx, n), cdrd_S2M_WaitTmO_AnswerBlock_);
+  b.sim.ClearFaults(1);
+  // Any token takes the head of the queue, the oldest reply first.
+  b.sim.QueueReply(1, {0xAA});
+  b.sim.QueueReply(1, {0xBB});
+  EXPECT_EQ(b.driver.TransmToken(rx, n), 0);
+  EXPECT_EQ(rx[0], 0xAA);
+  EXPECT_EQ(b.sim.QueuedReplies(1), 1u);
+  // Replies of 0 or 128 bytes cannot be announced by a slave.
+  EXPECT_THROW(b.sim.QueueReply(1, {}), std::invalid_argument);
+  EXPECT_THROW(b.sim.QueueReply(1, Bytes(128)), std::invalid_argument);
+  b.sim.QueueReply(1, Bytes(129, 0x01));
+}
+
+TEST(KelbusOnTheWire, AnswerTimeOutOnTheVirtualClock) {
+  // The driver waits 3 CP (1563 us) for its call block to leave, then Ta1 = 11 CP at 19200 baud, 1.1 x 11 x 521 us
+  // = 6304 us, for the first byte: 7867 us after it began to send. The slave sees the block's last stop bit after
+  // three frames of 11 bits (1719 us), so an answer up to about 6148 us after that is in time.
+  for (auto [delayUs, code] : {std::pair<int64_t, int32_t>{6100, 0}, {6200, 2}}) {
+    InProcessBench b;
+    b.sim.ExtraDelayNs(1, delayUs * 1000);
+    Bytes tx{1, 0, 0};
+    EXPECT_EQ(b.driver.TransmCommand(tx, 1), code) << delayUs;
+    // After a quiet moment the late slave has given its cycle up: the next one finds it ready.
+    b.sim.ExtraDelayNs(1, 0);
+    b.clock->Advance(200'000'000);
+    EXPECT_EQ(b.driver.TransmCommand(tx, 1), 0) << delayUs;
+  }
+}
+
+TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
+  Toolbox37::ScopedClock scoped(clock);
+  testing::NoticeRecorder notices;
+  detail::SetFixedReceiveTimerTicks(1000);
+  KelbusSim::BusSim sim;
+  sim.AddSlave(3);
+  auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
+  auto uart = std::make_shared<Toolbox37::EmulatedUart16550>(0x2F8);
+  uart->SetBaudrate(19200);
+  uart->SetSink([&](const Toolbox37::EmulatedUart16550::TxByte& t) { link->Transmit(t.Data, t.EndNs, t.NinthBit); });
+  Toolbox37::portio::ScopedBinding binding(0x2F8, 0x2FF, uart);
+
+  clsDriver d;
+  d.ComControl_(link);
+  testing::AnswerSettings(d);
+  d.Initialize();
+  d.ComPort(2);
+  d.BaudRate(19200);
+  d.SlaveAddress(3);
+  d.Open_(true);
+  sim.QueueReply(3, {0x77});
+  Bytes tx{0x42, 0, 0};
+  EXPECT_EQ(d.TransmCommand(tx, 1), 0);
+  Bytes rx(258);
+  int32_t n = 0;
+  EXPECT_EQ(d.TransmToken(rx, n), 0);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(rx[0], 0x77);
+  const auto trace = sim.Trace();
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].ninthBits[0], 0);
+  EXPECT_EQ(trace[0].ninthBits[1], 0);
+  EXPECT_EQ(trace[0].ninthBits[2], 1);
+  EXPECT_EQ(trace[1].fromMaster, (Bytes{0x00, 0x00, 0x06, 0x00, 0xBB, 0x0F, 0x0F}));
+  EXPECT_FALSE(uart->Rts());
+  d.Open_(false);
+  detail::SetFixedReceiveTimerTicks(0);
+}
+
+// The driver made by Main on a pseudo-terminal: real serial control, real time, real calibration, the slaves in
+// their own thread.
+struct PtyBench {
+  sim::TestPortMap ports;
+  KelbusSim::BusSim sim;
+  std::unique_ptr<KelbusSim::PtyTransport> pty;
+  Main main;
+  std::shared_ptr<clsDriver> d = main.Driver();
+
+  explicit PtyBench(std::map<int32_t, Toolbox37::Variant> settings) {
+    sim.AddSlave(1);
+    pty = std::make_unique<KelbusSim::PtyTransport>(sim);
+    ports.Serial(1, pty->SlavePath());
+    testing::AnswerSettings(*d, std::move(settings));
+    d->Initialize();
+    d->LineMode(cdri_RS232_);
+    d->BaudRate(19200);
+    d->ComPort(1);
+    d->SlaveAddress(1);
+  }
+  ~PtyBench() {
+    if (d->Open_()) d->Open_(false);
+  }
+};
+
+TEST(KelbusOverPty, DefaultSettingsSmoke) {
+  testing::NoticeRecorder notices;
+  PtyBench b({});
+  b.d->Open_(true);
+  ASSERT_TRUE(b.d->Open_());
+  EXPECT_GT(b.d->Info(cdra_Misc_TimerTicks_).ToLong(), 390);
+
+  b.sim.OnCommand([](KelbusSim::BusSim& sim, int32_t slave, const Bytes& m) { sim.QueueReply(slave, m); });
+  // Real time on a shared machine: a cycle may miss its 6.3 ms answer window; one of three attempts must pass.
+  const Bytes message{0x05, 0x08, 0x00, 0x11};
+  int32_t command = -1, token = -1;
+  for (int attempt = 0; attempt < 3 && command != 0; ++attempt) {
+    Bytes tx = message;
+    tx.resize(6);
+    command = b.d->TransmCommand(tx, 4);
+  }
+  EXPECT_EQ(command, 0);
+  Bytes rx(258);
+  int32_t n = 0;
+  for (int attempt = 0; attempt < 3 && token != 0; ++attempt) token = b.d->TransmToken(rx, n);
+  EXPECT_EQ(token, 0);
+  EXPECT_EQ(Bytes(rx.begin(), rx.begin() + n), message);
+
+  bool sawCommand = false;
+  for (const auto& c : b.sim.Trace()) {
+    if (c.kind == KelbusSim::Cycle::Command && c.acknowledged) {
+      sawCommand = true;
+      EXPECT_EQ(c.fromMaster, Concat({{0x00, 0x00, 0x03, 0x08, 0x6E}, WithCrc16(message)}));
+    }
+  }
+  EXPECT_TRUE(sawCommand);
+}
+
+TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
+  testing::NoticeRecorder notices;
+  detail::SetFixedReceiveTimerTicks(380000);
+  std::map<int32_t, Toolbox37::Variant> slow;
+  for (int32_t id : {3, 4, 5, 6, 7, 8}) slow[id] = int32_t{99};
+  PtyBench b(slow);
+  b.d->Open_(true);
+  for (int i = 0; i < 20; ++i) {
+    const Bytes reply(static_cast<size_t>(1 + i * 13), static_cast<uint8_t>(i));
+    b.sim.QueueReply(1, reply);
+    Bytes tx(static_cast<size_t>(i * 11 + 2), 0x5A);
+    EXPECT_EQ(b.d->TransmCommand(tx, i * 11), 0) << i;
+    Bytes rx(258);
+    int32_t n = 0;
+    EXPECT_EQ(b.d->TransmToken(rx, n), 0) << i;
+    EXPECT_EQ(Bytes(rx.begin(), rx.begin() + n), reply) << i;
+  }
+  const std::vector<std::pair<Fault, int32_t>> faults = {
+      {Fault::Silent, 9}, {Fault::ShortMessage, 14}, {Fault::S2SToSlave, 20}, {Fault::S2SToMaster, 0}};
+  for (const auto& [fault, code] : faults) {
+    b.sim.QueueReply(1, {1, 2, 3});
+    b.sim.FailTokens(1, fault);
+    Bytes rx(258);
+    int32_t n = 0;
+    EXPECT_EQ(b.d->TransmToken(rx, n), code) << static_cast<int>(fault);
+    b.sim.ClearReplies(1);
+  }
+  detail::SetFixedReceiveTimerTicks(0);
+}
+
+}  // namespace
+}  // namespace Kelbus55

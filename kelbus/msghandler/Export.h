@@ -1,0 +1,4 @@
+// Export macro of the Telh55 shared library (built with hidden visibility).
+#pragma once
+
+#define TELH55_API __attribute__((visibility("default")))

@@ -1,0 +1,27 @@
+#include "kelbus/msghandler/LibUtl.h"
+
+#include <memory>
+
+#include "toolbox/core/Utl.h"
+
+namespace Telh55::detail {
+
+namespace {
+std::unique_ptr<Toolbox37::Utl>& Instance() {
+  static std::unique_ptr<Toolbox37::Utl> utl;
+  return utl;
+}
+}  // namespace
+
+void InitializeLibraryUtl() {
+  if (!Instance()) Instance() = std::make_unique<Toolbox37::Utl>();
+  // Empty port-I/O driver folder, driver set-up and precision-timer notice discarded, no operating-system check.
+  Instance()->Initialize_ComLibrary("", true, true, false);
+}
+
+Toolbox37::Utl& LibraryUtl() {
+  if (!Instance()) InitializeLibraryUtl();
+  return *Instance();
+}
+
+}  // namespace Telh55::detail

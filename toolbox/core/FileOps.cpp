@@ -1,0 +1,161 @@
+#include "toolbox/core/FileOps.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Error.h"
+
+namespace Toolbox37::detail {
+
+std::string NativePath(std::string_view path) { return cp1252::ToUtf8(path); }
+
+std::string FromNativeName(std::string_view name) { return cp1252::FromUtf8(name); }
+
+namespace {
+
+bool IsFolder(const std::string& nativePath) {
+  struct stat st {};
+  return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder part of a native path ("." when it has none).
+std::string NativeParent(const std::string& p) {
+  size_t end = p.size();
+  while (end > 1 && p[end - 1] == '/') --end;
+  size_t slash = p.rfind('/', end - (end > 0 ? 1 : 0));
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+}  // namespace
+
+int32_t FileErrorNumber(int err, std::string_view path) {
+  switch (err) {
+    case ENOENT:
+      return IsFolder(NativeParent(NativePath(path))) ? errFileNotFound : errPathNotFound;
+    case ENOTDIR:
+      return errPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return errPermissionDenied;
+    case EEXIST:
+      return errFileAlreadyExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return errDiskFull;
+    case EIO:
+      return errDeviceIO;
+    case EMFILE:
+    case ENFILE:
+      return errTooManyFiles;
+    case ENAMETOOLONG:
+      return errBadFileNameOrNumber;
+    case ENXIO:
+    case ENODEV:
+      return errDeviceUnavailable;
+    default:
+      return errPathFileAccess;
+  }
+}
+
+void RaiseFileError(int err, std::string_view path, const std::string& source) {
+  RaisePlatform(FileErrorNumber(err, path), source);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(NativePath(path).c_str(), &st) != 0) return false;
+  return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string ReadFileBytes(const std::string& path, const std::string& source) {
+  std::string native = NativePath(path);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseFileError(errno, path, source);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    RaisePlatform(errPathFileAccess, source);
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      RaiseFileError(e, path, source);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+void SaveFileSafely(const std::string& path, std::string_view bytes, const std::string& source) {
+  QSaveFile file(cp1252::ToQString(path));
+  // No direct write into the old file, ever: without a temporary file in its folder the save fails.
+  file.setDirectWriteFallback(false);
+  auto fail = [&](int fallbackErr) {
+    int e = errno != 0 ? errno : fallbackErr;
+    file.cancelWriting();
+    RaiseFileError(e, path, source);
+  };
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) fail(EACCES);
+  errno = 0;
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !file.flush())
+    fail(EIO);
+  errno = 0;
+  if (::fsync(file.handle()) != 0) fail(EIO);
+  errno = 0;
+  if (!file.commit()) {
+    int e = errno != 0 ? errno : EIO;
+    RaiseFileError(e, path, source);
+  }
+  // Make the rename itself durable (in the folder of the file a link leads to, as the save followed the link).
+  // File systems that cannot sync a folder are no failure of the save.
+  std::string native = NativePath(path);
+  if (char* real = ::realpath(native.c_str(), nullptr)) {
+    native = real;
+    std::free(real);
+  }
+  std::string folder = NativeParent(native);
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace Toolbox37::detail

@@ -1,0 +1,38 @@
+// File-system plumbing shared by the file helpers, the line buffer, the INI file and the text streams:
+// native path form, platform file error numbers, line splitting and the safe replacement of a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37::detail {
+
+// The operating system's (UTF-8) form of a Windows-1252 path, and back for names read from the system.
+TOOLBOX37_API std::string NativePath(std::string_view path);
+TOOLBOX37_API std::string FromNativeName(std::string_view name);
+
+// The platform file error number (53, 58, 61, 70, 75, 76, ...) for an errno of an operation on path.
+// A missing file in an existing folder is 53 "File not found", a missing folder 76 "Path not found".
+TOOLBOX37_API int32_t FileErrorNumber(int err, std::string_view path);
+[[noreturn]] TOOLBOX37_API void RaiseFileError(int err, std::string_view path, const std::string& source);
+
+// True when a file has no write permission bit at all (the read-only attribute of this system).
+TOOLBOX37_API bool IsReadOnlyFile(const std::string& path);
+
+// Reads a whole file as bytes; a failure raises its platform file error with the source given.
+TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::string& source);
+
+// Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a line end at the very end of the
+// text makes no extra empty line, and an empty text has no lines.
+TOOLBOX37_API std::vector<std::string> SplitLines(std::string_view text);
+
+// Replaces (or creates) a file with the bytes given: they go to a temporary file in the same folder, which is
+// synced and renamed over the file; then the folder is synced. Any failure raises its platform file error and
+// leaves the old file as it was.
+TOOLBOX37_API void SaveFileSafely(const std::string& path, std::string_view bytes, const std::string& source);
+
+}  // namespace Toolbox37::detail

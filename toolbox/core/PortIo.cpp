@@ -1,0 +1,181 @@
+#include "toolbox/core/PortIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define TOOLBOX37_HAVE_RAW_PORT_IO 1
+#endif
+
+#include "toolbox/core/Error.h"
+
+namespace Toolbox37 {
+namespace portio {
+
+PortIoBackend::~PortIoBackend() = default;
+
+namespace {
+
+struct BindingEntry {
+  int Id;
+  uint16_t First;
+  uint16_t Last;
+  int Tier;  // 1 explicit, 0 serial view
+  std::shared_ptr<PortIoBackend> Backend;
+};
+
+struct Registry {
+  std::vector<BindingEntry> Entries;
+  int NextId = 0;
+  int RawRequested = -1;  // -1 not decided yet (environment read on first use)
+  std::string RawRefusal;
+};
+
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+constexpr uint16_t kUartBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+PortIoBackend* Find(uint16_t port) {
+  const BindingEntry* best = nullptr;
+  for (const auto& e : Reg().Entries) {
+    if (port < e.First || port > e.Last) continue;
+    if (!best || e.Tier > best->Tier || (e.Tier == best->Tier && e.Id > best->Id)) best = &e;
+  }
+  return best ? best->Backend.get() : nullptr;
+}
+
+int AddBinding(uint16_t first, uint16_t last, int tier, std::shared_ptr<PortIoBackend> backend) {
+  Registry& r = Reg();
+  const int id = ++r.NextId;
+  r.Entries.push_back({id, first, last, tier, std::move(backend)});
+  return id;
+}
+
+std::string Hex(uint16_t v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%X", v);
+  return buf;
+}
+
+uint16_t CheckAddress(int32_t port, const char* source) {
+  if (port < 0 || port > 0xFFFF) RaisePlatform(errInvalidProcedureCall, source);
+  return static_cast<uint16_t>(port);
+}
+
+[[noreturn]] void RaiseUnboundUart(uint16_t port, const char* source) {
+  Raise(errDeviceUnavailable, source,
+        PlatformErrorText(errDeviceUnavailable) + ": no serial port is open at I/O address &H" + Hex(port));
+}
+
+#ifdef TOOLBOX37_HAVE_RAW_PORT_IO
+// Ports granted to this thread (ioperm is per thread); 0 unknown, 1 granted, 2 refused.
+thread_local std::vector<uint8_t> tGranted;
+
+bool RawAvailable(uint16_t port) {
+  if (tGranted.empty()) tGranted.assign(65536, 0);
+  uint8_t& g = tGranted[port];
+  if (g == 0) {
+    if (ioperm(port, 1, 1) == 0) {
+      g = 1;
+    } else {
+      g = 2;
+      Reg().RawRefusal = std::strerror(errno);
+    }
+  }
+  return g == 1;
+}
+#endif
+
+bool UseRaw(uint16_t port) {
+  if (!RawAccessRequested()) return false;
+#ifdef TOOLBOX37_HAVE_RAW_PORT_IO
+  return RawAvailable(port);
+#else
+  (void)port;
+  Reg().RawRefusal = "raw port access needs an x86 processor";
+  return false;
+#endif
+}
+
+}  // namespace
+
+uint16_t UartBase(int comPort) { return comPort >= 1 && comPort <= 4 ? kUartBases[comPort - 1] : 0; }
+
+bool IsUartAddress(uint16_t port) {
+  for (uint16_t b : kUartBases)
+    if (port >= b && port <= b + 7) return true;
+  return false;
+}
+
+int Bind(uint16_t first, uint16_t last, std::shared_ptr<PortIoBackend> backend) {
+  return AddBinding(first, last, 1, std::move(backend));
+}
+
+void Unbind(int id) {
+  auto& v = Reg().Entries;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->Id == id) {
+      v.erase(it);
+      return;
+    }
+}
+
+void RequestRawAccess(bool on) { Reg().RawRequested = on ? 1 : 0; }
+
+bool RawAccessRequested() {
+  Registry& r = Reg();
+  if (r.RawRequested < 0) {
+    const char* env = std::getenv("TOOLBOX37_RAW_PORT_IO");
+    r.RawRequested = env && std::strcmp(env, "1") == 0 ? 1 : 0;
+  }
+  return r.RawRequested == 1;
+}
+
+std::string RawAccessRefusal() { return Reg().RawRefusal; }
+
+namespace detail {
+int BindSerialView(int comPort, std::shared_ptr<PortIoBackend> view) {
+  const uint16_t base = UartBase(comPort);
+  if (base == 0) return 0;
+  return AddBinding(base, static_cast<uint16_t>(base + 7), 0, std::move(view));
+}
+}  // namespace detail
+
+}  // namespace portio
+
+uint8_t DlPortReadPortUchar(int32_t Port) {
+  constexpr const char* kSource = "DlPortReadPortUchar";
+  const uint16_t port = portio::CheckAddress(Port, kSource);
+  if (auto* b = portio::Find(port)) return b->Read(port);
+  if (portio::IsUartAddress(port)) portio::RaiseUnboundUart(port, kSource);
+#ifdef TOOLBOX37_HAVE_RAW_PORT_IO
+  if (portio::UseRaw(port)) return inb(port);
+#else
+  portio::UseRaw(port);
+#endif
+  return 0xFF;
+}
+
+void DlPortWritePortUchar(int32_t Port, uint8_t Value) {
+  constexpr const char* kSource = "DlPortWritePortUchar";
+  const uint16_t port = portio::CheckAddress(Port, kSource);
+  if (auto* b = portio::Find(port)) {
+    b->Write(port, Value);
+    return;
+  }
+  if (portio::IsUartAddress(port)) portio::RaiseUnboundUart(port, kSource);
+#ifdef TOOLBOX37_HAVE_RAW_PORT_IO
+  if (portio::UseRaw(port)) outb(Value, port);
+#else
+  portio::UseRaw(port);
+#endif
+}
+
+}  // namespace Toolbox37

@@ -1,0 +1,36 @@
+// The port map: which device file stands for serial port COMn (1 to 16) and parallel port LPTn (1 to 3).
+//
+// Sources, first found wins for each port:
+//   1. the map file named by the environment variable TOOLBOX37_SERIAL_PORTS (tests point ports at
+//      pseudo-terminals this way); when the variable is set, the user's file is not read;
+//   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37, normally
+//      ~/.config/Toolbox37);
+//   3. the defaults: COM1-4 /dev/ttyS0-3, COM5-12 /dev/ttyUSB0-7, COM13-16 /dev/ttyACM0-3,
+//      LPT1-3 /dev/parport0-2.
+// File format: section [Ports], keys COM1 ... COM16 and LPT1 ... LPT3 (letter case ignored), value a device
+// path; an empty value removes the port. Lines starting with ';' or '#' are comments.
+// The map is read at every lookup, so a changed file counts at the next opening.
+#pragma once
+
+#include <string>
+
+#include "toolbox/core/Export.h"
+
+namespace Toolbox37::portmap {
+
+inline constexpr const char* EnvVar = "TOOLBOX37_SERIAL_PORTS";
+inline constexpr const char* FileName = "serial-ports.ini";
+inline constexpr int MaxSerialPort = 16;
+inline constexpr int MaxParallelPort = 3;
+
+// The device path of COMn, empty when the port is not mapped (or n is outside 1 to 16).
+TOOLBOX37_API std::string SerialDevice(int port);
+// The device path of LPTn, empty when not mapped (or n is outside 1 to 3).
+TOOLBOX37_API std::string ParallelDevice(int port);
+// The map file in use (the variable's file or the user's file; it need not exist).
+TOOLBOX37_API std::string MapFile();
+// The default device of COMn / LPTn.
+TOOLBOX37_API std::string DefaultSerialDevice(int port);
+TOOLBOX37_API std::string DefaultParallelDevice(int port);
+
+}  // namespace Toolbox37::portmap

@@ -1,0 +1,26 @@
+#include "toolbox/core/clsUtil_FileBuff.h"
+
+#include "toolbox/core/FileOps.h"
+
+namespace Toolbox37 {
+
+clsUtil_FileBuff::clsUtil_FileBuff() : list_(std::make_shared<clsUtil_LinkedList>()) {}
+
+void clsUtil_FileBuff::Load() {
+  std::string bytes = detail::ReadFileBytes(file_, "Load");
+  list_->Clear();
+  for (const auto& line : detail::SplitLines(bytes)) list_->Insert(line);
+}
+
+void clsUtil_FileBuff::Save() {
+  std::string bytes;
+  list_->Reset();
+  for (int32_t i = 1; i <= list_->Count(); ++i) {
+    list_->Next_();
+    bytes += list_->Line();
+    bytes += "\r\n";
+  }
+  detail::SaveFileSafely(file_, bytes, "Save");
+}
+
+}  // namespace Toolbox37

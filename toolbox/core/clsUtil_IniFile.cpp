@@ -1,0 +1,422 @@
+#include "toolbox/core/clsUtil_IniFile.h"
+
+#include <optional>
+#include <vector>
+
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/clsUtil__Misc.h"
+
+namespace Toolbox37 {
+
+namespace {
+
+constexpr int32_t kIconCritical = 16;  // ucIconCritical_ of the message dialog
+constexpr int32_t kSecondButton = 2;   // button numbers of the message dialog count from 1
+
+// Trimmed means leading and trailing space characters removed (tabs are no blanks).
+std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
+
+bool IsHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
+
+// The key of a trimmed key line: the text before the first "=", trailing blanks removed.
+std::string KeyOf(const std::string& trimmed, size_t eq) {
+  std::string k = trimmed.substr(0, eq);
+  size_t e = k.find_last_not_of(' ');
+  return e == std::string::npos ? "" : k.substr(0, e + 1);
+}
+
+bool IsLineOfKey(const std::string& trimmed, const std::string& key) {
+  size_t eq = trimmed.find('=');
+  return eq != std::string::npos && cp1252::EqualsIgnoreCase(KeyOf(trimmed, eq), key);
+}
+
+// The text form of a value as written to the file and shown in reports (Null joins as nothing).
+std::string ValueText(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+
+bool IsEmptyValue(const Variant& v) { return v.IsEmpty() || (v.IsString() && v.Get<std::string>().empty()); }
+
+// The cache's marker for "read before and found empty": an error value, never returned to a caller.
+Variant NotFoundMarker() { return Variant::ErrorValue(static_cast<int32_t>(0x800A0000u | 1u)); }
+
+std::string NumericSubError(const Variant& min, const Variant& max) {
+  bool hasMin = !min.IsMissing(), hasMax = !max.IsMissing();
+  if (hasMin && hasMax) return "Expected numeric value in the range " + ValueText(min) + " to " + ValueText(max);
+  if (hasMin) return "Expected numeric value greather than or equal " + ValueText(min);
+  if (hasMax) return "Expected numeric value less than or equal " + ValueText(max);
+  return "Expected numeric value.";
+}
+
+std::string StringSubError(const Variant& min, const Variant& max) {
+  bool hasMin = !min.IsMissing(), hasMax = !max.IsMissing();
+  if (hasMin && hasMax)
+    return "Expected string with min-length = " + ValueText(min) + " and max-length = " + ValueText(max);
+  if (hasMin) return "Expected string with min-length = " + ValueText(min);
+  if (hasMax) return "Expected string with max-length = " + ValueText(max);
+  return "Expected non-empty string";
+}
+
+// The list check: string elements match ignoring case; other elements match a numeric value of equal number,
+// which then becomes the result (a double).
+bool InCheckList(const std::string& value, const VariantArray& list, Variant& result) {
+  double number = 0;
+  bool numeric = ParseNumber(value, number);
+  for (const auto& item : list.Items) {
+    if (item.IsString()) {
+      if (cp1252::EqualsIgnoreCase(item.Get<std::string>(), value)) return true;
+    } else if (numeric && !item.IsNull() && item.ToDouble() == number) {
+      result = Variant(number);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ListSubError(const VariantArray& list) {
+  std::string s = "Expected value in list: ";
+  for (const auto& item : list.Items) s += ValueText(item) + " | ";
+  s.resize(s.size() - 3);
+  return s;
+}
+
+}  // namespace
+
+clsUtil_IniFile::clsUtil_IniFile()
+    : buffer_(std::make_shared<clsUtil_FileBuff>()), list_(buffer_->xGetLListObjectRef()) {}
+
+void clsUtil_IniFile::ErrorBehavior(int32_t value) {
+  if (value < INI_NoUserNotificationButTerminate_ || value > INI_UserNotificationWithChoice_)
+    Raise(LibError, "ErrorBehavior_", "Illegal error-behavior parameter.");
+  errorBehavior_ = static_cast<conIniFileErrorBehaviors>(value);
+}
+
+void clsUtil_IniFile::ClearError() {
+  lastNumber_ = 0;
+  lastSource_.clear();
+  lastDescription_.clear();
+  lastDetails_.clear();
+}
+
+void clsUtil_IniFile::CacheEnabled(bool value) {
+  cacheEnabled_ = value;
+  if (!value) cache_.clear();
+}
+
+Variant clsUtil_IniFile::LastError(int32_t ErrParameter_I) const {
+  switch (ErrParameter_I) {
+    case ucErrNumber_: return Variant(lastNumber_);
+    case ucErrSource_: return Variant(lastSource_);
+    case ucErrDescription_: return Variant(lastDescription_);
+    case ucErrDetails_: return Variant(lastDetails_);
+    default: Raise(LibError, "LastError", "Illegal parameter-value");
+  }
+}
+
+void clsUtil_IniFile::File(const std::string& value) {
+  buffer_->File(value);
+  file_ = value;
+  size_t slash = value.rfind('/');
+  std::string name = slash == std::string::npos ? value : value.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  fileType_ = dot == std::string::npos ? "" : cp1252::Upper(name.substr(dot + 1));
+}
+
+bool clsUtil_IniFile::FindSection(const std::string& section) {
+  list_->Reset();
+  list_->Find("[" + section + "]");
+  return list_->LineNo() != 0;
+}
+
+void clsUtil_IniFile::RemoveCacheEntries(const std::string& containing) {
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (cp1252::FindIgnoreCase(it->first, containing) != std::string::npos) it = cache_.erase(it);
+    else ++it;
+  }
+}
+
+Collection clsUtil_IniFile::GetKeyNames(const std::string& Section_I) {
+  Collection names;
+  if (!FindSection(Section_I)) return names;
+  while (list_->LineNo() < list_->Count()) {
+    std::string t = Trim(list_->GetNext());
+    if (IsHeaderText(t)) break;
+    if (!t.empty() && (t[0] == '\'' || t[0] == ';')) continue;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    names.Add(Variant(KeyOf(t, eq)));
+  }
+  return names;
+}
+
+Collection clsUtil_IniFile::GetSectionNames() {
+  Collection names;
+  list_->Reset();
+  while (list_->LineNo() < list_->Count()) {
+    std::string t = Trim(list_->GetNext());
+    if (!IsHeaderText(t)) continue;
+    size_t close = t.find(']');
+    if (close == std::string::npos || close < 2) continue;
+    names.Add(Variant(t.substr(1, close - 1)));
+  }
+  return names;
+}
+
+void clsUtil_IniFile::DeleteSection(const std::string& Section_I) {
+  if (FindSection(Section_I)) {
+    int32_t header = list_->LineNo();
+    list_->Delete();
+    // The body ends at a line whose trimmed text begins with "[", as for every key operation, so an indented
+    // header of the next section is never taken for a body line.
+    while (list_->LineNo() == header && !IsHeaderText(Trim(list_->Line()))) list_->Delete();
+  }
+  if (cacheEnabled_) RemoveCacheEntries("[" + Section_I + "]");
+}
+
+void clsUtil_IniFile::DeleteKey(const std::string& Section_I, const std::string& Key_I) {
+  if (FindSection(Section_I)) {
+    while (list_->LineNo() < list_->Count()) {
+      std::string t = Trim(list_->GetNext());
+      if (IsHeaderText(t)) break;
+      if (IsLineOfKey(t, Key_I)) {
+        list_->Delete();
+        break;
+      }
+    }
+  }
+  if (cacheEnabled_) RemoveCacheEntries(CacheKey(Section_I, Key_I));
+}
+
+Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::string& Key_I, const Variant& DefaultValue_I,
+                                  int32_t ParameterCheck_I, const Variant& MinValueOrList_I,
+                                  const Variant& MaxValue_I) {
+  const std::string cacheKey = CacheKey(Section_I, Key_I);
+  if (cacheEnabled_) {
+    auto it = cache_.find(cacheKey);
+    if (it != cache_.end()) return it->second.IsError() ? Variant() : it->second;
+  }
+  const bool defaultPassed = !DefaultValue_I.IsMissing();
+  const std::string defaultLine = defaultPassed ? "Default value:  " + ValueText(DefaultValue_I) + "\n" : "";
+
+  std::optional<std::string> found;
+  if (FindSection(Section_I)) {
+    while (list_->LineNo() < list_->Count()) {
+      std::string t = Trim(list_->GetNext());
+      if (IsHeaderText(t)) break;
+      size_t eq = t.find('=');
+      if (eq != std::string::npos && cp1252::EqualsIgnoreCase(KeyOf(t, eq), Key_I)) {
+        found = Trim(t.substr(eq + 1));
+        break;
+      }
+    }
+  }
+
+  Variant result;
+  if (found) {
+    result = Variant(*found);
+    auto& misc = detail::Internal<clsUtil__Misc>();
+    bool ok = true;
+    std::string subError;
+    switch (ParameterCheck_I) {
+      case INI_NoParameterCheck_:
+        break;
+      case INI_IsNumeric_:
+        ok = misc.NumOK(result, MinValueOrList_I, MaxValue_I);
+        if (!ok) subError = NumericSubError(MinValueOrList_I, MaxValue_I);
+        break;
+      case INI_IsString_:
+        ok = misc.StrOK(result, MinValueOrList_I, MaxValue_I);
+        if (!ok) subError = StringSubError(MinValueOrList_I, MaxValue_I);
+        break;
+      case INI_IsInList_: {
+        const VariantArray& list = MinValueOrList_I.ToArray();  // no array: type mismatch
+        ok = InCheckList(*found, list, result);
+        if (!ok) subError = ListSubError(list);
+        break;
+      }
+      default:
+        Raise(LibError, "clsUtility_IniFile - GetValue_", "sw-err");
+    }
+    if (!ok) {
+      std::string shown = found->empty() ? "<missing>" : *found;
+      ReportIniError(LibError, "GetValue_", "Parameter value check failed!",
+                     "Sub-error:  " + subError + "\nActual value:  " + shown + "\n" + defaultLine + "Section:  [" +
+                         Section_I + "]\nKey:  " + Key_I + "\nFile:  " + file_,
+                     "", defaultPassed);
+      if (defaultPassed) result = DefaultValue_I;
+    }
+  } else {
+    ReportIniError(LibError, "GetValue", "Unable to get value!",
+                   "Sub-error:  Section or key not found\nSection:  [" + Section_I + "]\nKey:  " + Key_I + "\n" +
+                       defaultLine + "File:  " + file_,
+                   "", defaultPassed);
+    if (defaultPassed) result = DefaultValue_I;
+  }
+  if (cacheEnabled_) cache_[cacheKey] = IsEmptyValue(result) ? NotFoundMarker() : result;
+  return result;
+}
+
+Variant clsUtil_IniFile::GetSection(const std::string& Section_I, Variant* Values_O) {
+  if (!FindSection(Section_I)) {
+    ReportIniError(LibError, "GetSection_", "Unable to get section!",
+                   "Sub-error:  Section not found\nSection:  [" + Section_I + "]\nFile:  " + file_, "", false);
+    return Variant();
+  }
+  std::vector<std::string> lines;
+  while (list_->LineNo() < list_->Count()) {
+    std::string t = Trim(list_->GetNext());
+    if (IsHeaderText(t)) break;
+    lines.push_back(std::move(t));
+  }
+  if (Values_O && Values_O->IsArray() && Values_O->ToArray().ElementType == vbString) {
+    VariantArray& arr = Values_O->ToArray();
+    int16_t stored = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int64_t at = static_cast<int64_t>(i) - arr.LowerBound;
+      if (at < 0 || at >= static_cast<int64_t>(arr.Items.size())) RaisePlatform(errSubscriptOutOfRange, "GetSection");
+      if (stored == INT16_MAX) RaisePlatform(errOverflow, "GetSection");
+      arr.Items[static_cast<size_t>(at)] = Variant(lines[i]);
+      ++stored;
+    }
+    return Variant(stored);
+  }
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  if (Values_O) {
+    *Values_O = Variant(text);
+    return Variant();
+  }
+  return Variant(text);
+}
+
+void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Values_I, const Variant& NofLines_I) {
+  if (cacheEnabled_) Raise(LibError, "clsUtil_IniFile - PutSection", "Method not allowed when cache is enabled!");
+  std::vector<std::string> lines;
+  if (!NofLines_I.IsMissing()) {
+    const VariantArray& values = Values_I.ToArray();
+    int32_t n = NofLines_I.ToLong();
+    for (int32_t i = 0; i < n; ++i) {
+      int64_t at = static_cast<int64_t>(i) - values.LowerBound;
+      if (at < 0 || at >= static_cast<int64_t>(values.Items.size()))
+        RaisePlatform(errSubscriptOutOfRange, "PutSection");
+      lines.push_back(ValueText(values.Items[static_cast<size_t>(at)]));
+    }
+  } else {
+    lines.push_back(ValueText(Values_I));
+  }
+
+  if (FindSection(Section_I)) {
+    int32_t header = list_->LineNo();
+    if (header < list_->Count()) {
+      list_->Next_();
+      for (;;) {
+        // As for DeleteSection: the next header is found by its trimmed text.
+        if (IsHeaderText(Trim(list_->Line()))) {
+          list_->Previous();
+          break;
+        }
+        list_->Delete();
+        if (list_->LineNo() == header) break;  // the last line went: the cursor fell back onto the header
+      }
+    }
+  } else {
+    list_->FindEnd();
+    list_->Insert("[" + Section_I + "]");
+  }
+  for (const auto& l : lines) list_->Insert(l);
+}
+
+void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I) {
+  if (cacheEnabled_ && Value_I.IsError())
+    Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
+  const std::string keyLine = Key_I + "= " + ValueText(Value_I);
+  if (cacheEnabled_) cache_[CacheKey(Section_I, Key_I)] = IsEmptyValue(Value_I) ? NotFoundMarker() : Value_I;
+
+  if (!FindSection(Section_I)) {
+    list_->FindEnd();
+    list_->Insert("[" + Section_I + "]");
+    list_->Insert(keyLine);
+    return;
+  }
+  while (list_->LineNo() < list_->Count()) {
+    std::string t = Trim(list_->GetNext());
+    if (IsHeaderText(t)) {
+      list_->Previous();
+      list_->Insert(keyLine);
+      return;
+    }
+    if (IsLineOfKey(t, Key_I)) {
+      list_->Line(keyLine);
+      return;
+    }
+  }
+  list_->Insert(keyLine);
+}
+
+void clsUtil_IniFile::Load() {
+  cache_.clear();
+  try {
+    buffer_->Load();
+  } catch (const Toolbox37::Error& e) {
+    ReportIniError(LibError, "Load_", "Unable to load data from " + fileType_ + "-file!",
+                   "Sub-error:  " + e.Description() + "\nExpected path and filename:  " + file_, "", false);
+  }
+}
+
+void clsUtil_IniFile::Save() {
+  try {
+    buffer_->Save();
+  } catch (const Toolbox37::Error& e) {
+    ReportIniError(LibError, "Save_", "Unable to save data to " + fileType_ + "-file!",
+                   "Sub-error:  " + e.Description() + "\nFile:  " + file_, "", false);
+  }
+}
+
+void clsUtil_IniFile::ReportIniError(int32_t number, const std::string& source, const std::string& description,
+                                     const std::string& details, const std::string& caption, bool defaultAvailable) {
+  const std::string shownCaption = caption.empty() ? "Error - " + fileType_ + "-file" : caption;
+  lastNumber_ = number;
+  lastSource_ = "clsUtil_IniFile." + source;
+  lastDescription_ = description;
+  lastDetails_ = "Procedure:  " + lastSource_ + "\n" + details;
+
+  {  // the handlers get copies: what they write has no effect
+    int32_t n = number;
+    std::string s = source, d = description, det = details;
+    Error.Raise(n, s, d, det);
+  }
+
+  bool terminate = false;
+  if (errorBehavior_ == INI_NoUserNotificationButTerminate_) {
+    terminate = true;
+  } else if (errorBehavior_ != INI_NoUserNotificationButContinue_) {
+    detail::RequestBip(3, 0);
+    hooks::MsgDlgRequest dlg;
+    dlg.Caption = shownCaption;
+    dlg.Icon = kIconCritical;
+    dlg.Details = lastDetails_;
+    if (errorBehavior_ == INI_UserNotificationWithTerminate_) {
+      dlg.Buttons = {"OK"};
+      dlg.Message = description + "\n\nCorrect the error and restart application.";
+      hooks::ShowMsgDlg(dlg);
+      terminate = true;
+    } else if (errorBehavior_ == INI_UserNotificationWithContinue_) {
+      dlg.Buttons = {"OK"};
+      dlg.Message = description + "\n\nPress 'OK' to continue.";
+      hooks::ShowMsgDlg(dlg);
+    } else {
+      dlg.Buttons = {"Yes", "No"};
+      dlg.Message = description + "\n\n" + (defaultAvailable ? "Continue with default?" : "Continue?");
+      terminate = hooks::ShowMsgDlg(dlg) == kSecondButton;
+    }
+  }
+  if (terminate) {
+    TerminateApp.Raise();
+    RaiseAbnormalTermination();
+  }
+}
+
+void clsUtil_IniFile::RaiseAbnormalTermination() { Raise(LibError, "", "Abnormal termination!"); }
+
+}  // namespace Toolbox37

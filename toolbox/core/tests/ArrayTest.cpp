@@ -1,0 +1,109 @@
+// Counting and sorting arrays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/clsUtil__Array.h"
+#include "toolbox/core/tests/ErrorMatch.h"
+
+using namespace Toolbox37;
+using test::Raises;
+
+namespace {
+
+clsUtil__Array& Arr() { return detail::Internal<clsUtil__Array>(); }
+
+using Texts = std::vector<std::string>;
+
+Texts Strings(const Variant& v) {
+  Texts out;
+  for (const auto& item : v.ToArray().Items) out.push_back(item.ToString());
+  return out;
+}
+
+}  // namespace
+
+TEST(Array, NumberOfElements) {
+  EXPECT_EQ(Arr().NumberOfElements(Variant::FromStrings({"a", "b", "c", "d", "e"}, 1)), 5);
+  EXPECT_EQ(Arr().NumberOfElements(Variant(VariantArray{})), 0);
+  EXPECT_EQ(Arr().NumberOfElements(Variant::FromBytes({1, 2}, -3)), 2);
+  for (const Variant& v : {Variant(5), Variant("abc"), Variant()})
+    EXPECT_TRUE(Raises([&] { Arr().NumberOfElements(v); }, 10000, "NumberOfElements", "No array!"));
+}
+
+TEST(Array, BubleSortComparesVariants) {
+  VariantArray numbers;
+  numbers.LowerBound = 1;
+  numbers.Items = {Variant(3), Variant(1.5), Variant(int16_t{2}), Variant(-7)};
+  Variant v(numbers);
+  Arr().BubleSort(v);
+  EXPECT_EQ(v.ToArray().LowerBound, 1);
+  std::vector<double> sorted;
+  for (const auto& item : v.ToArray().Items) sorted.push_back(item.ToDouble());
+  EXPECT_EQ(sorted, (std::vector<double>{-7, 1.5, 2, 3}));
+
+  Variant texts = Variant::FromStrings({"b", "a", "B", "\xE6", "Z"});
+  Arr().BubleSort(texts);
+  EXPECT_EQ(Strings(texts), (Texts{"B", "Z", "a", "b", "\xE6"}));  // character codes
+
+  Variant empty{VariantArray{}};
+  Arr().BubleSort(empty);
+  EXPECT_EQ(Arr().NumberOfElements(empty), 0);
+  Variant notArray(5);
+  EXPECT_TRUE(Raises([&] { Arr().BubleSort(notArray); }, 10000, "NumberOfElements", "No array!"));
+}
+
+TEST(Array, BubleSortStringIgnoresCaseAndIsStable) {
+  Texts a = {"b", "a", "B"};
+  Arr().BubleSort_String(a);
+  EXPECT_EQ(a, (Texts{"a", "b", "B"}));
+  a = {"B", "b", "\xC6", "\xE6", "A"};  // AE ligature: upper and lower case are one letter
+  Arr().BubleSort_String(a);
+  EXPECT_EQ(a, (Texts{"A", "B", "b", "\xC6", "\xE6"}));
+  Texts none;
+  Arr().BubleSort_String(none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(Array, QuickSortString) {
+  Texts a = {"pear", "Apple", "banana"};
+  Arr().QuickSort_String(a, 0, 2);
+  EXPECT_EQ(a, (Texts{"Apple", "banana", "pear"}));
+  a = {"d", "c", "b", "a"};
+  Arr().QuickSort_String(a, 1, 2);  // only the range given
+  EXPECT_EQ(a, (Texts{"d", "b", "c", "a"}));
+  Arr().QuickSort_String(a, 2, 2);
+  EXPECT_EQ(a, (Texts{"d", "b", "c", "a"}));
+  Arr().QuickSort_String(a, 3, 0);
+  EXPECT_EQ(a, (Texts{"d", "b", "c", "a"}));
+  EXPECT_TRUE(Raises([&] { Arr().QuickSort_String(a, 0, 4); }, errSubscriptOutOfRange));
+  EXPECT_TRUE(Raises([&] { Arr().QuickSort_String(a, -1, 2); }, errSubscriptOutOfRange));
+}
+
+TEST(Array, QuickSortStringMatchesACaseIgnoringSort) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> length(0, 4), letter(0, 5), size(0, 60);
+  const char alphabet[] = "aAbBz\xE6";
+  for (int round = 0; round < 300; ++round) {
+    Texts a(static_cast<size_t>(size(gen)));
+    for (auto& s : a)
+      for (int k = length(gen); k > 0; --k) s += alphabet[letter(gen)];
+    if (round % 10 == 0) std::sort(a.begin(), a.end());  // presorted input too
+    Texts expected = a;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& x, const std::string& y) { return cp1252::Upper(x) < cp1252::Upper(y); });
+    Arr().QuickSort_String(a, 0, static_cast<int32_t>(a.size()) - 1);
+    ASSERT_EQ(a.size(), expected.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      // Equal after upper-casing may end in either order: compare the folded texts, and the multiset.
+      EXPECT_EQ(cp1252::Upper(a[i]), cp1252::Upper(expected[i])) << "round " << round << " at " << i;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(a, expected);
+  }
+}
