@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
@@ -171,6 +172,9 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
   }
   return 0;
 }
+
+int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Val_ControllerModel_() const { return detectedModel_; }
+int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Val_ADConverterType_() const { return detectedADType_; }
 
 Variant clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Value_(int32_t ValueID_I) const {
   switch (ValueID_I) {

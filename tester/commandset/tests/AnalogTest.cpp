@@ -4,7 +4,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 void SetChannel(SimBench& b, int32_t ch, int32_t raw) {
@@ -159,4 +159,4 @@ TEST(AnalogInputs, ChannelAndConversionMatrix) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

@@ -7,7 +7,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 using Toolbox37::Variant;
@@ -338,4 +338,4 @@ TEST(DeviceInfo, FailuresEndTheQueryWithTheFailingTelegramsCode) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

@@ -4,7 +4,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 void SetInputs(SimBench& b, uint16_t w0, uint16_t w1, uint16_t w2) {
@@ -148,4 +148,4 @@ TEST(Retriever, AcknowledgeWritesPort2AndSwitchesEveryMaskedOutputOff) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

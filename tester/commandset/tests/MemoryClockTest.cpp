@@ -7,7 +7,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 TEST(Memory, ReadsAndWritesBytesAndBigEndianWords) {
@@ -40,6 +40,7 @@ TEST(Memory, MultiByteReadsFillTheStoreOf113Bytes) {
   EXPECT_EQ(b.tlg.Tlg_MemoRdMultiBytes_Value_(24), 0);
 
   // A longer read is sent, stores its first 113 bytes and then fails with subscript out of range.
+  b.Clear();
   EXPECT_EQ(ErrorOf([&] { b.tlg.Tlg_MemoRdMultiBytes_Query_(0, 0x4000, 120); }).Number(),
             Toolbox37::errSubscriptOutOfRange);
   EXPECT_EQ(b.One().data[0], 120);
@@ -84,6 +85,7 @@ TEST(Clock, ReadSetAndAlarm) {
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(b.tlg.Tlg_RTCRead_Value_(i), expected[i]);
 
   // A set without new values sends what was read; a new value 0 is split into hundreds and the rest.
+  b.Clear();
   ASSERT_EQ(b.tlg.Tlg_RTCSet_Command_(), 0);
   EXPECT_EQ(b.One().data, (Bytes{20, 24, 12, 31, 23, 59, 58, 3}));
   b.tlg.Tlg_RTCSet_Value_(0, 1999);
@@ -167,4 +169,4 @@ TEST(ClockRam, AFailedReadStopsLeavesTheRestAndRestoresTheControlRegister) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

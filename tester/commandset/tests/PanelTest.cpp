@@ -4,7 +4,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 TEST(Panel, SmallCommandsReachTheController) {
@@ -206,4 +206,4 @@ TEST(Panel, Rs485ReceiveClearsAndBoundsTheStore) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

@@ -6,7 +6,7 @@
 
 #include "tester/commandset/tests/SimBench.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 namespace {
 
 using Tlg = clsShareTlgRZ5KCtrl_V550;
@@ -222,7 +222,9 @@ TEST(RequestFraming, ValueMembersRaiseTheirRangeErrors) {
     SCOPED_TRACE(c.member);
     const Toolbox37::Error e = ErrorOf([&] { c.call(b.tlg); });
     EXPECT_EQ(e.Number(), c.number);
-    if (c.text) EXPECT_EQ(e.Description(), c.text);
+    if (c.text) {
+      EXPECT_EQ(e.Description(), c.text);
+    }
   }
   // The last valid indexes pass.
   EXPECT_NO_THROW(b.tlg.Tlg_MemoRdMultiBytes_Value_(112));
@@ -253,4 +255,4 @@ TEST(RequestFraming, MessageHandlerMustBeSetAndOfTheRightType) {
 }
 
 }  // namespace
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test

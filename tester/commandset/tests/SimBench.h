@@ -18,7 +18,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 
-namespace RZ5KTest::testing {
+namespace RZ5KTest::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -88,4 +88,4 @@ class SimBench {
   clsShareTlgRZ5KCtrl_V550 tlg;
 };
 
-}  // namespace RZ5KTest::testing
+}  // namespace RZ5KTest::test
