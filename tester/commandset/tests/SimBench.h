@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "sim/controller/ControllerModel.h"
@@ -39,6 +40,7 @@ class SimBench {
 
   // A controller with the preset identity of the model, configured into the command set.
   explicit SimBench(int32_t model = 2) {
+    Kelbus55::detail::SetFixedReceiveTimerTicks(1000);  // no calibration on the virtual clock
     ctl.Identify(ControllerSim::PresetIdentity(model));
     ctl.Attach(layer);
     driver->ComControl_(link);
@@ -58,6 +60,13 @@ class SimBench {
     tlg.TelegramHandler_(handler);
     tlg.Config_ControllerModel_(model);
   }
+  ~SimBench() {
+    driver->Open_(false);
+    driver->ComControl_(nullptr);
+    Kelbus55::detail::SetFixedReceiveTimerTicks(0);
+  }
+  SimBench(const SimBench&) = delete;
+  SimBench& operator=(const SimBench&) = delete;
 
   // The message-system requests the controller received since the last call of Sent() or Clear().
   std::vector<ControllerSim::Request> Sent() {
