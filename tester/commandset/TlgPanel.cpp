@@ -97,8 +97,8 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWrite_Command_(int32_t LineNumber_I, co
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWriteAll_Command_(const std::string& Text_I) {
   // Four lines of 20 characters, sent in the display's memory order: lines 1, 3, 2, 4.
-  auto piece = [&](size_t start) { return start < Text_I.size() ? Text_I.substr(start, 20) : std::string(); };
-  const std::string ordered = piece(0) + piece(40) + piece(20) + piece(60);
+  auto line = [&](size_t start) { return start < Text_I.size() ? Text_I.substr(start, 20) : std::string(); };
+  const std::string ordered = line(0) + line(40) + line(20) + line(60);
   Request r("Tlg_LcdWriteAll_Command_");
   r.Byte(0).Byte(static_cast<int32_t>(ordered.size()));
   for (char c : ordered) r.bytes.push_back(static_cast<uint8_t>(c));

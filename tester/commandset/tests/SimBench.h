@@ -18,21 +18,13 @@
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace RZ5KTest::test {
 
 using Bytes = std::vector<uint8_t>;
 
-// The error a call raises (number 0, "no error", when it raises none).
-template <class F>
-Toolbox37::Error ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const Toolbox37::Error& e) {
-    return e;
-  }
-  return Toolbox37::Error(0, "", "no error");
-}
+using Toolbox37::test_support::ErrorOf;
 
 class SimBench {
  public:
