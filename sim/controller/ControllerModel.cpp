@@ -1,0 +1,423 @@
+#include "sim/controller/ControllerModel.h"
+
+#include <algorithm>
+
+#include "sim/controller/MessageLayer.h"
+#include "sim/kelbus/KelbusBusSim.h"
+
+namespace ControllerSim {
+
+namespace {
+
+constexpr int32_t HeaderBytes = 10;
+// Message lengths a slave cannot announce on the bus (answer byte 0 is the reject).
+bool Carriable(size_t dataBytes) {
+  const size_t total = HeaderBytes + dataBytes;
+  return total <= 255 && total != 128;
+}
+
+constexpr int32_t MarkerBlockAddress = 0xEF80;
+constexpr int32_t ContainerIDAddress = 0xB002;
+constexpr int32_t TypeAddressA = 0xB024;
+constexpr int32_t TypeAddressB = 0xB070;
+constexpr int32_t ADConverterAddress = 0x0014;
+// The clock register value a controller starts with.
+constexpr uint8_t ClockControlDefault = 0x02;
+// With this bit set in the control register, the data register reads the extended RAM.
+constexpr uint8_t ClockRamAccess = 0x10;
+
+std::vector<uint8_t> Word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
+
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+Identity PresetIdentity(int32_t model) {
+  Identity id;
+  id.model = model;
+  id.infoByte = static_cast<uint8_t>(0x20 + model);
+  id.applicationRelease = {0x01, 0x23, 0x45, 0x67};
+  id.extra = {0x11, 0x22, 0x33};
+  id.typeA = id.typeB = static_cast<uint8_t>(model == 4 ? 4 : 3);
+  switch (model) {
+    case 1:
+      id.release = {0x99, 0x06, 0x17, 0x00};
+      id.controllerID = {0x05, 0x28, 0x00, 0x01};
+      id.containerID = "RZVU1000001";
+      break;
+    case 2:
+      id.release = {0x99, 0x06, 0x18, 0x00};
+      id.controllerID = {0x05, 0x46, 0x12, 0x34};
+      id.containerID = "RZCU2000002";
+      break;
+    case 3:
+      id.release = {0x20, 0x05, 0x01, 0x00};
+      id.controllerID = {0x06, 0x12, 0x34, 0x56};
+      id.containerID = "RZAU3000003";
+      id.hardwareRevision = 0;
+      break;
+    case 4:
+      id.release = {0x20, 0x07, 0x02, 0x00};
+      id.controllerID = {0x07, 0x08, 0x00, 0x42};
+      id.containerID = "RZAU4000004";
+      id.hardwareRevision = 1;
+      break;
+    default:
+      id.release = {0x20, 0x09, 0x03, 0x00};
+      id.controllerID = {0x09, 0x99, 0x00, 0x01};
+      id.containerID = "RZAU5000005";
+      id.hardwareRevision = 2;
+      break;
+  }
+  return id;
+}
+
+// One row of the telegram table: the id, the request length the controller accepts (a fixed count, or a base plus
+// the count in data byte `countAt`) and the answer.
+struct ControllerModel::Row {
+  int32_t telegram;
+  int32_t length;
+  int32_t countAt;  // -1: fixed length
+  Reply (ControllerModel::*answer)(const std::vector<uint8_t>&);
+};
+
+const std::vector<ControllerModel::Row>& ControllerModel::Table() {
+  using M = ControllerModel;
+  static const std::vector<Row> table = {
+      {0x0100, 1, -1, nullptr},  {0x0101, 1, -1, nullptr}, {0x0102, 0, -1, nullptr},
+      {0x0103, 0, -1, nullptr},  {0x0104, 0, -1, nullptr}, {0x0105, 1, -1, nullptr},
+      {0x0106, 0, -1, nullptr},  {0x0107, 4, -1, &M::MemoryRead},
+      {0x0108, 1, -1, nullptr},  {0x0109, 1, -1, nullptr}, {0x010A, 2, 1, nullptr},
+      {0x010B, 5, -1, nullptr},  {0x010C, 1, -1, nullptr}, {0x010D, 0, -1, nullptr},
+      {0x010E, 0, -1, &M::DigitalInputs},                  {0x0110, 0, -1, nullptr},
+      {0x0111, 1, -1, nullptr},  {0x0112, 0, -1, &M::AnalogG2},
+      {0x0115, 0, -1, nullptr},  {0x0116, 8, -1, nullptr}, {0x0117, 4, -1, nullptr},
+      {0x0118, 0, -1, nullptr},  {0x011B, 0, -1, &M::DeviceInfo},
+      {0x011C, 0, -1, nullptr},  {0x011D, 1, -1, &M::AnalogG3},
+      {0x011F, 1, -1, nullptr},  {0x0120, 3, 1, nullptr},  {0x0121, 0, -1, nullptr},
+      {0x0501, 4, 0, &M::MemoryWrite},                     {0x0502, 2, -1, nullptr},
+      {0x0508, 18, -1, nullptr}, {0x050A, 5, -1, nullptr}, {0x050B, 5, -1, nullptr},
+  };
+  return table;
+}
+
+std::vector<int32_t> ControllerModel::Telegrams() {
+  std::vector<int32_t> ids;
+  for (const Row& r : Table()) ids.push_back(r.telegram);
+  return ids;
+}
+
+ControllerModel::ControllerModel() {
+  identity_ = PresetIdentity(2);
+  InstallIdentity();
+}
+
+void ControllerModel::Attach(MessageLayer& layer) {
+  for (int32_t id : Telegrams())
+    layer.OnTelegram(id, [this, id](const Request& request) { return Answer(id, request.data); });
+}
+
+std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, const std::vector<uint8_t>& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto it = overrides_.find(telegram); it != overrides_.end() && !it->second.empty()) {
+    OverrideKnob& knob = it->second.front();
+    if (knob.skip > 0) {
+      --knob.skip;
+    } else {
+      Reply reply = knob.reply;
+      if (--knob.times <= 0) it->second.erase(it->second.begin());
+      return reply;
+    }
+  }
+  const auto& table = Table();
+  const auto row = std::find_if(table.begin(), table.end(), [&](const Row& r) { return r.telegram == telegram; });
+  if (row == table.end()) return std::nullopt;
+  bool wellFormed = data.size() == size_t(row->length);
+  if (row->countAt >= 0)
+    wellFormed = data.size() > size_t(row->countAt) && data.size() == size_t(row->length) + data[row->countAt];
+  if (!wellFormed) {
+    ++state_.malformed;
+    return std::nullopt;
+  }
+  Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
+  if (reply && !Carriable(reply->size())) return std::nullopt;
+  return reply;
+}
+
+// Telegrams whose answer is a few state fields.
+ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vector<uint8_t>& d) {
+  ControllerState& s = state_;
+  std::vector<uint8_t> r;
+  switch (telegram) {
+    case 0x0100:
+      s.nodeNumber = d[0];
+      break;
+    case 0x0101:
+      s.baudCode = d[0];
+      break;
+    case 0x0102:
+      r = Word(s.bootCounter);
+      break;
+    case 0x0103:
+      s.bootCounter = 0;
+      break;
+    case 0x0104:
+      ++s.watchdogStops;
+      break;
+    case 0x0105:
+      s.batteryControl = d[0];
+      break;
+    case 0x0106:
+      r = Word(s.batteryRaw1);
+      Append(r, Word(s.batteryRaw2));
+      r.push_back(s.batteryStatus);
+      break;
+    case 0x0108:
+      s.contrast = d[0];
+      break;
+    case 0x0109:
+      s.backlight = d[0];
+      break;
+    case 0x010A:
+      for (size_t i = 0; i < d[1]; ++i)
+        if (d[0] + i < s.lcd.size()) s.lcd[d[0] + i] = d[2 + i];
+      break;
+    case 0x010B:
+      std::copy(d.begin(), d.end(), s.leds.begin());
+      break;
+    case 0x010C:
+      s.keyboardScan = d[0];
+      break;
+    case 0x010D:
+      r = {static_cast<uint8_t>(s.keyStates), static_cast<uint8_t>(s.keyStates >> 8),
+           static_cast<uint8_t>(s.keyStates >> 16)};
+      break;
+    case 0x0110:
+      r = {s.retrieverValue, s.retrieverFlags};
+      break;
+    case 0x0111:
+      s.retrieverWritten = d[0];
+      r = {s.retrieverWriteReply};
+      break;
+    case 0x0115:
+      r.assign(s.clock.begin(), s.clock.end());
+      break;
+    case 0x0116:
+      std::copy(d.begin(), d.end(), s.clock.begin());
+      break;
+    case 0x0117:
+      std::copy(d.begin(), d.end(), s.alarm.begin());
+      s.alarmActive = true;
+      break;
+    case 0x0118:
+      s.alarmActive = false;
+      break;
+    case 0x011C:
+      r = {s.miscInput};
+      break;
+    case 0x011F:
+      s.rs485Control = d[0];
+      break;
+    case 0x0120:
+      s.rs485Sent.push_back({d[0], std::vector<uint8_t>(d.begin() + 2, d.end() - 1), d.back()});
+      break;
+    case 0x0121:
+      r.push_back(static_cast<uint8_t>(s.rs485Received.size()));
+      Append(r, s.rs485Received);
+      break;
+    case 0x0502:
+      s.flashErased.push_back({d[0], d[1]});
+      break;
+    case 0x0508:
+      for (size_t k = 0; k < 9; ++k) {
+        const uint8_t value = d[2 * k], mask = d[2 * k + 1];
+        s.ports[k] = static_cast<uint8_t>((s.ports[k] & ~mask) | (value & mask));
+      }
+      break;
+    case 0x050A:
+      s.patternFills.push_back({d[0], d[1], d[2], d[3], d[4]});
+      break;
+    case 0x050B:
+      r.assign(s.patternCheckReply.begin(), s.patternCheckReply.end());
+      break;
+    default:
+      return std::nullopt;
+  }
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::DigitalInputs(const std::vector<uint8_t>&) {
+  if (inputsHook_) inputsHook_(state_);
+  std::vector<uint8_t> r;
+  for (uint16_t w : state_.inputs) Append(r, Word(w));
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::AnalogG2(const std::vector<uint8_t>&) {
+  if (identity_.model != 1 && identity_.model != 2) return std::nullopt;
+  std::vector<uint8_t> r;
+  for (int ch = 0; ch < 25; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  r.push_back(static_cast<uint8_t>(state_.analog[25]));
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::AnalogG3(const std::vector<uint8_t>& d) {
+  if (identity_.model < 3) return std::nullopt;
+  state_.ntcMode = d[0];
+  std::vector<uint8_t> r;
+  for (int ch = 0; ch < 22; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  for (int ch = 22; ch < 26; ++ch) {
+    const auto v = static_cast<uint32_t>(state_.analog[ch]);
+    Append(r, Word(v & 0xFFFF));
+    Append(r, Word(v >> 16));
+  }
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::DeviceInfo(const std::vector<uint8_t>&) {
+  const Identity& id = identity_;
+  std::vector<uint8_t> r(id.release.begin(), id.release.end());
+  r.push_back(id.infoByte);
+  r.insert(r.end(), id.controllerID.begin(), id.controllerID.end());
+  if (id.model >= 3) r.insert(r.end(), id.extra.begin(), id.extra.end());
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::MemoryRead(const std::vector<uint8_t>& d) {
+  std::vector<uint8_t> r;
+  const int32_t address = d[2] | d[3] << 8;
+  for (int32_t i = 0; i < d[0]; ++i) r.push_back(ReadByte(d[1], (address + i) & 0xFFFF));
+  return r;
+}
+
+ControllerModel::Reply ControllerModel::MemoryWrite(const std::vector<uint8_t>& d) {
+  const int32_t address = d[2] | d[3] << 8;
+  for (int32_t i = 0; i < d[0]; ++i) WriteByte(d[1], (address + i) & 0xFFFF, d[4 + i]);
+  return std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t>& ControllerModel::Page(int32_t page) {
+  auto& p = memory_[page];
+  if (p.empty()) p.assign(65536, 0);
+  return p;
+}
+
+uint8_t ControllerModel::ReadByte(int32_t page, int32_t address) const {
+  auto it = memory_.find(page);
+  const auto cell = [&](int32_t a) -> uint8_t { return it == memory_.end() ? 0 : it->second[a]; };
+  if (page == 0 && address == ClockRamDataRegister)
+    return (cell(ClockControlRegister) & ClockRamAccess) ? clockRam_[clockRamAddress_] : 0xFF;
+  return cell(address);
+}
+
+void ControllerModel::WriteByte(int32_t page, int32_t address, uint8_t value) {
+  Page(page)[address] = value;
+  if (page != 0) return;
+  if (address == ClockRamAddressRegister) clockRamAddress_ = value;
+  if (address == StepMotorAddress) state_.stepMotor = value ^ 0xF0;
+}
+
+void ControllerModel::Identify(const Identity& identity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  identity_ = identity;
+  InstallIdentity();
+}
+
+Identity ControllerModel::CurrentIdentity() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return identity_;
+}
+
+void ControllerModel::BadClockRamCrc(bool bad) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  badCrc_ = bad;
+  InstallIdentity();
+}
+
+void ControllerModel::InstallIdentity() {
+  const Identity& id = identity_;
+  auto& page0 = Page(0);
+  page0[ClockControlRegister] = ClockControlDefault;
+
+  // Marker block: the marker, five filler bytes, the application release and one spare byte; models 3 and 4
+  // store it as words with the bytes of each pair swapped.
+  std::vector<uint8_t> block(24, 0);
+  const std::string marker = id.markerBlock ? "K&T_DEF_BLOCK:" : "NO_MARKER_HERE";
+  std::copy(marker.begin(), marker.end(), block.begin());
+  std::fill(block.begin() + 14, block.begin() + 19, 0x2E);
+  std::copy(id.applicationRelease.begin(), id.applicationRelease.end(), block.begin() + 19);
+  if (id.model == 3 || id.model == 4)
+    for (size_t j = 0; j < 12; ++j) std::swap(block[2 * j], block[2 * j + 1]);
+  std::copy(block.begin(), block.end(), page0.begin() + MarkerBlockAddress);
+
+  std::string container = id.containerID;
+  container.resize(11, ' ');
+  clockRam_.fill(0);
+  if (id.model == 4) {
+    // Model 4 keeps container ID and type in the clock RAM; memory holds something else.
+    const std::string elsewhere = "NOT-IN-RAM!";
+    std::copy(elsewhere.begin(), elsewhere.end(), page0.begin() + ContainerIDAddress);
+    page0[TypeAddressA] = page0[TypeAddressB] = 0xEE;
+    std::vector<uint8_t> ram(16, 0);
+    std::copy(container.begin(), container.end(), ram.begin() + 2);
+    ram[13] = id.typeA;
+    ram[14] = id.typeB;
+    uint16_t crc = KelbusSim::Crc16(std::vector<uint8_t>(ram.begin() + 2, ram.end()));
+    if (badCrc_) crc ^= 0x5A5A;
+    ram[0] = static_cast<uint8_t>(crc & 0xFF);
+    ram[1] = static_cast<uint8_t>(crc >> 8);
+    std::copy(ram.begin(), ram.end(), clockRam_.begin());
+  } else {
+    std::copy(container.begin(), container.end(), page0.begin() + ContainerIDAddress);
+    page0[TypeAddressA] = id.typeA;
+    page0[TypeAddressB] = id.typeB;
+  }
+  page0[ADConverterAddress] = id.adConverterByte;
+  if (id.model >= 3)
+    state_.inputs[2] = static_cast<uint16_t>((state_.inputs[2] & ~0x00F0) | (id.hardwareRevision & 0x0F) << 4);
+}
+
+void ControllerModel::Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times,
+                               int32_t skip) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  overrides_[telegram].push_back({std::move(reply), times, skip});
+}
+
+void ControllerModel::InputsHook(std::function<void(ControllerState&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inputsHook_ = std::move(hook);
+}
+
+ControllerState ControllerModel::State() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+
+void ControllerModel::Edit(const std::function<void(ControllerState&)>& change) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  change(state_);
+}
+
+uint8_t ControllerModel::Memory(int32_t page, int32_t address) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ReadByte(page, address & 0xFFFF);
+}
+
+void ControllerModel::SetMemory(int32_t page, int32_t address, const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& p = Page(page);
+  for (size_t i = 0; i < bytes.size(); ++i) p[(address + i) & 0xFFFF] = bytes[i];
+}
+
+std::array<uint8_t, 256> ControllerModel::ClockRam() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clockRam_;
+}
+
+std::array<std::string, 4> ControllerModel::LcdLines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto line = [&](size_t from) { return std::string(state_.lcd.begin() + from, state_.lcd.begin() + from + 20); };
+  return {line(0), line(40), line(20), line(60)};
+}
+
+}  // namespace ControllerSim

@@ -1,0 +1,162 @@
+// Analog inputs: the model-dependent query and the conversions (millivolts, stepper-motor current, resistance,
+// PT100 and table temperatures).
+#include <cmath>
+
+#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "toolbox/core/Helper.h"
+#include "toolbox/core/clsUtil__Conv.h"
+
+namespace RZ5KTest {
+
+using namespace commandset;
+
+namespace {
+
+constexpr int32_t OutOfModel = 999999999;
+constexpr int32_t TableOutOfRange = -32768;
+constexpr int32_t ResistanceOutOfRange = -999999;
+constexpr int32_t PT100OutOfRange = -9999;
+// Raw window of both temperature tables.
+constexpr int32_t TableRawMin = 6480;
+constexpr int32_t TableRawMax = 64105;
+
+// Entries 1..43 of the model-1 table (entry k stands for 10 k - 210 degC).
+constexpr int32_t Model1Entries[] = {
+    6480,  7988,  9486,  10970, 12442, 13905, 15361, 16806, 18244, 19672, 21093, 22510, 23920, 25320, 26720,
+    28112, 29498, 30880, 32259, 33633, 35002, 36367, 37728, 39086, 40440, 41791, 43134, 44475, 45811, 47144,
+    48474, 49800, 51119, 52435, 53750, 55056, 56361, 57663, 58957, 60252, 61540, 62824, 64105};
+// Entries 1..41 of the model-2 table (entry k stands for 5 k - 105 degC).
+constexpr int32_t Model2Entries[] = {
+    25274, 26125, 26972, 27815, 28663, 29502, 30340, 31179, 32018, 32853, 33688, 34518, 35348, 36179,
+    37005, 37831, 38658, 39480, 40306, 41124, 41946, 42764, 43582, 44400, 45213, 46027, 46841, 47655,
+    48464, 49274, 50083, 50888, 51694, 52499, 53300, 54101, 54902, 55703, 56500, 57297, 58094};
+
+// t(0) and t(top + 1) are -1 (never compared), t(1)..t(top) the entries.
+template <size_t N>
+std::vector<int32_t> FillTable(const int32_t (&entries)[N]) {
+  std::vector<int32_t> t;
+  t.reserve(N + 2);
+  t.push_back(-1);
+  t.insert(t.end(), entries, entries + N);
+  t.push_back(-1);
+  return t;
+}
+
+int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
+
+// The raw value in milliohms corrected for 1 GOhm in parallel; the marker when there is no finite 32-bit result
+// (raw 0 or below, and raw values so high that the correction's denominator vanishes or the result overflows).
+int32_t Resistance(int32_t Raw_I) {
+  if (Raw_I <= 0) return ResistanceOutOfRange;
+  const double denominator = 1.0 / Raw_I - 1.0 / 1000000000.0;
+  if (denominator <= 0) return ResistanceOutOfRange;
+  const double r = std::nearbyint(1.0 / denominator);
+  if (!(r <= 2147483647.0)) return ResistanceOutOfRange;
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Query_(bool NTCMode_I) {
+  switch (configModel_) {
+    case 1:
+    case 2: {
+      const int32_t result = Execute(tlgAnalogInputG2, Request("Tlg_AnalogInput_Query_"), 51);
+      for (int32_t ch = 0; ch < 25; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      const int32_t b = In(50);
+      analogRaw_[25] = b >= 128 ? b - 256 : b;
+      return result;
+    }
+    case 3:
+    case 4: {
+      const int32_t result =
+          Execute(tlgAnalogInputG3, Request("Tlg_AnalogInput_Query_").Byte(NTCMode_I ? 1 : 0), 60);
+      for (int32_t ch = 0; ch < 22; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      for (int32_t ch = 22; ch < 26; ++ch) {
+        const int32_t k = 44 + 4 * (ch - 22);
+        const uint32_t v = static_cast<uint32_t>(In(k)) | static_cast<uint32_t>(In(k + 1)) << 8 |
+                           static_cast<uint32_t>(In(k + 2)) << 16 | static_cast<uint32_t>(In(k + 3)) << 24;
+        analogRaw_[ch] = static_cast<int32_t>(v);
+      }
+      return result;
+    }
+    default:
+      return 0;
+  }
+}
+
+int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int32_t Unit_I) {
+  static constexpr const char* Src = "Tlg_AnalogInput_Value_";
+  if (ValueID_I >= 0 && ValueID_I <= 21) {
+    const int32_t raw = analogRaw_[ValueID_I];
+    switch (Unit_I) {
+      case 0:
+        return raw;
+      case 2:
+        return Millivolts(raw);
+      case 4:
+        if (ValueID_I != 9) RaiseText(Src, "Err: 154445");
+        if (configModel_ == 2) return Near(Millivolts(raw) / 4.0, Src);
+        if (configModel_ == 3 || configModel_ == 4) return Near(Millivolts(raw) / 3.0, Src);
+        return OutOfModel;
+      default:
+        RaiseText(Src, "Err: 154446");
+    }
+  }
+  switch (configModel_) {
+    case 1:
+    case 2:
+      if (Unit_I != 0 && Unit_I != 3) RaiseText(Src, configModel_ == 1 ? "Err: 154447" : "Err: 154448");
+      CheckSubscript(ValueID_I, 26, Src);
+      if (Unit_I == 0) return analogRaw_[ValueID_I];
+      return TableTemperature(analogRaw_[ValueID_I], configModel_ == 2);
+    case 3:
+    case 4: {
+      if (Unit_I != 1 && Unit_I != 3) RaiseText(Src, "Err: 154449");
+      CheckSubscript(ValueID_I, 26, Src);
+      const int32_t r = Resistance(analogRaw_[ValueID_I]);
+      if (Unit_I == 1) return r;
+      if (r == ResistanceOutOfRange) return PT100OutOfRange;
+      const double celsius = Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>().PT100OhmToCelsius(r / 1000.0);
+      return Near(celsius * 100.0, Src);
+    }
+    default:
+      return OutOfModel;
+  }
+}
+
+int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Table_I) {
+  std::vector<int32_t>& t = Model2Table_I ? tableModel2_ : tableModel1_;
+  if (t.empty()) t = Model2Table_I ? FillTable(Model2Entries) : FillTable(Model1Entries);
+  if (Raw_I < TableRawMin || Raw_I > TableRawMax) return TableOutOfRange;
+
+  int32_t value = Raw_I;
+  if (Model2Table_I) {
+    if (configModel_ == 2) {
+      if (configADType_ == 1) value = Raw_I + 13;
+    } else if (configModel_ != 3 && configModel_ != 4) {
+      RaiseText("Tlg_AnalogInput_Value_", "Err: 105340");
+    }
+  }
+  const int32_t top = static_cast<int32_t>(t.size()) - 2;
+  const int32_t span = Model2Table_I ? 500 : 1000;
+  auto degrees = [&](int32_t k) { return Model2Table_I ? 5 * k - 105 : 10 * k - 210; };
+
+  int32_t lo = 1;
+  int32_t hi = top;
+  int32_t step = static_cast<int32_t>(std::nearbyint((hi - lo) / 2.0));
+  int32_t mid = lo + step;
+  while (step != 0) {
+    if (value > t[mid])
+      lo = mid;
+    else
+      hi = mid;
+    step = static_cast<int32_t>(std::nearbyint((hi - lo) / 2.0));
+    mid = lo + step;
+  }
+  return degrees(lo) * 100 +
+         Near(static_cast<double>((value - t[lo]) * span) / static_cast<double>(t[hi] - t[lo]), "Tlg_AnalogInput_Value_");
+}
+
+}  // namespace RZ5KTest

@@ -1,0 +1,95 @@
+// The telegram layer of the controller command set: configuration, the message handler, framing and executing
+// one telegram, and the shared range checks.
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+
+#include <cmath>
+#include <limits>
+
+#include "kelbus/msghandler/clsHandler.h"
+#include "tester/commandset/CommandSetInternal.h"
+#include "toolbox/core/Error.h"
+
+namespace RZ5KTest {
+
+using Toolbox37::errObjectNotSet;
+using Toolbox37::errOverflow;
+using Toolbox37::errSubscriptOutOfRange;
+using Toolbox37::errTypeMismatch;
+using Toolbox37::RaisePlatform;
+
+namespace commandset {
+
+void RaiseText(const char* Source_I, const char* Description_I) { Toolbox37::Raise(20000, Source_I, Description_I); }
+
+void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I) {
+  if (Index_I < 0 || Index_I >= Count_I) RaisePlatform(errSubscriptOutOfRange, Source_I);
+}
+
+int32_t Near(double Value_I, const char* Source_I) {
+  const double r = std::nearbyint(Value_I);
+  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+    RaisePlatform(errOverflow, Source_I);
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace commandset
+
+namespace {
+// Header bytes of a MessageSystem message; request and reply data start behind them.
+constexpr int32_t HeaderBytes = 10;
+// The handler's output buffer (indices 0..256).
+constexpr int32_t OutputBufferBytes = 257;
+}  // namespace
+
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int32_t Value_I) {
+  if (Value_I < 0 || Value_I > 255) RaisePlatform(errOverflow, source);
+  bytes.push_back(static_cast<uint8_t>(Value_I));
+  return *this;
+}
+
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(int32_t Address_I) {
+  if (Address_I < 0 || Address_I > 65535) RaisePlatform(errOverflow, source);
+  bytes.push_back(static_cast<uint8_t>(Address_I & 255));
+  bytes.push_back(static_cast<uint8_t>(Address_I / 256));
+  return *this;
+}
+
+clsShareTlgRZ5KCtrl_V550::clsShareTlgRZ5KCtrl_V550() = default;
+clsShareTlgRZ5KCtrl_V550::~clsShareTlgRZ5KCtrl_V550() = default;
+
+int32_t clsShareTlgRZ5KCtrl_V550::Config_ADConverterType_() const { return configADType_; }
+void clsShareTlgRZ5KCtrl_V550::Config_ADConverterType_(int32_t ADConverterType_I) { configADType_ = ADConverterType_I; }
+int32_t clsShareTlgRZ5KCtrl_V550::Config_ControllerModel_() const { return configModel_; }
+void clsShareTlgRZ5KCtrl_V550::Config_ControllerModel_(int32_t ControllerModel_I) { configModel_ = ControllerModel_I; }
+
+void clsShareTlgRZ5KCtrl_V550::TelegramHandler_(std::shared_ptr<Telh55::clsHandler> ObjRef_I) {
+  handler_ = std::move(ObjRef_I);
+}
+
+void clsShareTlgRZ5KCtrl_V550::TelegramHandler_(const Toolbox37::Variant& ObjRef_I) {
+  if (!ObjRef_I.IsObject()) RaisePlatform(errTypeMismatch, "TelegramHandler_");
+  const auto& ref = ObjRef_I.ToObject();
+  if (ref.IsNothing()) {
+    handler_.reset();
+    return;
+  }
+  auto handler = ref.As<Telh55::clsHandler>();
+  if (!handler) RaisePlatform(errTypeMismatch, "TelegramHandler_");
+  handler_ = std::move(handler);
+}
+
+int32_t clsShareTlgRZ5KCtrl_V550::Execute(int32_t Telegram_I, const Request& Request_I, int32_t ReplyBytes_I) {
+  if (!handler_) RaisePlatform(errObjectNotSet, Request_I.source);
+  const auto count = static_cast<int32_t>(Request_I.bytes.size());
+  if (HeaderBytes + count > OutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
+  Telh55::clsHandler& h = *handler_;
+  h.MsgTelegram(Telegram_I);
+  h.MsgOutputCount(HeaderBytes + count);
+  h.MsgInputCountExp(ReplyBytes_I >= 0 ? HeaderBytes + ReplyBytes_I : ReplyBytes_I - HeaderBytes);
+  for (int32_t k = 0; k < count; ++k) h.MsgOutput(HeaderBytes + k, Request_I.bytes[k]);
+  return static_cast<int32_t>(h.MsgExecute());
+}
+
+int32_t clsShareTlgRZ5KCtrl_V550::In(int32_t k) const { return handler_->MsgInput(HeaderBytes + k); }
+
+}  // namespace RZ5KTest
