@@ -30,6 +30,14 @@ std::vector<uint8_t> Word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), 
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
+// Adds an entry to one of the state's records, which keep the latest RecordLimit entries.
+template <class T>
+void Record(std::vector<T>& record, T entry) {
+  constexpr auto keep = static_cast<std::ptrdiff_t>(ControllerModel::RecordLimit - 1);
+  if (record.size() > static_cast<size_t>(keep)) record.erase(record.begin(), record.end() - keep);
+  record.push_back(std::move(entry));
+}
+
 }  // namespace
 
 Identity PresetIdentity(int32_t model) {
@@ -219,14 +227,15 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       s.rs485Control = d[0];
       break;
     case 0x0120:
-      s.rs485Sent.push_back({d[0], std::vector<uint8_t>(d.begin() + 2, d.end() - 1), d.back()});
+      Record(s.rs485Sent,
+             ControllerState::Transmission{d[0], std::vector<uint8_t>(d.begin() + 2, d.end() - 1), d.back()});
       break;
     case 0x0121:
       r.push_back(static_cast<uint8_t>(s.rs485Received.size()));
       Append(r, s.rs485Received);
       break;
     case 0x0502:
-      s.flashErased.push_back({d[0], d[1]});
+      Record(s.flashErased, std::array<uint8_t, 2>{d[0], d[1]});
       break;
     case 0x0508:
       for (size_t k = 0; k < 9; ++k) {
@@ -235,7 +244,7 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       }
       break;
     case 0x050A:
-      s.patternFills.push_back({d[0], d[1], d[2], d[3], d[4]});
+      Record(s.patternFills, std::array<uint8_t, 5>{d[0], d[1], d[2], d[3], d[4]});
       break;
     case 0x050B:
       r.assign(s.patternCheckReply.begin(), s.patternCheckReply.end());

@@ -96,6 +96,9 @@ class ControllerModel {
   static constexpr int32_t ClockRamAddressRegister = 0x1850;
   static constexpr int32_t ClockRamDataRegister = 0x1853;
   static constexpr int32_t StepMotorAddress = 0x0E00;
+  // The records of the state (RS-485 blocks sent, flash sectors erased, pattern fills) keep the latest entries only,
+  // so that a controller that runs for days stays bounded.
+  static constexpr size_t RecordLimit = 1000;
 
   // Preset identity of model 2.
   ControllerModel();

@@ -38,12 +38,18 @@ void MessageLayer::WrongCountersFirst(int times) {
 
 std::vector<Request> MessageLayer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
+  return std::vector<Request>(requests_.begin(), requests_.end());
 }
 
 void MessageLayer::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
   requests_.clear();
+}
+
+void MessageLayer::RequestLimit(size_t requests) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requestLimit_ = std::max<size_t>(requests, 1);
+  while (requests_.size() > requestLimit_) requests_.pop_front();
 }
 
 Request MessageLayer::Parse(const std::vector<uint8_t>& message) {
@@ -89,6 +95,7 @@ void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::v
   bool raw;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    while (requests_.size() >= requestLimit_) requests_.pop_front();
     requests_.push_back(request);
     raw = mode_ == Mode::Raw;
     if (raw) {

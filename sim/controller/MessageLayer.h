@@ -56,8 +56,11 @@ class MessageLayer {
   // The next `times` replies are each preceded by the same reply with task counters that do not match.
   void WrongCountersFirst(int times = 1);
 
+  // The latest requests, oldest first: at most RequestLimit of them (default 10000), so that a controller that
+  // answers for days keeps a bounded log.
   std::vector<Request> Requests() const;
   void ClearRequests();
+  void RequestLimit(size_t requests);
 
   // The reply to a request with k data bytes from the given slave: ten header bytes and the data.
   static std::vector<uint8_t> Reply(const Request& request, int32_t slave, const std::vector<uint8_t>& data);
@@ -74,7 +77,8 @@ class MessageLayer {
   Mode mode_ = Mode::MessageSystem;
   std::deque<std::vector<uint8_t>> raw_;
   int wrongFirst_ = 0;
-  std::vector<Request> requests_;
+  std::deque<Request> requests_;
+  size_t requestLimit_ = 10000;
 };
 
 }  // namespace ControllerSim

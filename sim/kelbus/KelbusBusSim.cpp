@@ -1,5 +1,6 @@
 #include "sim/kelbus/KelbusBusSim.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace KelbusSim {
@@ -123,12 +124,19 @@ void BusSim::ResyncNs(int64_t ns) {
 
 std::vector<Cycle> BusSim::Trace() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return trace_;
+  return std::vector<Cycle>(trace_.begin(), trace_.end());
 }
 
 void BusSim::ClearTrace() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  trace_.clear();
+  // The cycle in progress stays: the slave still records into it.
+  while (trace_.size() > (state_ == State::Idle ? 0u : 1u)) trace_.pop_front();
+}
+
+void BusSim::TraceLimit(size_t cycles) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  traceLimit_ = std::max<size_t>(cycles, 1);
+  while (trace_.size() > traceLimit_) trace_.pop_front();
 }
 
 void BusSim::SetEmitter(Emitter emitter) {
@@ -257,10 +265,12 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
   c.kind = message ? Cycle::Command : Cycle::Token;
   c.slave = slave;
   c.timeNs = now;
+  c.number = ++cycles_;
   for (const auto& [b, bit] : window_) {
     c.fromMaster.push_back(b);
     c.ninthBits.push_back(bit);
   }
+  while (trace_.size() >= traceLimit_) trace_.pop_front();
   trace_.push_back(std::move(c));
   window_.clear();
   slave_ = slave;

@@ -58,6 +58,8 @@ struct Cycle {
   bool crc16Ok = false;
   bool acknowledged = false;
   int64_t timeNs = 0;
+  // The running number of the cycle since the simulator was made (from 1); the trace keeps only the latest ones.
+  uint64_t number = 0;
 };
 
 class BusSim {
@@ -95,8 +97,11 @@ class BusSim {
   // A cycle left waiting for the master longer than this is dropped.
   void ResyncNs(int64_t ns);
 
+  // The latest decoded cycles, oldest first: at most TraceLimit of them (default 10000), so that a simulator that
+  // runs for days keeps a bounded trace.
   std::vector<Cycle> Trace() const;
   void ClearTrace();
+  void TraceLimit(size_t cycles);
 
   // Transport side.
   void SetEmitter(Emitter emitter);
@@ -131,7 +136,9 @@ class BusSim {
   Emitter emitter_;
   CommandHandler onCommand_;
   std::map<int32_t, Slave> slaves_;
-  std::vector<Cycle> trace_;
+  std::deque<Cycle> trace_;
+  size_t traceLimit_ = 10000;
+  uint64_t cycles_ = 0;
   int32_t crcScheme_;
   int32_t masterAddress_;
   int64_t s2sGapNs_ = 2000000;

@@ -1,0 +1,125 @@
+// kelbus-sim: a simulated controller on a pseudo-terminal, for trying the tester by hand. It runs the whole
+// simulated controller: the Kelbus slave (link layer), the message system and the controller model with the
+// identity of a controller model 1 to 5. The first line of its output is the device path (point the tester's port
+// map at it); with --trace it then prints one line per decoded cycle. It runs until interrupted (SIGINT, SIGTERM)
+// and keeps only the latest entries of its traces and logs, so it can answer the tester's polls for days.
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim/FdIo.h"
+#include "sim/controller/ControllerModel.h"
+#include "sim/controller/MessageLayer.h"
+#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/KelbusSimPty.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+// The latest cycles and requests kept while the simulator runs.
+constexpr size_t kTraceCycles = 1000;
+constexpr size_t kLoggedRequests = 100;
+
+void Usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: kelbus-sim [--model N] [--address S] [--crc-scheme 0|1] [--master M] [--trace]\n"
+               "  --model N       the controller model whose identity the controller shows (1..5, default 2)\n"
+               "  --address S     the controller's bus address (0..127, default 1)\n"
+               "  --crc-scheme N  CRC8 scheme of call and answer blocks (0 or 1, default 0)\n"
+               "  --master M      the master's bus address (0..127, default 126)\n"
+               "  --trace         print every decoded cycle\n"
+               "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char b[4];
+  for (uint8_t v : bytes) {
+    std::snprintf(b, sizeof b, "%02X ", v);
+    s += b;
+  }
+  if (!s.empty()) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int model = 2, address = 1, scheme = 0, master = 126;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](int lo, int hi) {
+      char* end = nullptr;
+      const long v = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : lo - 1;
+      if (end == nullptr || *end != '\0' || v < lo || v > hi) {
+        Usage(stderr);
+        std::exit(2);
+      }
+      return static_cast<int>(v);
+    };
+    if (a == "--model") {
+      model = value(1, 5);
+    } else if (a == "--address") {
+      address = value(0, 127);
+    } else if (a == "--crc-scheme") {
+      scheme = value(0, 1);
+    } else if (a == "--master") {
+      master = value(0, 127);
+    } else if (a == "--trace") {
+      trace = true;
+    } else if (a == "--help") {
+      Usage(stdout);
+      return 0;
+    } else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+
+  // Installed before the path is printed: whoever reads the path may stop the simulator at once.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  KelbusSim::BusSim bus(scheme, master);
+  bus.TraceLimit(kTraceCycles);
+  ControllerSim::MessageLayer layer(bus, address);
+  layer.RequestLimit(kLoggedRequests);
+  ControllerSim::ControllerModel controller;
+  controller.Identify(ControllerSim::PresetIdentity(model));
+  controller.Attach(layer);
+  KelbusSim::PtyTransport pty(bus);
+
+  std::printf("%s\n", pty.SlavePath().c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "kelbus-sim: controller model %d at bus address %d on %s\n", model, address,
+               pty.SlavePath().c_str());
+
+  uint64_t shown = 0;
+  while (!g_stop) {
+    const timespec pause{0, 50'000'000};
+    nanosleep(&pause, nullptr);
+    if (!trace) continue;
+    // A cycle is shown once the next one has begun, or a second after it began (as far as it went by then).
+    const std::vector<KelbusSim::Cycle> cycles = bus.Trace();
+    for (const KelbusSim::Cycle& c : cycles) {
+      if (c.number <= shown) continue;
+      if (c.number == cycles.back().number && sim::MonotonicNs() - c.timeNs < 1'000'000'000) break;
+      shown = c.number;
+      std::printf("%s slave %d: master [%s] slave [%s]\n", c.kind == KelbusSim::Cycle::Command ? "command" : "token",
+                  c.slave, Hex(c.fromMaster).c_str(), Hex(c.toMaster).c_str());
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
