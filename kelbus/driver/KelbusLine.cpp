@@ -310,6 +310,11 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
 
 void KelbusLine::CalibrateReceiveTimer() {
   CommLink& comm = Comm();
+  // The hourglass while it measures (and while its warnings are shown); the former pointer afterwards.
+  struct BusyPointer {
+    BusyPointer() { Toolbox37::hooks::BusyCursor(true); }
+    ~BusyPointer() { Toolbox37::hooks::BusyCursor(false); }
+  } busy;
   comm.InBufferCount(0);
 
   int32_t polls = 0;

@@ -37,6 +37,10 @@ TextMeasureHandler& Measure() {
   static TextMeasureHandler h = HeadlessMeasure;
   return h;
 }
+std::function<void(bool)>& Cursor() {
+  static std::function<void(bool)> h;
+  return h;
+}
 ScreenDpi HeadlessDpi() { return ScreenDpi{}; }
 ScreenDpiHandler& Dpi() {
   static ScreenDpiHandler h = HeadlessDpi;
@@ -113,8 +117,20 @@ bool IsHeadless(Service service) {
       auto* f = Dpi().target<ScreenDpi (*)()>();
       return f && *f == &HeadlessDpi;
     }
+    case svcBusyCursor:
+      return !Cursor();
   }
   return false;
+}
+
+void BusyCursor(bool busy) {
+  if (Cursor()) Cursor()(busy);
+}
+
+std::function<void(bool)> SetBusyCursorHandler(std::function<void(bool)> handler) {
+  auto old = Cursor();
+  Cursor() = std::move(handler);
+  return old;
 }
 
 ScreenDpi LogicalDpi() { return Dpi()(); }

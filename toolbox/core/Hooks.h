@@ -1,5 +1,5 @@
-// What core code needs of a user interface: plain message boxes, the message dialog, message pumping and
-// text measuring. The user-interface part of the library installs Qt versions; the defaults are headless
+// What core code needs of a user interface: plain message boxes, the message dialog, message pumping, text
+// measuring and the busy mouse pointer. The user-interface part of the library installs Qt versions; the defaults are headless
 // (print to stderr and answer with the box's default button). Tests install recorders.
 #pragma once
 
@@ -96,9 +96,14 @@ using ScreenDpiHandler = std::function<ScreenDpi()>;
 TOOLBOX37_API ScreenDpi LogicalDpi();
 TOOLBOX37_API ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler);
 
+// The mouse pointer during a long blocking operation: true remembers the screen's pointer and shows the hourglass,
+// false puts the remembered pointer back (no-op when headless).
+TOOLBOX37_API void BusyCursor(bool busy);
+TOOLBOX37_API std::function<void(bool)> SetBusyCursorHandler(std::function<void(bool)> handler);
+
 // The services above; IsHeadless tells whether a service still has its headless default (also when a
 // handler returned by a Set function was put back). The user-interface part replaces only those.
-enum Service : int32_t { svcMsgBox, svcMsgDlg, svcPump, svcMeasure, svcDpi };
+enum Service : int32_t { svcMsgBox, svcMsgDlg, svcPump, svcMeasure, svcDpi, svcBusyCursor };
 TOOLBOX37_API bool IsHeadless(Service service);
 
 }  // namespace Toolbox37::hooks

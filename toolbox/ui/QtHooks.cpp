@@ -115,6 +115,13 @@ void Install() {
   if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
   if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(QtMeasure);
   if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(QtDpi);
+  if (hooks::IsHeadless(hooks::svcBusyCursor))
+    hooks::SetBusyCursorHandler([](bool busy) {
+      if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      else
+        QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 }  // namespace Toolbox37::ui

@@ -5,6 +5,7 @@
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/ToneSink.h"
 
 namespace Kelbus55 {
 namespace {
@@ -71,6 +72,25 @@ TEST(KelbusDriver, SettingsLoadTakesNumbersKeepsOnNullWarnsOnTextAndNeverClearsT
   EXPECT_EQ(notices.boxes[0].Text, "Non-numeric value loaded!\n\nSetting-name: TbyteMax.\n\nContinuing with current value.");
   EXPECT_EQ(notices.boxes[0].Style, Toolbox37::hooks::mbCritical);
   EXPECT_EQ(notices.beeps, std::vector<int32_t>{1});
+}
+
+TEST(KelbusDriver, WithoutABeepHandlerTheWarningBeepsThroughTheSoundHelper) {
+  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  Toolbox37::sound::ScopedSink scopedSink(sink);
+  std::vector<std::string> titles;
+  auto previous = Toolbox37::hooks::SetMsgBoxHandler([&](const Toolbox37::hooks::MsgBoxRequest& r) {
+    titles.push_back(r.Title);
+    return Toolbox37::hooks::DefaultAnswer(r.Style);
+  });
+  ClockedDriver c;
+  c.driver.QuerySetting.Connect([](cdrb_SettingID id, const std::string&, Variant& v) {
+    v = id == cdrb_Tfreemin_ ? Variant("nine") : Variant(int32_t{1});
+  });
+  c.driver.Initialize();
+  Toolbox37::hooks::SetMsgBoxHandler(previous);
+  EXPECT_EQ(titles, std::vector<std::string>{"Error - Loading Kelbus Settings"});
+  // One beep in the sound helper's stored tone (760 Hz for 13 ms until a caller stores another).
+  EXPECT_EQ(sink->Tones(), (std::vector<std::pair<int32_t, int32_t>>{{760, 13}}));
 }
 
 TEST(KelbusDriver, UnansweredSettingsLoadStopsAtTheFirstIdAndLeavesTheDriverUninitialised) {

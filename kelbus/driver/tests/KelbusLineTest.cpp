@@ -380,10 +380,16 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
   };
   for (const Row& r : rows) {
     testing::NoticeRecorder notices;
+    // The busy pointer, with the number of boxes shown when it changed.
+    std::vector<std::pair<bool, size_t>> pointer;
+    auto previous =
+        Toolbox37::hooks::SetBusyCursorHandler([&](bool busy) { pointer.push_back({busy, notices.boxes.size()}); });
     LineBench b;
     b.clock->SetStep(0);
     b.link->pollCostNs = r.cost;
     b.line.CalibrateReceiveTimer();
+    Toolbox37::hooks::SetBusyCursorHandler(previous);
+    EXPECT_EQ(pointer, (std::vector<std::pair<bool, size_t>>{{true, 0}, {false, r.titles.size()}})) << r.what;
     EXPECT_NEAR(b.st.ticks, r.ticks, 2) << r.what;
     ASSERT_EQ(notices.boxes.size(), r.titles.size()) << r.what;
     for (size_t i = 0; i < r.titles.size(); ++i) {

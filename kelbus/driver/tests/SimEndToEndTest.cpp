@@ -178,10 +178,16 @@ TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   d.ComControl_(link);
   testing::AnswerSettings(d);
   d.Initialize();
+  // The UART follows the com port when the line mode is switched: COM2's, not COM1's.
+  d.ComPort(1);
+  d.LineMode(cdri_RS232_);
   d.ComPort(2);
+  d.LineMode(cdri_RS485_);
   d.BaudRate(19200);
   d.SlaveAddress(3);
   d.Open_(true);
+  ASSERT_FALSE(uart->Trace().empty());
+  EXPECT_EQ(Toolbox37::EmulatedUart16550::Describe(uart->Trace().front()), "W FCR 00");
   sim.QueueReply(3, {0x77});
   Bytes tx{0x42, 0, 0};
   EXPECT_EQ(d.TransmCommand(tx, 1), 0);
@@ -234,18 +240,20 @@ TEST(KelbusOverPty, DefaultSettingsSmoke) {
   EXPECT_GT(b.d->Info(cdra_Misc_TimerTicks_).ToLong(), 390);
 
   b.sim.OnCommand([](KelbusSim::BusSim& sim, int32_t slave, const Bytes& m) { sim.QueueReply(slave, m); });
-  // Real time on a shared machine: a cycle may miss its 6.3 ms answer window; one of three attempts must pass.
+  // Real time on a shared machine: a cycle may miss its 6.3 ms answer window. Each attempt is a whole exchange
+  // (command, then the token that fetches the echo) from an empty reply queue; one of three must pass.
   const Bytes message{0x05, 0x08, 0x00, 0x11};
   int32_t command = -1, token = -1;
-  for (int attempt = 0; attempt < 3 && command != 0; ++attempt) {
+  Bytes rx(258);
+  int32_t n = 0;
+  for (int attempt = 0; attempt < 3 && (command != 0 || token != 0); ++attempt) {
+    b.sim.ClearReplies(1);
     Bytes tx = message;
     tx.resize(6);
     command = b.d->TransmCommand(tx, 4);
+    token = command == 0 ? b.d->TransmToken(rx, n) : -1;
   }
   EXPECT_EQ(command, 0);
-  Bytes rx(258);
-  int32_t n = 0;
-  for (int attempt = 0; attempt < 3 && token != 0; ++attempt) token = b.d->TransmToken(rx, n);
   EXPECT_EQ(token, 0);
   EXPECT_EQ(Bytes(rx.begin(), rx.begin() + n), message);
 
@@ -263,7 +271,9 @@ TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
   testing::NoticeRecorder notices;
   detail::SetFixedReceiveTimerTicks(380000);
   std::map<int32_t, Toolbox37::Variant> slow;
-  for (int32_t id : {3, 4, 5, 6, 7, 8}) slow[id] = int32_t{99};
+  // First-byte time-outs of 250 CP (143 ms at 19200 baud; the driver takes values beyond the setup window's 99):
+  // a simulator thread that a loaded machine holds back for a while still answers in time.
+  for (int32_t id : {3, 4, 5, 6, 7, 8}) slow[id] = int32_t{250};
   PtyBench b(slow);
   b.d->Open_(true);
   for (int i = 0; i < 20; ++i) {

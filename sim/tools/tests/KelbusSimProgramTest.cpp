@@ -110,7 +110,7 @@ std::optional<Bytes> Exchange(const std::string& device, int32_t slave, int32_t 
   std::shared_ptr<Kelbus55::clsDriver> d = kelbus.Driver();
   kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
     if (id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_)
-      v = Variant(int32_t{99});
+      v = Variant(int32_t{250});  // 143 ms: room for a loaded machine
     else if (id == Kelbus55::cdrb_CRCScheme_)
       v = Variant(scheme);
     else

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <memory>
 #include <vector>
 
@@ -99,6 +101,14 @@ TEST_F(GUITest, ConstructionPutsTheQtServicesInPlaceOfTheHeadlessOnes) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
   hooks::PumpMessages();
   EXPECT_TRUE(ran);
+  // The busy pointer is the application's override cursor while it is shown.
+  EXPECT_FALSE(hooks::IsHeadless(hooks::svcBusyCursor));
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  hooks::BusyCursor(true);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  hooks::BusyCursor(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(GUITest, HandlersInstalledBeforehandStay) {
