@@ -271,7 +271,8 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
   bool limitReached = false;
   if (n > 1) limitReached = WaitInputCount(n, limits.Rest);
 
-  // At most the buffer's 258 bytes are kept; a longer block is no legal block and is reported as garbled.
+  // At most the buffer's 258 bytes are kept; when more come, the rest is dropped and the block is reported as
+  // garbled.
   bool overflow = false;
   auto append = [&](int32_t& count) {
     std::vector<uint8_t> bytes;
@@ -282,7 +283,7 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
     }
     const int32_t room = RxBufferSize - count;
     const int32_t take = std::min<int32_t>(room, static_cast<int32_t>(bytes.size()));
-    if (static_cast<int32_t>(bytes.size()) > take || count + take >= RxBufferSize) overflow = true;
+    if (static_cast<int32_t>(bytes.size()) > take) overflow = true;
     std::copy(bytes.begin(), bytes.begin() + take, buffer.begin() + count);
     count += take;
   };

@@ -193,6 +193,15 @@ TEST(KelbusLine, ReceiveStatuses) {
     EXPECT_EQ(buf[257], 257 % 256);
   }
   {
+    // Exactly as many bytes as the buffer holds (the exchange of two slaves about 252 bytes): nothing is lost.
+    LineBench b;
+    b.link->arrivals = {{b.Now(), Bytes(258, 0x44)}};
+    RxBuffer buf{};
+    int32_t received = 0;
+    EXPECT_EQ(b.line.ReceiveBytes(258, buf, received, 11, 0), RecvComplete);
+    EXPECT_EQ(received, 258);
+  }
+  {
     // A time-out of 0 always fails, even with the byte already there.
     LineBench b;
     b.link->arrivals = {{b.Now(), {0x0F}}};

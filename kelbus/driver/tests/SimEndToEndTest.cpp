@@ -121,6 +121,22 @@ TEST(KelbusOnTheWire, EveryFaultOfTheSlaveGivesItsCode) {
   EXPECT_EQ(Bytes(s2s.toMaster.begin(), s2s.toMaster.begin() + 7), (Bytes{0x01, 0xD9, 0x00, 0x00, 0xFD, 0x08, 0x3E}));
 }
 
+TEST(KelbusOnTheWire, ListenedExchangesUpToTheReceiveBuffer) {
+  // The master listens to N + 6 bytes of two slaves' exchange: 258 bytes (N = 252) fill its receive buffer; a longer
+  // exchange cannot be kept whole and counts as garbled.
+  InProcessBench b;
+  for (auto [n, code] : {std::pair<size_t, int32_t>{4, 20}, {252, 20}, {253, 22}, {255, 22}}) {
+    b.sim.ClearReplies(1);
+    b.sim.QueueReply(1, Bytes(n, 0x3C));
+    b.sim.FailTokens(1, Fault::S2SToSlave);
+    Bytes rx(258);
+    int32_t count = -1;
+    EXPECT_EQ(b.driver.TransmToken(rx, count), code) << n;
+    EXPECT_EQ(count, 0);
+    b.clock->Advance(1'000'000'000);  // the master's re-read of a garbled block has ended; the slave is idle
+  }
+}
+
 TEST(KelbusOnTheWire, FaultKnobsCountCyclesAndStaleRepliesGoToTheNextToken) {
   InProcessBench b;
   Bytes tx{1, 0, 0};
