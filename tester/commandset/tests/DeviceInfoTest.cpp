@@ -337,5 +337,59 @@ TEST(DeviceInfo, FailuresEndTheQueryWithTheFailingTelegramsCode) {
   }
 }
 
+TEST(DeviceInfo, AFailedClockRamReadAtAnyStepReportsThatTelegramsError) {
+  // The telegrams of the clock RAM read, the n-th of their kind: the control register read, its write with the
+  // access bit, the first address write and data read, the last data read.
+  struct Step {
+    const char* what;
+    int32_t telegram, skip;
+    Bytes wrongReply;
+  };
+  const Step steps[] = {
+      {"control read", 0x0107, 0, {1, 2}},  {"control write", 0x0501, 0, {1}}, {"address write", 0x0501, 1, {1}},
+      {"first data read", 0x0107, 1, {1, 2}}, {"last data read", 0x0107, 16, {1, 2}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    SimBench b(4);
+    ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), 0);
+    auto id = ControllerSim::PresetIdentity(4);
+    id.containerID = "OTHER000000";
+    id.typeA = id.typeB = 7;
+    b.ctl.Identify(id);
+    b.ctl.Override(s.telegram, s.wrongReply, 1, s.skip);
+    EXPECT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), Telh55::cmhb_ErrTelh_IncorrMessageLen_);
+    EXPECT_EQ(Text(b, 9), "RZAU4000004");
+    EXPECT_EQ(Text(b, 10), "4");
+    EXPECT_EQ(Text(b, 11), "4,4");
+    EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::ClockControlRegister), 0x02);
+  }
+}
+
+TEST(DeviceInfo, EndlessPollingKeepsTheSimulatedControllersRecordsBounded) {
+  // The tester identifies the controller every 555 ms for as long as it runs: the controller answers every poll
+  // alike and keeps only the latest requests and bus cycles.
+  SimBench b(4);
+  size_t telegrams = 0;
+  for (int poll = 0; poll < 40; ++poll) {
+    const uint8_t flags = poll % 2 == 0 ? 13 : 9;
+    ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(flags), 0) << poll;
+    ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Val_ControllerModel_(), 4) << poll;
+    ASSERT_EQ(Text(b, 9), "RZAU4000004") << poll;
+    ASSERT_EQ(Text(b, 11), "4,4") << poll;
+    telegrams += flags == 13 ? 38 : 37;
+  }
+  ASSERT_GT(telegrams, 1400u);
+  const auto requests = b.layer.Requests();
+  EXPECT_EQ(requests.size(), 1000u);
+  EXPECT_EQ(requests.back().telegram, 0x0501);  // the latest: the control register written back
+  EXPECT_EQ(b.bus.Trace().size(), 1000u);
+  const auto state = b.ctl.State();
+  EXPECT_EQ(state.malformed, 0);
+  EXPECT_TRUE(state.rs485Sent.empty());
+  EXPECT_TRUE(state.flashErased.empty());
+  EXPECT_TRUE(state.patternFills.empty());
+}
+
 }  // namespace
 }  // namespace RZ5KTest::test
