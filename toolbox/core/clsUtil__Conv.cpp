@@ -11,6 +11,7 @@
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Val.h"
+#include "toolbox/core/clsUtil__Hex.h"
 
 namespace Toolbox37 {
 namespace {
@@ -85,13 +86,9 @@ void CheckBytes(int32_t orOfAll, const char* source) {
   if (orOfAll > 255) Raise(LibError, source, "Byte overflow!");
 }
 
-std::string HexText(int32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(v));
-  return buf;
+std::string BcdText(int32_t v) {
+  return v < 10 ? "0" + std::to_string(v) : detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(v, 0);
 }
-
-std::string BcdText(int32_t v) { return v < 10 ? "0" + std::to_string(v) : HexText(v); }
 
 float TwipsPerPixel(double pixelsPerInch) {
   return pixelsPerInch > 0 ? static_cast<float>(1440.0 / pixelsPerInch) : 0.0f;
