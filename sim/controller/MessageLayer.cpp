@@ -38,7 +38,13 @@ void MessageLayer::WrongCountersFirst(int times) {
 
 std::vector<Request> MessageLayer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
+}
+
+void MessageLayer::KeepRequests(size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keepRequests_ = count;
+  while (requests_.size() > keepRequests_) requests_.pop_front();
 }
 
 void MessageLayer::ClearRequests() {
@@ -90,6 +96,7 @@ void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::v
   {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(request);
+    while (requests_.size() > keepRequests_) requests_.pop_front();
     raw = mode_ == Mode::Raw;
     if (raw) {
       if (!raw_.empty()) {

@@ -1,5 +1,7 @@
 #include "sim/kelbus/KelbusBusSim.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace KelbusSim {
@@ -123,7 +125,22 @@ void BusSim::ResyncNs(int64_t ns) {
 
 std::vector<Cycle> BusSim::Trace() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return trace_;
+  return {trace_.begin(), trace_.end()};
+}
+
+std::vector<Cycle> BusSim::TakeTrace() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // A cycle in progress stays: the slave still writes into it.
+  const size_t done = state_ == State::Idle ? trace_.size() : trace_.size() - std::min<size_t>(trace_.size(), 1);
+  std::vector<Cycle> taken(std::make_move_iterator(trace_.begin()), std::make_move_iterator(trace_.begin() + done));
+  trace_.erase(trace_.begin(), trace_.begin() + done);
+  return taken;
+}
+
+void BusSim::KeepCycles(size_t count) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  keepCycles_ = std::max<size_t>(count, 1);
+  while (trace_.size() > keepCycles_) trace_.pop_front();
 }
 
 void BusSim::ClearTrace() {
@@ -262,6 +279,7 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
     c.ninthBits.push_back(bit);
   }
   trace_.push_back(std::move(c));
+  while (trace_.size() > keepCycles_) trace_.pop_front();
   window_.clear();
   slave_ = slave;
   readyAtNs_ = now;

@@ -95,8 +95,13 @@ class BusSim {
   // A cycle left waiting for the master longer than this is dropped.
   void ResyncNs(int64_t ns);
 
+  // The decoded cycles, oldest first: the latest ones only, at most KeepCycles (default 1000, at least 1), so a slave
+  // that serves a polling master for as long as it runs does not grow. TakeTrace hands out the finished ones and
+  // forgets them.
   std::vector<Cycle> Trace() const;
+  std::vector<Cycle> TakeTrace();
   void ClearTrace();
+  void KeepCycles(size_t count);
 
   // Transport side.
   void SetEmitter(Emitter emitter);
@@ -131,7 +136,8 @@ class BusSim {
   Emitter emitter_;
   CommandHandler onCommand_;
   std::map<int32_t, Slave> slaves_;
-  std::vector<Cycle> trace_;
+  std::deque<Cycle> trace_;  // the last one is the cycle in progress
+  size_t keepCycles_ = 1000;
   int32_t crcScheme_;
   int32_t masterAddress_;
   int64_t s2sGapNs_ = 2000000;

@@ -80,13 +80,10 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  size_t shown = 0;
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!trace) continue;
-    const std::vector<KelbusSim::Cycle> cycles = sim.Trace();
-    for (; shown < cycles.size(); ++shown) {
-      const KelbusSim::Cycle& c = cycles[shown];
+    for (const KelbusSim::Cycle& c : sim.TakeTrace()) {
       std::printf("%s slave %d: master [%s] slave [%s]\n", c.kind == KelbusSim::Cycle::Command ? "command" : "token",
                   c.slave, Hex(c.fromMaster).c_str(), Hex(c.toMaster).c_str());
     }

@@ -16,7 +16,7 @@ namespace RZ5KTest {
 struct clsShareTlgRZ5KCtrl_V550::Request {
   explicit Request(const char* Source_I) : source(Source_I) {}
   // Appends a byte; the standard overflow error outside 0..255.
-  Request& Byte(int32_t Value_I);
+  Request& Byte(int64_t Value_I);
   // Appends an address, low byte first; the standard overflow error outside 0..65535.
   Request& Address(int32_t Address_I);
 

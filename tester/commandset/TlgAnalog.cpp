@@ -45,15 +45,14 @@ std::vector<int32_t> FillTable(const int32_t (&entries)[N]) {
 
 int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
-// The raw value in milliohms corrected for 1 GOhm in parallel; the marker when there is no finite 32-bit result
-// (raw 0 or below, and raw values so high that the correction's denominator vanishes or the result overflows).
+// The raw value in milliohms corrected for 1 GOhm in parallel. Raw 0 or below gives the marker, and so do raw values
+// of 1 GOhm and above, where the correction has no finite positive result; a corrected value beyond the 32-bit range
+// raises the standard overflow error.
 int32_t Resistance(int32_t Raw_I) {
   if (Raw_I <= 0) return ResistanceOutOfRange;
   const double denominator = 1.0 / Raw_I - 1.0 / 1000000000.0;
   if (denominator <= 0) return ResistanceOutOfRange;
-  const double r = std::nearbyint(1.0 / denominator);
-  if (!(r <= 2147483647.0)) return ResistanceOutOfRange;
-  return static_cast<int32_t>(r);
+  return Near(1.0 / denominator, "Tlg_AnalogInput_Value_");
 }
 
 }  // namespace

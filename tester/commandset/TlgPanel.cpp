@@ -90,7 +90,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdBacklight_Command_(int32_t BacklightOn_
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWrite_Command_(int32_t LineNumber_I, const std::string& Text_I) {
   Request r("Tlg_LcdWrite_Command_");
   const auto length = static_cast<int64_t>(Text_I.size());
-  r.Byte(LineNumber_I * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256)));
+  r.Byte(int64_t{LineNumber_I} * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256)));
   for (char c : Text_I) r.bytes.push_back(static_cast<uint8_t>(c));
   return Execute(tlgLcdWrite, r, 0);
 }
@@ -125,7 +125,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LedWrite2_Command_(bool SegmentsOn_I, int3
   r.Byte(control);
   r.Byte((Segment2_I & 15) * 16 + (Segment1_I & 15));
   r.Byte((Segment4_I & 15) * 16 + (Segment3_I & 15));
-  r.Byte(SegmentsDots_I * 16 + (Segment5_I & 15));
+  r.Byte(int64_t{SegmentsDots_I} * 16 + (Segment5_I & 15));
   r.Byte(Leds_I);
   return Execute(tlgLedWrite, r, 0);
 }
