@@ -62,7 +62,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Query_(bool NTCMode_I) {
     case 1:
     case 2: {
       const int32_t result = Execute(tlgAnalogInputG2, Request("Tlg_AnalogInput_Query_"), 51);
-      for (int32_t ch = 0; ch < 25; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      for (int32_t ch = 0; ch < 25; ++ch) analogRaw_[ch] = Conv().Bytes2ToLong(In(2 * ch + 1), In(2 * ch));
       const int32_t b = In(50);
       analogRaw_[25] = b >= 128 ? b - 256 : b;
       return result;
@@ -71,12 +71,10 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Query_(bool NTCMode_I) {
     case 4: {
       const int32_t result =
           Execute(tlgAnalogInputG3, Request("Tlg_AnalogInput_Query_").Byte(NTCMode_I ? 1 : 0), 60);
-      for (int32_t ch = 0; ch < 22; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      for (int32_t ch = 0; ch < 22; ++ch) analogRaw_[ch] = Conv().Bytes2ToLong(In(2 * ch + 1), In(2 * ch));
       for (int32_t ch = 22; ch < 26; ++ch) {
         const int32_t k = 44 + 4 * (ch - 22);
-        const uint32_t v = static_cast<uint32_t>(In(k)) | static_cast<uint32_t>(In(k + 1)) << 8 |
-                           static_cast<uint32_t>(In(k + 2)) << 16 | static_cast<uint32_t>(In(k + 3)) << 24;
-        analogRaw_[ch] = static_cast<int32_t>(v);
+        analogRaw_[ch] = Conv().Bytes4ToLong(In(k + 3), In(k + 2), In(k + 1), In(k));
       }
       return result;
     }
@@ -117,7 +115,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
       const int32_t r = Resistance(analogRaw_[ValueID_I]);
       if (Unit_I == 1) return r;
       if (r == ResistanceOutOfRange) return PT100OutOfRange;
-      const double celsius = Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>().PT100OhmToCelsius(r / 1000.0);
+      const double celsius = Conv().PT100OhmToCelsius(r / 1000.0);
       return Near(celsius * 100.0, Src);
     }
     default:

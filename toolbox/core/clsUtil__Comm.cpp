@@ -11,6 +11,7 @@
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/clsUtil__Array.h"
 
 namespace Toolbox37 {
 
@@ -240,9 +241,12 @@ std::shared_ptr<Collection> clsUtil__Comm::ComPortsInstalled() {
       numbers.push_back(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)));
     }
   }
-  std::stable_sort(numbers.begin(), numbers.end());
+  VariantArray list;
+  for (int32_t n : numbers) list.Items.push_back(Variant(n));
+  Variant sorted(std::move(list));
+  detail::Internal<clsUtil__Array>().BubleSort(sorted);
   auto out = std::make_shared<Collection>();
-  for (int32_t n : numbers) out->Add(Variant(n));
+  for (const Variant& n : sorted.ToArray().Items) out->Add(n);
   return out;
 }
 

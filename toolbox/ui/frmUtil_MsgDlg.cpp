@@ -13,6 +13,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/core/clsUtil__String.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/MsgDlgPictures.h"
 #include "toolbox/ui/Twips.h"
@@ -268,11 +269,7 @@ void frmUtil_MsgDlg::CancelButton_(int16_t value) {
 }
 
 void frmUtil_MsgDlg::Details_(const std::string& value) {
-  std::string text;
-  for (char c : value) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
+  const std::string text = detail::Internal<clsUtil__String>().StrReplace(value, "\n", "\r\n");
   EnsureNative().Details = text;
   if (m_view) m_view->txtDetails->setPlainText(ui::DisplayText(text));
 }
