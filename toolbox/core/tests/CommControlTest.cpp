@@ -112,11 +112,14 @@ TEST_F(CommControlTest, OpeningIsExclusive) {
   // The device is marked for exclusive use (the kernel refuses further opens by unprivileged users).
   {
     const int probe = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(probe, 0);
-    int exclusive = 0;
-    ASSERT_EQ(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
-    EXPECT_NE(exclusive, 0);
-    ::close(probe);
+    if (probe < 0) {
+      EXPECT_EQ(errno, EBUSY);  // an unprivileged test run meets the mark itself
+    } else {
+      int exclusive = 0;
+      ASSERT_EQ(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
+      EXPECT_NE(exclusive, 0);
+      ::close(probe);
+    }
   }
   CommControl other;
   EXPECT_EQ(ErrorNumberOf([&] { other.PortOpen(true); }), comPortAlreadyOpen);
@@ -148,8 +151,11 @@ TEST_F(CommControlTest, UnprivilegedOpeningErrors) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {"no permission", 0600, false, comPortInvalid, "dialout"},
+      {"no permission", 0000, false, comPortInvalid, "dialout"},
       {"held by another control", 0666, true, comPortAlreadyOpen, "Port already open"},
+      // The exclusive mark goes with the control's close, also where the device stays open elsewhere (as a
+      // pseudo-terminal whose other end is open).
+      {"closed again by the other control", 0666, false, 0, "opened"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), c.mode), 0);
@@ -180,7 +186,9 @@ TEST_F(CommControlTest, UnprivilegedOpeningErrors) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
-    EXPECT_EQ(report.rfind(std::to_string(c.number) + " ", 0), 0u) << c.what << ": " << report;
+    if (c.number != 0) {
+      EXPECT_EQ(report.rfind(std::to_string(c.number) + " ", 0), 0u) << c.what << ": " << report;
+    }
     EXPECT_NE(report.find(c.text), std::string::npos) << c.what << ": " << report;
     if (c.held) com.PortOpen(false);
   }
