@@ -1,11 +1,9 @@
 // The serial control against a pseudo-terminal peer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,6 +11,7 @@
 #include "sim/FdIo.h"
 #include "sim/PtyPair.h"
 #include "toolbox/core/tests/ErrorCapture.h"
+#include "toolbox/core/tests/Unprivileged.h"
 #include "sim/ScriptedPeer.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
@@ -140,7 +139,7 @@ TEST_F(CommControlTest, OpeningIsExclusive) {
 }
 
 // What an operator's program (an unprivileged user) meets: a device it may not open, and a device that another
-// control holds open. Runs the opening in a child process, as user "nobody" when the tests run as root.
+// control holds open.
 TEST_F(CommControlTest, UnprivilegedOpeningErrors) {
   ASSERT_EQ(::chmod(map.File().c_str(), 0644), 0);
   struct Case {
@@ -160,32 +159,15 @@ TEST_F(CommControlTest, UnprivilegedOpeningErrors) {
   for (const auto& c : cases) {
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), c.mode), 0);
     if (c.held) com.PortOpen(true);
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(pipeFds[0]);
-      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-        ::_exit(2);
-      std::string report = "opened";
+    const std::string report = testutil::RunUnprivileged([] {
       try {
         CommControl child;
         child.PortOpen(true);
       } catch (const Error& e) {
-        report = std::to_string(e.Number()) + " " + e.Description();
+        return std::to_string(e.Number()) + " " + e.Description();
       }
-      (void)!::write(pipeFds[1], report.data(), report.size());
-      ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+      return std::string("opened");
+    });
     if (c.number != 0) {
       EXPECT_EQ(report.rfind(std::to_string(c.number) + " ", 0), 0u) << c.what << ": " << report;
     }
