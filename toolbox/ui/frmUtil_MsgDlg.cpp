@@ -405,6 +405,8 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
     return;
   }
 
+  // A dialog that is showing modally cannot be shown modally again (its window is already up).
+  if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   QWidget* reference = ui::ActiveWindow();
   if (reference == v) reference = nullptr;
   v->setWindowModality(Qt::ApplicationModal);
