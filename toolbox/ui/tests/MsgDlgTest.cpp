@@ -232,6 +232,13 @@ TEST_F(MsgDlgTest, ModalShowingWithButtonsIconAndEsc) {
     auto* picture = v->findChild<QLabel*>("imgPicture");
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->pixmap().toImage(), ui::MsgDlgPicture(2).toImage());
+    // The eleven built-in pictures are hidden controls of the window.
+    for (int k = 0; k <= 10; ++k) {
+      auto* stored = v->findChild<QLabel*>(QString("imgIcon(%1)").arg(k));
+      ASSERT_NE(stored, nullptr) << k;
+      EXPECT_FALSE(stored->isVisible());
+      EXPECT_EQ(stored->pixmap().toImage(), ui::MsgDlgPicture(k).toImage());
+    }
     // The default button has the focus once the window is active.
     EXPECT_TRUE(uitest::PumpUntil([&] { return QApplication::focusWidget() == Button(v, 2); }));
     QTest::keyClick(v, Qt::Key_Escape);
