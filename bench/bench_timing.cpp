@@ -48,7 +48,7 @@ void BM_CRC8(benchmark::State& state) { Throughput(state, &clsUtil__Math::CRC8);
 BENCHMARK(BM_CRC8)->Arg(2)->Arg(64 * 1024);
 
 // Requested against actual duration of PrecisionDelay, measured with the stopwatch: the counters
-// give the median and the worst overshoot in microseconds.
+// give the median and the worst overshoot in microseconds, the label whether the median meets the goal.
 void BM_PrecisionDelayOvershoot(benchmark::State& state) {
   auto& timer = *Library().Tmr();
   const auto requested = static_cast<float>(state.range(0));
@@ -64,6 +64,9 @@ void BM_PrecisionDelayOvershoot(benchmark::State& state) {
   state.counters["median_overshoot_us"] = overshoot[overshoot.size() / 2];
   state.counters["worst_overshoot_us"] = overshoot.back();
   state.counters["least_overshoot_us"] = overshoot.front();
+  // The goal: a median overshoot below 5 us.
+  state.SetLabel(overshoot[overshoot.size() / 2] < 5.0 ? "median within the 5 us goal"
+                                                       : "median above the 5 us goal");
 }
 BENCHMARK(BM_PrecisionDelayOvershoot)->Arg(100)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrecisionDelayOvershoot)->Arg(1000)->Iterations(1000)->Unit(benchmark::kMicrosecond);

@@ -38,18 +38,18 @@ void MessageLayer::WrongCountersFirst(int times) {
 
 std::vector<Request> MessageLayer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::vector<Request>(requests_.begin(), requests_.end());
+  return {requests_.begin(), requests_.end()};
+}
+
+void MessageLayer::KeepRequests(size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keepRequests_ = count;
+  while (requests_.size() > keepRequests_) requests_.pop_front();
 }
 
 void MessageLayer::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
   requests_.clear();
-}
-
-void MessageLayer::RequestLimit(size_t requests) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  requestLimit_ = std::max<size_t>(requests, 1);
-  while (requests_.size() > requestLimit_) requests_.pop_front();
 }
 
 Request MessageLayer::Parse(const std::vector<uint8_t>& message) {
@@ -95,8 +95,8 @@ void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::v
   bool raw;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    while (requests_.size() >= requestLimit_) requests_.pop_front();
     requests_.push_back(request);
+    while (requests_.size() > keepRequests_) requests_.pop_front();
     raw = mode_ == Mode::Raw;
     if (raw) {
       if (!raw_.empty()) {

@@ -56,11 +56,11 @@ class MessageLayer {
   // The next `times` replies are each preceded by the same reply with task counters that do not match.
   void WrongCountersFirst(int times = 1);
 
-  // The latest requests, oldest first: at most RequestLimit of them (default 10000), so that a controller that
-  // answers for days keeps a bounded log.
+  // The requests received, oldest first: the latest ones only, at most KeepRequests (default 1000), so a controller
+  // that serves a polling master for as long as it runs does not grow.
   std::vector<Request> Requests() const;
   void ClearRequests();
-  void RequestLimit(size_t requests);
+  void KeepRequests(size_t count);
 
   // The reply to a request with k data bytes from the given slave: ten header bytes and the data.
   static std::vector<uint8_t> Reply(const Request& request, int32_t slave, const std::vector<uint8_t>& data);
@@ -78,7 +78,7 @@ class MessageLayer {
   std::deque<std::vector<uint8_t>> raw_;
   int wrongFirst_ = 0;
   std::deque<Request> requests_;
-  size_t requestLimit_ = 10000;
+  size_t keepRequests_ = 1000;
 };
 
 }  // namespace ControllerSim

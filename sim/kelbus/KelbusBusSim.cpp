@@ -1,6 +1,7 @@
 #include "sim/kelbus/KelbusBusSim.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace KelbusSim {
@@ -124,19 +125,28 @@ void BusSim::ResyncNs(int64_t ns) {
 
 std::vector<Cycle> BusSim::Trace() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return std::vector<Cycle>(trace_.begin(), trace_.end());
+  return {trace_.begin(), trace_.end()};
+}
+
+std::vector<Cycle> BusSim::TakeTrace() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // A cycle in progress stays: the slave still writes into it.
+  const size_t done = state_ == State::Idle ? trace_.size() : trace_.size() - std::min<size_t>(trace_.size(), 1);
+  std::vector<Cycle> taken(std::make_move_iterator(trace_.begin()), std::make_move_iterator(trace_.begin() + done));
+  trace_.erase(trace_.begin(), trace_.begin() + done);
+  return taken;
+}
+
+void BusSim::KeepCycles(size_t count) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  keepCycles_ = std::max<size_t>(count, 1);
+  while (trace_.size() > keepCycles_) trace_.pop_front();
 }
 
 void BusSim::ClearTrace() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // The cycle in progress stays: the slave still records into it.
+  // A cycle in progress stays: the slave still writes into it.
   while (trace_.size() > (state_ == State::Idle ? 0u : 1u)) trace_.pop_front();
-}
-
-void BusSim::TraceLimit(size_t cycles) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  traceLimit_ = std::max<size_t>(cycles, 1);
-  while (trace_.size() > traceLimit_) trace_.pop_front();
 }
 
 void BusSim::SetEmitter(Emitter emitter) {
@@ -265,13 +275,12 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
   c.kind = message ? Cycle::Command : Cycle::Token;
   c.slave = slave;
   c.timeNs = now;
-  c.number = ++cycles_;
   for (const auto& [b, bit] : window_) {
     c.fromMaster.push_back(b);
     c.ninthBits.push_back(bit);
   }
-  while (trace_.size() >= traceLimit_) trace_.pop_front();
   trace_.push_back(std::move(c));
+  while (trace_.size() > keepCycles_) trace_.pop_front();
   window_.clear();
   slave_ = slave;
   readyAtNs_ = now;

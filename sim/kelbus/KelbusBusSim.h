@@ -58,8 +58,6 @@ struct Cycle {
   bool crc16Ok = false;
   bool acknowledged = false;
   int64_t timeNs = 0;
-  // The running number of the cycle since the simulator was made (from 1); the trace keeps only the latest ones.
-  uint64_t number = 0;
 };
 
 class BusSim {
@@ -97,11 +95,13 @@ class BusSim {
   // A cycle left waiting for the master longer than this is dropped.
   void ResyncNs(int64_t ns);
 
-  // The latest decoded cycles, oldest first: at most TraceLimit of them (default 10000), so that a simulator that
-  // runs for days keeps a bounded trace.
+  // The decoded cycles, oldest first: the latest ones only, at most KeepCycles (default 1000, at least 1), so a slave
+  // that serves a polling master for as long as it runs does not grow. TakeTrace hands out the finished ones and
+  // forgets them.
   std::vector<Cycle> Trace() const;
+  std::vector<Cycle> TakeTrace();
   void ClearTrace();
-  void TraceLimit(size_t cycles);
+  void KeepCycles(size_t count);
 
   // Transport side.
   void SetEmitter(Emitter emitter);
@@ -136,9 +136,8 @@ class BusSim {
   Emitter emitter_;
   CommandHandler onCommand_;
   std::map<int32_t, Slave> slaves_;
-  std::deque<Cycle> trace_;
-  size_t traceLimit_ = 10000;
-  uint64_t cycles_ = 0;
+  std::deque<Cycle> trace_;  // the last one is the cycle in progress
+  size_t keepCycles_ = 1000;
   int32_t crcScheme_;
   int32_t masterAddress_;
   int64_t s2sGapNs_ = 2000000;

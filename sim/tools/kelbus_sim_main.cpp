@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/FdIo.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/KelbusBusSim.h"
@@ -22,10 +21,6 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
-
-// The latest cycles and requests kept while the simulator runs.
-constexpr size_t kTraceCycles = 1000;
-constexpr size_t kLoggedRequests = 100;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -92,9 +87,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   KelbusSim::BusSim bus(scheme, master);
-  bus.TraceLimit(kTraceCycles);
   ControllerSim::MessageLayer layer(bus, address);
-  layer.RequestLimit(kLoggedRequests);
   ControllerSim::ControllerModel controller;
   controller.Identify(ControllerSim::PresetIdentity(model));
   controller.Attach(layer);
@@ -105,20 +98,15 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "kelbus-sim: controller model %d at bus address %d on %s\n", model, address,
                pty.SlavePath().c_str());
 
-  uint64_t shown = 0;
   while (!g_stop) {
     const timespec pause{0, 50'000'000};
     nanosleep(&pause, nullptr);
+    // The finished cycles, each once (without --trace they are dropped all the same).
+    const std::vector<KelbusSim::Cycle> cycles = bus.TakeTrace();
     if (!trace) continue;
-    // A cycle is shown once the next one has begun, or a second after it began (as far as it went by then).
-    const std::vector<KelbusSim::Cycle> cycles = bus.Trace();
-    for (const KelbusSim::Cycle& c : cycles) {
-      if (c.number <= shown) continue;
-      if (c.number == cycles.back().number && sim::MonotonicNs() - c.timeNs < 1'000'000'000) break;
-      shown = c.number;
+    for (const KelbusSim::Cycle& c : cycles)
       std::printf("%s slave %d: master [%s] slave [%s]\n", c.kind == KelbusSim::Cycle::Command ? "command" : "token",
                   c.slave, Hex(c.fromMaster).c_str(), Hex(c.toMaster).c_str());
-    }
     std::fflush(stdout);
   }
   return 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "toolbox/core/Helper.h"
+#include "toolbox/core/clsUtil__Conv.h"
 
 namespace RZ5KTest {
 
@@ -14,7 +16,7 @@ namespace RZ5KTest {
 struct clsShareTlgRZ5KCtrl_V550::Request {
   explicit Request(const char* Source_I) : source(Source_I) {}
   // Appends a byte; the standard overflow error outside 0..255.
-  Request& Byte(int32_t Value_I);
+  Request& Byte(int64_t Value_I);
   // Appends an address, low byte first; the standard overflow error outside 0..65535.
   Request& Address(int32_t Address_I);
 
@@ -30,6 +32,8 @@ namespace commandset {
 void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I);
 // x rounded to the nearest integer, halves to even; the standard overflow error outside the 32-bit range.
 int32_t Near(double Value_I, const char* Source_I);
+// The utility library's conversions: its byte-combining functions form the multi-byte values of the replies.
+inline Toolbox37::clsUtil__Conv& Conv() { return Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>(); }
 
 // Telegram ids: destination task in the high byte, operation in the low byte.
 enum TelegramId : int32_t {

@@ -45,15 +45,14 @@ std::vector<int32_t> FillTable(const int32_t (&entries)[N]) {
 
 int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
-// The raw value in milliohms corrected for 1 GOhm in parallel; the marker when there is no finite 32-bit result
-// (raw 0 or below, and raw values so high that the correction's denominator vanishes or the result overflows).
+// The raw value in milliohms corrected for 1 GOhm in parallel. Raw 0 or below gives the marker, and so do raw values
+// of 1 GOhm and above, where the correction has no finite positive result; a corrected value beyond the 32-bit range
+// raises the standard overflow error.
 int32_t Resistance(int32_t Raw_I) {
   if (Raw_I <= 0) return ResistanceOutOfRange;
   const double denominator = 1.0 / Raw_I - 1.0 / 1000000000.0;
   if (denominator <= 0) return ResistanceOutOfRange;
-  const double r = std::nearbyint(1.0 / denominator);
-  if (!(r <= 2147483647.0)) return ResistanceOutOfRange;
-  return static_cast<int32_t>(r);
+  return Near(1.0 / denominator, "Tlg_AnalogInput_Value_");
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Query_(bool NTCMode_I) {
     case 1:
     case 2: {
       const int32_t result = Execute(tlgAnalogInputG2, Request("Tlg_AnalogInput_Query_"), 51);
-      for (int32_t ch = 0; ch < 25; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      for (int32_t ch = 0; ch < 25; ++ch) analogRaw_[ch] = Conv().Bytes2ToLong(In(2 * ch + 1), In(2 * ch));
       const int32_t b = In(50);
       analogRaw_[25] = b >= 128 ? b - 256 : b;
       return result;
@@ -72,12 +71,10 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Query_(bool NTCMode_I) {
     case 4: {
       const int32_t result =
           Execute(tlgAnalogInputG3, Request("Tlg_AnalogInput_Query_").Byte(NTCMode_I ? 1 : 0), 60);
-      for (int32_t ch = 0; ch < 22; ++ch) analogRaw_[ch] = In(2 * ch) + 256 * In(2 * ch + 1);
+      for (int32_t ch = 0; ch < 22; ++ch) analogRaw_[ch] = Conv().Bytes2ToLong(In(2 * ch + 1), In(2 * ch));
       for (int32_t ch = 22; ch < 26; ++ch) {
         const int32_t k = 44 + 4 * (ch - 22);
-        const uint32_t v = static_cast<uint32_t>(In(k)) | static_cast<uint32_t>(In(k + 1)) << 8 |
-                           static_cast<uint32_t>(In(k + 2)) << 16 | static_cast<uint32_t>(In(k + 3)) << 24;
-        analogRaw_[ch] = static_cast<int32_t>(v);
+        analogRaw_[ch] = Conv().Bytes4ToLong(In(k + 3), In(k + 2), In(k + 1), In(k));
       }
       return result;
     }
@@ -118,7 +115,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
       const int32_t r = Resistance(analogRaw_[ValueID_I]);
       if (Unit_I == 1) return r;
       if (r == ResistanceOutOfRange) return PT100OutOfRange;
-      const double celsius = Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>().PT100OhmToCelsius(r / 1000.0);
+      const double celsius = Conv().PT100OhmToCelsius(r / 1000.0);
       return Near(celsius * 100.0, Src);
     }
     default:

@@ -40,7 +40,7 @@ constexpr std::string_view HardwareCodes[] = {"0528", "0532", "0534", "0535", "0
                                               "0707", "0708", "0709", "0710", "0714", "0715"};
 
 std::string Bcd(const std::vector<uint8_t>& Bytes_I) {
-  return Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>().BCDArrayToString(Variant::FromBytes(Bytes_I));
+  return Conv().BCDArrayToString(Variant::FromBytes(Bytes_I));
 }
 
 // Container ID characters: a code below 32 or above 128 shows as "?".

@@ -36,7 +36,7 @@ constexpr OutputBit ExternalOutputs[19] = {
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DigitalInput_Query_() {
   const int32_t result = Execute(tlgDigitalInput, Request("Tlg_DigitalInput_Query_"), 6);
-  for (int32_t w = 0; w < 3; ++w) inputWords_[w] = (In(2 * w) + 256 * In(2 * w + 1)) ^ 0xFFFF;
+  for (int32_t w = 0; w < 3; ++w) inputWords_[w] = Conv().Bytes2ToLong(In(2 * w + 1), In(2 * w)) ^ 0xFFFF;
   return result;
 }
 

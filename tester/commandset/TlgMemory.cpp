@@ -29,7 +29,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoReadWord_Query_(int32_t Page_I, int32_
   Request r("Tlg_MemoReadWord_Query_");
   r.Byte(2).Byte(Page_I).Address(Address_I);
   const int32_t result = Execute(tlgMemoRead, r, 2);
-  memoWord_ = In(0) * 256 + In(1);
+  memoWord_ = Conv().Bytes2ToLong(In(0), In(1));
   return result;
 }
 
@@ -89,7 +89,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoPattCheck_Query_(int32_t Page_I, int32
   Request r("Tlg_MemoPattCheck_Query_");
   r.Byte(Page_I).Address(Address_I).Byte(NofBlocks_I).Byte(Pattern_I);
   const int32_t result = Execute(tlgMemoPattCheck, r, 5);
-  pattCheck_ = {In(0), In(1) + 256 * In(2), In(3), In(4)};
+  pattCheck_ = {In(0), Conv().Bytes2ToLong(In(2), In(1)), In(3), In(4)};
   return result;
 }
 

@@ -25,7 +25,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_BaudRateSet_Command_(int32_t BaudRate_I) {
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_BootCounter_Query_() {
   const int32_t result = Execute(tlgBootCounter, Request("Tlg_BootCounter_Query_"), 2);
-  bootCounter_ = In(0) + 256 * In(1);
+  bootCounter_ = Conv().Bytes2ToLong(In(1), In(0));
   return result;
 }
 
@@ -45,8 +45,8 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_BatteryControl_Command_(int32_t ControlBit
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_BatteryStatus_Query_() {
   const int32_t result = Execute(tlgBatteryStatus, Request("Tlg_BatteryStatus_Query_"), 5);
-  batteryRaw1_ = In(0) + 256 * In(1);
-  batteryRaw2_ = In(2) + 256 * In(3);
+  batteryRaw1_ = Conv().Bytes2ToLong(In(1), In(0));
+  batteryRaw2_ = Conv().Bytes2ToLong(In(3), In(2));
   batteryStatus_ = In(4) != 0;
   return result;
 }
@@ -90,7 +90,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdBacklight_Command_(int32_t BacklightOn_
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWrite_Command_(int32_t LineNumber_I, const std::string& Text_I) {
   Request r("Tlg_LcdWrite_Command_");
   const auto length = static_cast<int64_t>(Text_I.size());
-  r.Byte(LineNumber_I * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256)));
+  r.Byte(int64_t{LineNumber_I} * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256)));
   for (char c : Text_I) r.bytes.push_back(static_cast<uint8_t>(c));
   return Execute(tlgLcdWrite, r, 0);
 }
@@ -125,7 +125,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LedWrite2_Command_(bool SegmentsOn_I, int3
   r.Byte(control);
   r.Byte((Segment2_I & 15) * 16 + (Segment1_I & 15));
   r.Byte((Segment4_I & 15) * 16 + (Segment3_I & 15));
-  r.Byte(SegmentsDots_I * 16 + (Segment5_I & 15));
+  r.Byte(int64_t{SegmentsDots_I} * 16 + (Segment5_I & 15));
   r.Byte(Leds_I);
   return Execute(tlgLedWrite, r, 0);
 }
@@ -136,7 +136,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_KeyboardScanEnable_Command_(int32_t Enable
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_KeybScanRead_Query_() {
   const int32_t result = Execute(tlgKeybScanRead, Request("Tlg_KeybScanRead_Query_"), 3);
-  keyStates_ = In(0) + 256 * In(1) + 65536 * In(2);
+  keyStates_ = Conv().Bytes3ToLong(In(2), In(1), In(0));
   return result;
 }
 

@@ -39,9 +39,11 @@ namespace {
 constexpr int32_t HeaderBytes = 10;
 // The handler's output buffer (indices 0..256).
 constexpr int32_t OutputBufferBytes = 257;
+// The longest message the handler frames: its length travels in one header byte.
+constexpr int32_t MessageBytesMax = 255;
 }  // namespace
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int32_t Value_I) {
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t Value_I) {
   if (Value_I < 0 || Value_I > 255) RaisePlatform(errOverflow, source);
   bytes.push_back(static_cast<uint8_t>(Value_I));
   return *this;
@@ -81,7 +83,10 @@ void clsShareTlgRZ5KCtrl_V550::TelegramHandler_(const Toolbox37::Variant& ObjRef
 int32_t clsShareTlgRZ5KCtrl_V550::Execute(int32_t Telegram_I, const Request& Request_I, int32_t ReplyBytes_I) {
   if (!handler_) RaisePlatform(errObjectNotSet, Request_I.source);
   const auto count = static_cast<int32_t>(Request_I.bytes.size());
+  // A request beyond the output buffer fails as its bytes would be written; one that fits the buffer but not the
+  // message's length byte fails as the handler would frame it. Both before anything is sent.
   if (HeaderBytes + count > OutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
+  if (HeaderBytes + count > MessageBytesMax) RaisePlatform(errOverflow, Request_I.source);
   Telh55::clsHandler& h = *handler_;
   h.MsgTelegram(Telegram_I);
   h.MsgOutputCount(HeaderBytes + count);

@@ -150,6 +150,7 @@ void CommControl::PortOpen(bool value) {
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
   const std::string refused = TryApply(fd, p, false);
   if (!refused.empty()) {
+    tty::SetExclusive(fd, false);
     ::close(fd);
     RaiseComm(comSetCommStateFailed, port + " " + path + ": " + refused);
   }
@@ -181,6 +182,7 @@ void CommControl::CloseFd() {
   viewBinding_ = 0;
   view_.reset();
   if (break_) tty::SetBreak(fd_, false);
+  tty::SetExclusive(fd_, false);
   ::close(fd_);  // also gives up the lock
   fd_ = -1;
   devicePath_.clear();

@@ -48,6 +48,7 @@ std::string PlatformErrorText(int32_t number) {
     case 381: return "Invalid property array index";
     case 383: return "Property is read-only";
     case 394: return "Property is write-only";
+    case 400: return "Form already displayed; can't show modally";
     case 438: return "Object doesn't support this property or method";
     case 457: return "This key is already associated with an element of this collection";
     case 8000: return "Operation not valid while the port is opened";

@@ -49,6 +49,7 @@ enum PlatformError : int32_t {
   errObjectNotLoaded = 364,
   errInvalidPropertyValue = 380,
   errInvalidPropertyArrayIndex = 381,
+  errFormAlreadyDisplayed = 400,
   errPropertyReadOnly = 383,
   errPropertyWriteOnly = 394,
   errObjectDoesNotSupport = 438,

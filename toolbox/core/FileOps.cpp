@@ -122,6 +122,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 void SaveFileSafely(const std::string& path, std::string_view bytes, const std::string& source) {
+  // A read-only file stays as it is for every user (root would otherwise replace it).
+  if (IsReadOnlyFile(path)) RaisePlatform(errPermissionDenied, source);
   QSaveFile file(cp1252::ToQString(path));
   // No direct write into the old file, ever: without a temporary file in its folder the save fails.
   file.setDirectWriteFallback(false);

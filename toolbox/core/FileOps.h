@@ -32,7 +32,7 @@ TOOLBOX37_API std::vector<std::string> SplitLines(std::string_view text);
 
 // Replaces (or creates) a file with the bytes given: they go to a temporary file in the same folder, which is
 // synced and renamed over the file; then the folder is synced. Any failure raises its platform file error and
-// leaves the old file as it was.
+// leaves the old file as it was; a read-only file (IsReadOnlyFile) is refused with 70, also for root.
 TOOLBOX37_API void SaveFileSafely(const std::string& path, std::string_view bytes, const std::string& source);
 
 }  // namespace Toolbox37::detail

@@ -12,6 +12,7 @@
 #endif
 
 #include "toolbox/core/Error.h"
+#include "toolbox/core/clsUtil__Hex.h"
 
 namespace Toolbox37 {
 namespace portio {
@@ -58,11 +59,7 @@ int AddBinding(uint16_t first, uint16_t last, int tier, std::shared_ptr<PortIoBa
   return id;
 }
 
-std::string Hex(uint16_t v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%X", v);
-  return buf;
-}
+std::string Hex(uint16_t v) { return Toolbox37::detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(v, 0); }
 
 uint16_t CheckAddress(int32_t port, const char* source) {
   if (port < 0 || port > 0xFFFF) RaisePlatform(errInvalidProcedureCall, source);

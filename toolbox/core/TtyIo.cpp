@@ -159,7 +159,7 @@ int SetModemLine(int fd, int line, bool on) {
   return Call(ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit));
 }
 
-int SetExclusive(int fd) { return Call(ioctl(fd, TIOCEXCL)); }
+int SetExclusive(int fd, bool on) { return Call(ioctl(fd, on ? TIOCEXCL : TIOCNXCL)); }
 
 int SetLowLatency(int fd) {
   serial_struct s{};

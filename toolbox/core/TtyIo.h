@@ -35,8 +35,10 @@ enum ModemLine : int { mlDTR = 1, mlRTS = 2, mlCTS = 4, mlDSR = 8, mlCD = 16, ml
 TOOLBOX37_API int GetModemLines(int fd, int* lines);
 TOOLBOX37_API int SetModemLine(int fd, int line, bool on);
 
-// Exclusive use against other openers that are not privileged (TIOCEXCL).
-TOOLBOX37_API int SetExclusive(int fd);
+// Exclusive use against other openers that are not privileged (TIOCEXCL), and its end (TIOCNXCL). The mark
+// belongs to the device, not to the descriptor: it stays after a close while the device is open elsewhere (a
+// pseudo-terminal whose other end is open), so it is taken off before the descriptor is closed.
+TOOLBOX37_API int SetExclusive(int fd, bool on = true);
 // Asks the driver to deliver received bytes without its latency timer (refusal is normal on many ports).
 TOOLBOX37_API int SetLowLatency(int fd);
 // Transmitter empty as the driver reports it (buffer and shift register), ENOTTY where not supported.

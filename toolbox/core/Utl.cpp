@@ -1,8 +1,11 @@
 #include "toolbox/core/Utl.h"
 
+#include <utility>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Array.h"
@@ -38,11 +41,9 @@ std::function<void()>& AboutHandler() {
   return h;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
+detail::PortIODriverActions& DriverActions() {
+  static detail::PortIODriverActions a;
+  return a;
 }
 }  // namespace
 
@@ -83,12 +84,17 @@ void ConstructionChecks() {
   st.PerfCounter = Internal<clsUtil__System>().PerformanceCounterAvailable();
 }
 
-void InstallPortIODriver(const std::string& /*folder*/) {
-  // Port registers are reached through the port-I/O layer of the serial control on Linux;
-  // there is no kernel driver to install.
+PortIODriverActions SetPortIODriverActions(PortIODriverActions actions) {
+  return std::exchange(DriverActions(), std::move(actions));
 }
 
-void RemovePortIODriver() {}
+void InstallPortIODriver(const std::string& folder) {
+  if (DriverActions().Install) DriverActions().Install(folder);
+}
+
+void RemovePortIODriver() {
+  if (DriverActions().Remove) DriverActions().Remove();
+}
 
 }  // namespace detail
 
@@ -173,11 +179,12 @@ void Utl::InitializeCommon(std::string folder, bool discardDriver, bool discardP
   // Driver set-up.
   if (!discardDriver && !st.Win9x) {
     if (!cp1252::EqualsIgnoreCase(folder, "")) {
-      std::string f = Trim(folder);
+      // Blanks around and one trailing separator ("/", or "\\" as a client may still write it) removed.
+      std::string f = detail::TrimSpaces(folder);
       if (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
       detail::InstallPortIODriver(f);
     } else if (AppObject* app = st.ClientApp()) {
-      detail::InstallPortIODriver(app->Path());
+      detail::InstallPortIODriver(detail::Internal<clsUtil__Appl>().SupportFilePath(app));
     }
     // Without a stored client object there is no folder to install from: nothing is done.
   }

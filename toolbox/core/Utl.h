@@ -156,11 +156,14 @@ class TOOLBOX37_API Utl {
   TOOLBOX37_UTL_PROPERTY(WAPI, clsUtil__WinApi)
 
  public:
-  // Shows the library's own about box.
+  // Shows the library's own about box through the handler the user-interface part installs; until the about
+  // box exists nothing is shown.
   void About();
-  // Removes the port-I/O driver.
+  // Beeps once; on the Windows-9x family only informs, otherwise removes the port-I/O driver (nothing to do
+  // on this system, see detail::SetPortIODriverActions).
   void xRemovePortIOSysDriver();
-  // Installs or starts the port-I/O driver from the folder given (used unchanged).
+  // Installs or starts the port-I/O driver from the folder given (used unchanged), unless on the Windows-9x
+  // family.
   void xInstallPortIODriver(std::string& PortIODriverFolder_I);
 
   void Initialize_ComLibrary(const std::string& PortIODriverFolder_I = "", bool DiscardPortIODriverSetup_I = true,
@@ -197,9 +200,15 @@ namespace detail {
 TOOLBOX37_API void ConstructionChecks();
 // The operating-system check (Windows-9x flag; Yes/No box on an unsupported system; No fails with 10000).
 TOOLBOX37_API void OperatingSystemCheck();
-// Installs the port-I/O driver from a folder (the driver installation of the service-control helpers).
+// The installation and removal of the port-I/O kernel driver. This system has no such driver: port registers
+// are reached through the port-I/O layer (PortIo.h), so by default both do nothing. Tests put recorders in
+// their place to see which folder the start-up steps ask for; returns the previous pair.
+struct PortIODriverActions {
+  std::function<void(const std::string& folder)> Install;
+  std::function<void()> Remove;
+};
+TOOLBOX37_API PortIODriverActions SetPortIODriverActions(PortIODriverActions actions);
 TOOLBOX37_API void InstallPortIODriver(const std::string& folder);
-// Removes the port-I/O driver.
 TOOLBOX37_API void RemovePortIODriver();
 // Shows the library's about box (installed by the user-interface part).
 TOOLBOX37_API void SetAboutHandler(std::function<void()> handler);

@@ -11,6 +11,7 @@
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/clsUtil__Array.h"
 
 namespace Toolbox37 {
 
@@ -122,7 +123,8 @@ int32_t clsUtil__Comm::GetUART16cX50Divisor(CommControl* MSCommControl_I, int32_
     TryInFrame(c, PortNumber_I, WithBaud(k.Settings, Baudrate_I), [&] {
       const uint16_t base = UartBaseOr(PortNumber_I, "SW Error 165458");
       Out(base + 3, In(base + 3) | kLcrDlab);
-      const int32_t divisor = In(base + 1) * 256 + In(base + 0);
+      const int32_t high = In(base + 1);  // the high byte is read first
+      const int32_t divisor = high * 256 + In(base + 0);
       Out(base + 3, In(base + 3) & 0x7F);
       result = divisor;
     });
@@ -224,7 +226,8 @@ int16_t clsUtil__Comm::COMStdIOBaseAddr(int32_t COMNumber_I) {
 
 std::shared_ptr<Collection> clsUtil__Comm::ComPortsInstalled() {
   std::vector<portlist::PortRecord> records;
-  std::vector<int32_t> numbers;
+  VariantArray numbers;
+  numbers.ElementType = vbLong;
   if (portlist::Enumerate(records)) {
     for (const auto& r : records) {
       const size_t b = r.Name.find_first_not_of(' ');
@@ -237,12 +240,13 @@ std::shared_ptr<Collection> clsUtil__Comm::ComPortsInstalled() {
       int64_t v = 0;
       for (size_t i = 3; i < name.size() && name[i] >= '0' && name[i] <= '9' && v <= INT32_MAX; ++i)
         v = v * 10 + (name[i] - '0');
-      numbers.push_back(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)));
+      numbers.Items.push_back(Variant(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX))));
     }
   }
-  std::stable_sort(numbers.begin(), numbers.end());
+  Variant sorted(std::move(numbers));
+  detail::Internal<clsUtil__Array>().BubleSort(sorted);
   auto out = std::make_shared<Collection>();
-  for (int32_t n : numbers) out->Add(Variant(n));
+  for (const Variant& n : sorted.ToArray().Items) out->Add(n);
   return out;
 }
 

@@ -10,7 +10,9 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/Val.h"
+#include "toolbox/core/clsUtil__Hex.h"
 
 namespace Toolbox37 {
 namespace {
@@ -85,13 +87,9 @@ void CheckBytes(int32_t orOfAll, const char* source) {
   if (orOfAll > 255) Raise(LibError, source, "Byte overflow!");
 }
 
-std::string HexText(int32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(v));
-  return buf;
+std::string BcdText(int32_t v) {
+  return v < 10 ? "0" + std::to_string(v) : detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(v, 0);
 }
-
-std::string BcdText(int32_t v) { return v < 10 ? "0" + std::to_string(v) : HexText(v); }
 
 float TwipsPerPixel(double pixelsPerInch) {
   return pixelsPerInch > 0 ? static_cast<float>(1440.0 / pixelsPerInch) : 0.0f;
@@ -253,14 +251,17 @@ Variant clsUtil__Conv::Num2ElecEng(const Variant& Number_I, Variant* Unit_O) {
   double x = Number_I.ToDouble();
   double a = std::fabs(x);
   const char point = LocaleDecimalPoint();
+  // A Single is written with its own 7 digits also when scaled (0.0047 as a Single gives "4.7m", not the
+  // digits of its binary value).
+  const bool single = Number_I.VarType() == vbSingle;
   std::string text = "0", prefix;
   for (const Row& row : kRows) {
     if (!(a >= row.from)) continue;
     prefix = row.prefix;
-    if (row.divisor > 0) text = GeneralNumberText(x / row.divisor, point);
-    else if (row.factor > 0) text = GeneralNumberText(x * row.factor, point);
-    else if (Number_I.VarType() == vbSingle) text = GeneralNumberText(Number_I.Get<float>(), point);
-    else text = GeneralNumberText(x, point);  // the number unchanged (a Single keeps its 7 digits above)
+    double r = x;  // the number unchanged
+    if (row.divisor > 0) r = x / row.divisor;
+    else if (row.factor > 0) r = x * row.factor;
+    text = single ? GeneralNumberText(static_cast<float>(r), point) : GeneralNumberText(r, point);
     break;
   }
   if (Unit_O) *Unit_O = Variant(prefix);
@@ -368,8 +369,7 @@ std::string clsUtil__Conv::BCDArrayToString(const Variant& DataByteArray_I) {
 
 float clsUtil__Conv::ElecEng2Num(const std::string& ElecEng_I, std::string* Unit_O) {
   const char* source = "ElecEng2Num!";
-  size_t b = ElecEng_I.find_first_not_of(' ');
-  std::string text = b == std::string::npos ? "" : ElecEng_I.substr(b, ElecEng_I.find_last_not_of(' ') - b + 1);
+  const std::string text = detail::TrimSpaces(ElecEng_I);
   if (text.empty()) Raise(LibError, source, "Empty input-string!");
   std::string unit, number;
   double multiplier = 1.0;

@@ -19,6 +19,7 @@
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/clsUtil__Conv.h"
+#include "toolbox/core/clsUtil__Hex.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
@@ -82,11 +83,7 @@ Date WholeSeconds(Date d) {
   return Date(days + secs / 86400.0);
 }
 
-std::string Hex(uint32_t v) {
-  std::ostringstream o;
-  o << std::uppercase << std::hex << v;
-  return o.str();
-}
+std::string Hex(uint32_t v) { return detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(static_cast<int32_t>(v), 0); }
 
 std::string VersionText(uint32_t ms, uint32_t ls) {
   return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
@@ -384,6 +381,7 @@ bool clsUtil__File::IsRelativePath(const std::string& FileSpec_I) {
 
 std::string clsUtil__File::MakeUniqueFileName(int32_t CodingType_I, double UniqueNumber_I) {
   if (CodingType_I != cfia_Mod36Dig7Res1SecBCDT_) Raise(LibError, "MakeUniqueFileName$", "Unknown coding-type!");
+  clsUtil__Conv& conv = detail::Internal<clsUtil__Conv>();
   double n = UniqueNumber_I;
   if (n != 0) {
     if (n < 0 || n > kMaxUniqueNumber)
@@ -396,9 +394,9 @@ std::string clsUtil__File::MakeUniqueFileName(int32_t CodingType_I, double Uniqu
     }
     lastUniqueTime_ = now.Value();
     // The packed date-time read as an unsigned 32-bit number.
-    n = static_cast<double>(static_cast<uint32_t>(detail::Internal<clsUtil__Conv>().DateToBCDT(now)));
+    n = conv.LongToUnsigned(conv.DateToBCDT(now));
   }
-  return detail::Internal<clsUtil__Conv>().NumToMod36(n, 1);
+  return conv.NumToMod36(n, 1);
 }
 
 std::string clsUtil__File::UNC2Drive(const std::string& UNCFileSpec_I) {

@@ -336,8 +336,9 @@ std::string clsUtil__String::CharFill(const Variant& Char_I, std::shared_ptr<Tex
   } writeBack{*TextObject_I, saved};
   const double limit = Wdt_I.IsMissing() ? TextObject_I->Width() : Wdt_I.ToDouble();
   const std::string unit = Char_I.ToString();
-  // Nothing to repeat, or a character without width: the repetition would never end.
-  if (unit.empty() || !(TextObject_I->TextWidth(unit) > 0)) RaisePlatform(errInvalidProcedureCall, "CharFill");
+  // Any repetition of nothing is empty; a character without width would repeat without end.
+  if (unit.empty()) return "";
+  if (!(TextObject_I->TextWidth(unit) > 0)) RaisePlatform(errInvalidProcedureCall, "CharFill");
   std::string out;
   while (TextObject_I->TextWidth(out) <= limit) out += unit;
   while (!out.empty() && TextObject_I->TextWidth(out) > limit) out.pop_back();

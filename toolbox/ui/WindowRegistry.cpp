@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace Toolbox37::ui {
 
@@ -87,7 +88,13 @@ void InstallWindowTracking() {
 bool EffectivelyEnabled(const QWidget* widget) {
   if (!widget || !widget->isEnabled()) return false;
   QWidget* modal = QApplication::activeModalWidget();
-  return modal == nullptr || modal == widget->window();
+  if (modal == nullptr || modal == widget->window()) return true;
+  // Qt lets input through to the windows that stand above the modal one (its transient descendants), such as
+  // a quasi-modal dialog shown from the modal window's handler with that window as its owner.
+  const QWindow* top = modal->windowHandle();
+  for (const QWindow* w = widget->window()->windowHandle(); w && top; w = w->parent(QWindow::IncludeTransients))
+    if (w == top) return true;
+  return false;
 }
 
 void BringToTop(QWidget* window) {

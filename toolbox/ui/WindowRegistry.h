@@ -31,7 +31,7 @@ TOOLBOX37_API QWidget* ActiveWindow();
 // without a QApplication.
 TOOLBOX37_API void InstallWindowTracking();
 
-// Enabled, and not blocked by another application-modal window.
+// Enabled, and not blocked by an application-modal window (one it does not stand above as a transient).
 TOOLBOX37_API bool EffectivelyEnabled(const QWidget* widget);
 // Brings a window to the top of the window order and activates it.
 TOOLBOX37_API void BringToTop(QWidget* window);

@@ -10,6 +10,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/ui/Twips.h"
 
 namespace Toolbox37 {
@@ -69,6 +70,13 @@ std::string DisplayModeText(const DisplayModeRecord& m) {
   return s + std::to_string(m.DisplayFrequency) + "Hz";
 }
 
+void ReportDisplayModeChange(int32_t result) {
+  if (result >= -5 && result <= -1) hooks::MsgBox("Unable to change to the selected mode.", hooks::mbOKOnly, "");
+  else if (result == 1)
+    hooks::MsgBox("The new display settings won't take effect until you restart Windows.",
+                  hooks::mbOKOnly | hooks::mbInformation, "");
+}
+
 }  // namespace detail
 
 clsUtil__Screen::clsUtil__Screen(HelperKey) {
@@ -124,8 +132,9 @@ std::string clsUtil__Screen::Fonts(int16_t Item) const {
 }
 
 int32_t clsUtil__Screen::ChangeDisplayMode(int16_t Item) {
-  // SetDisplayMode only ever reports 0 (done) here, which shows no message.
-  return SetDisplayMode(Item);
+  int32_t result = SetDisplayMode(Item);
+  detail::ReportDisplayModeChange(result);
+  return result;
 }
 
 int32_t clsUtil__Screen::SetDisplayMode(int16_t Item) {

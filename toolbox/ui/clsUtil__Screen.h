@@ -70,7 +70,7 @@ class TOOLBOX37_API clsUtil__Screen {
   float TwipsPerPixelX() const { return twipsX_; }
   float TwipsPerPixelY() const { return twipsY_; }
   int16_t CurrentDisplayMode() const { return current_; }
-  // SetDisplayMode; its result 0 shows no message.
+  // SetDisplayMode, then the message for its result (see detail::ReportDisplayModeChange); returns the result.
   int32_t ChangeDisplayMode(int16_t Item);
   // 0 (done) for the current mode, which changes nothing; an Item outside the list fails with error 9.
   int32_t SetDisplayMode(int16_t Item);
@@ -86,6 +86,9 @@ class TOOLBOX37_API clsUtil__Screen {
 namespace detail {
 // The description of a display mode as DisplayModesText gives it.
 TOOLBOX37_API std::string DisplayModeText(const DisplayModeRecord& mode);
+// The box ChangeDisplayMode shows for a result of the display-settings change: -5..-1 "Unable to change to the
+// selected mode.", 1 (restart needed) an information box; nothing for other results.
+TOOLBOX37_API void ReportDisplayModeChange(int32_t result);
 }  // namespace detail
 
 }  // namespace Toolbox37

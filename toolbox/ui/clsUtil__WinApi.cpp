@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/clsUtil__Hex.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -21,11 +22,7 @@ namespace Toolbox37 {
 
 namespace {
 
-std::string Hex(int32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(value));
-  return buf;
-}
+std::string Hex(int32_t value) { return detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(value, 0); }
 
 // What a read into a buffer of `size` characters gives: at most size - 1 characters.
 std::string Cut(std::string text, size_t size) {

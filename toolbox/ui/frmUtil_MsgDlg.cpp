@@ -13,6 +13,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/core/clsUtil__String.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/MsgDlgPictures.h"
 #include "toolbox/ui/Twips.h"
@@ -83,6 +84,15 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   imgPicture->setObjectName("imgPicture");
   imgPicture->setGeometry(ui::PixelRect(240, 240, 480, 480));
   imgPicture->hide();
+
+  // The hidden store of the built-in pictures.
+  for (int k = 0; k <= 10; ++k) {
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QString("imgIcon(%1)").arg(k));
+    icon->setPixmap(ui::MsgDlgPicture(k));
+    icon->hide();
+    imgIcon[static_cast<size_t>(k)] = icon;
+  }
 
   static const int lefts[] = {0, 1020, 2460, 3900, 5340, 6780, 8220};
   for (int k = 1; k <= 6; ++k) {
@@ -268,11 +278,7 @@ void frmUtil_MsgDlg::CancelButton_(int16_t value) {
 }
 
 void frmUtil_MsgDlg::Details_(const std::string& value) {
-  std::string text;
-  for (char c : value) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
+  const std::string text = detail::Internal<clsUtil__String>().StrReplace(value, "\n", "\r\n");
   EnsureNative().Details = text;
   if (m_view) m_view->txtDetails->setPlainText(ui::DisplayText(text));
 }
@@ -294,15 +300,19 @@ void frmUtil_MsgDlg::Caption_(const std::string& value) { SetTitle(value); }
 
 bool frmUtil_MsgDlg::Picture(QPixmap& out) const {
   if (m_icon.IsEmpty()) return false;
+  // The built-in pictures come from the window's hidden store.
+  auto builtIn = [this](int k) {
+    return m_view ? m_view->imgIcon[static_cast<size_t>(k)]->pixmap() : ui::MsgDlgPicture(k);
+  };
   int index = 0;
   double number = 0;
   if (m_icon.IsString() && !ParseNumber(m_icon.Get<std::string>(), number)) {
-    if (!out.load(cp1252::ToQString(m_icon.Get<std::string>()))) out = ui::MsgDlgPicture(0);
+    if (!out.load(cp1252::ToQString(m_icon.Get<std::string>()))) out = builtIn(0);
     return true;
   }
   if (m_icon.IsString()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(number)));
   else if (m_icon.IsNumericType()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(m_icon.ToDouble())));
-  out = ui::MsgDlgPicture(index);
+  out = builtIn(index);
   return true;
 }
 
@@ -405,6 +415,8 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
     return;
   }
 
+  // A dialog that is showing modally cannot be shown modally again (its window is already up).
+  if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   QWidget* reference = ui::ActiveWindow();
   if (reference == v) reference = nullptr;
   v->setWindowModality(Qt::ApplicationModal);

@@ -28,6 +28,7 @@ class TOOLBOX37_API frmUtil_MsgDlgView : public QDialog {
 
   QLabel* lblText;
   QLabel* imgPicture;
+  std::array<QLabel*, 11> imgIcon{};  // 0..10, hidden
   std::array<QPushButton*, 7> cmdButton{};  // 1..6
   QPushButton* cmdDetails;
   QPlainTextEdit* txtDetails;

@@ -17,13 +17,15 @@
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
+#include "toolbox/ui/WrapButton.h"
 
 namespace Toolbox37 {
 
 namespace {
 
+// The captions wrap where a button is too narrow for them on one line.
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* b = new QPushButton(caption, parent);
+  auto* b = new ui::WrapButton(caption, parent);
   b->setObjectName(name);
   b->setGeometry(geometry);
   return b;

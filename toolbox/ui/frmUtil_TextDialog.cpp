@@ -196,6 +196,8 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
       v->show();
       return;
     case ucModal_:
+      // A dialog that is showing modally cannot be shown modally again (its window is already up).
+      if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
       KeepOnTop();
       v->setWindowModality(Qt::ApplicationModal);
       ui::PlaceCentred(v, nullptr);

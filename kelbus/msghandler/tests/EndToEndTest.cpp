@@ -9,6 +9,7 @@
 #include "sim/kelbus/KelbusSimLink.h"
 #include "sim/kelbus/KelbusSimPty.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/tests/TestSupport.h"
 
 namespace Telh55 {
@@ -230,6 +231,22 @@ TEST(MsgEndToEnd, ClosedPortAndOtherProtocols) {
   st.handler->MsgProtocol(cmhe_Raw_);
   st.handler->MsgOutputCount(256);
   EXPECT_EQ(Toolbox37::test_support::ErrorOf([&] { st.handler->MsgExecute(); }).Number(), Toolbox37::errOverflow);
+}
+
+TEST(MsgEndToEnd, ExchangesPumpNoWindowMessages) {
+  // Nothing inside an exchange lets the host's window messages run, so no other telegram can start in its waits:
+  // neither the poll delays nor the driver's cycles.
+  InProcessStation st;
+  int pumps = 0;
+  auto previous = Toolbox37::hooks::SetPumpHandler([&] { ++pumps; });
+  st.controller.OnTelegram(0x0112, [](const ControllerSim::Request&) { return std::optional<Bytes>(Bytes{}); });
+  st.Telegram(0x0301, {}, 10);  // unknown: every poll rejected until the time-out
+  EXPECT_EQ(st.handler->MsgExecute(200, 20, 200, 20), cmhb_ErrKelbus_S2M_Reject_);
+  st.Telegram(0x0112, {}, 10);
+  EXPECT_EQ(st.handler->MsgExecute(), cmhb_OK_);
+  Toolbox37::hooks::SetPumpHandler(previous);
+  EXPECT_GT(st.bus.Trace().size(), 8u);
+  EXPECT_EQ(pumps, 0);
 }
 
 // The host's set-up on a real serial port: the simulated controller on a pseudo-terminal mapped as COM1, real

@@ -18,6 +18,11 @@ using testing::Stale;
 using testing::Tok;
 using Toolbox37::test_support::ErrorOf;
 
+// Places the clock's millisecond count so that it wraps at 2^32 in ms milliseconds (0: leaves it).
+void WrapMsCountIn(Toolbox37::VirtualTimeSource& clock, uint32_t ms) {
+  if (ms != 0) clock.SetMsOffset(0u - static_cast<uint32_t>(clock.Peek() / 1'000'000) - ms);
+}
+
 TEST(MsgExchange, RequestHeaderOfEachProtocol) {
   struct Case {
     cmhe_MsgProtocol protocol;
@@ -154,18 +159,22 @@ TEST(MsgExchange, PollsThatNoRetryCountsAreBounded) {
     cmhb_TransmErrors result;
   };
   const Case cases[] = {{Tok(20), cmhb_ErrKelbus_S2S_CycleDone_}, {Stale(), cmhb_ErrKelbus_S2M_Reject_}};
-  for (const Case& c : cases) {
-    ScriptedHandler s(NoExtraTokens());
-    s.Telegram(0x0301, {}, 10);
-    s.bus->tokens.assign(1000, c.token);
-    EXPECT_EQ(s.handler.MsgExecute(), c.result);
-    EXPECT_EQ(s.bus->Count('T'), 101u);
+  // The millisecond count as it starts, and one that wraps at 2^32 during the exchange.
+  for (uint32_t wrapInMs : {0u, 40u}) {
+    for (const Case& c : cases) {
+      ScriptedHandler s(NoExtraTokens());
+      WrapMsCountIn(*s.clock, wrapInMs);
+      s.Telegram(0x0301, {}, 10);
+      s.bus->tokens.assign(1000, c.token);
+      EXPECT_EQ(s.handler.MsgExecute(), c.result);
+      EXPECT_EQ(s.bus->Count('T'), 101u);
 
-    // With a time-out given, they also end when it has passed.
-    s.bus->trace.clear();
-    s.bus->cycleNs = 10'000'000;
-    EXPECT_EQ(s.handler.MsgExecute(0, 0, 95, 0), c.result);
-    EXPECT_EQ(s.bus->Count('T'), 10u);
+      // With a time-out given, they also end when it has passed.
+      s.bus->trace.clear();
+      s.bus->cycleNs = 10'000'000;
+      EXPECT_EQ(s.handler.MsgExecute(0, 0, 95, 0), c.result) << wrapInMs;
+      EXPECT_EQ(s.bus->Count('T'), 10u) << wrapInMs;
+    }
   }
 }
 
@@ -282,11 +291,15 @@ TEST(MsgExchange, TimeOutsReplaceTheRetryCountsWhileTheyAreGiven) {
   struct Case {
     int32_t code;
     int32_t args[4];
+    uint32_t wrapInMs = 0;
   };
-  // A slave that rejects (or does not answer) every poll; 5 ms per cycle.
-  const Case cases[] = {{12, {500, 50, 0, 0}}, {9, {0, 0, 500, 50}}};
+  // A slave that rejects (or does not answer) every poll; 5 ms per cycle. The millisecond count as it starts, or
+  // one that wraps at 2^32 during the exchange.
+  const Case cases[] = {{12, {500, 50, 0, 0}}, {9, {0, 0, 500, 50}}, {12, {500, 50, 0, 0}, 300},
+                        {9, {0, 0, 500, 50}, 300}};
   for (const Case& c : cases) {
     ScriptedHandler s(NoExtraTokens());
+    WrapMsCountIn(*s.clock, c.wrapInMs);
     s.bus->cycleNs = 5'000'000;
     s.Telegram(0x0301, {}, 10);
     s.bus->tokens.assign(1000, Tok(c.code));
@@ -294,8 +307,8 @@ TEST(MsgExchange, TimeOutsReplaceTheRetryCountsWhileTheyAreGiven) {
     EXPECT_EQ(s.handler.MsgExecute(c.args[0], c.args[1], c.args[2], c.args[3]), c.code);
     const int64_t elapsedMs = (s.clock->Peek() - start) / 1'000'000;
     // A poll every 55 to 56 ms (the delay waits whole milliseconds): the ninth or the tenth ends past 500 ms.
-    EXPECT_GE(s.bus->Count('T'), 9u) << c.code;
-    EXPECT_LE(s.bus->Count('T'), 10u) << c.code;
+    EXPECT_GE(s.bus->Count('T'), 9u) << c.code << " " << c.wrapInMs;
+    EXPECT_LE(s.bus->Count('T'), 10u) << c.code << " " << c.wrapInMs;
     EXPECT_GE(elapsedMs, 500);
     EXPECT_LT(elapsedMs, 560);
   }
@@ -469,6 +482,38 @@ TEST(MsgExchange, UnknownProtocolAndFailingEventHandlers) {
   h.BeforeMsgExecute.Connect([] { Toolbox37::Raise(20000, "host", "refused"); });
   EXPECT_EQ(ErrorOf([&] { h.MsgExecute(); }).Description(), "refused");
   EXPECT_EQ(after, 1);
+}
+
+TEST(MsgExchange, ExchangeThatAHostStartsInsideAnotherLeavesBothWhole) {
+  // A host that runs a telegram from its BeforeMsgExecute handler: the inner exchange runs to its end, then the outer
+  // one builds its header with the next counters and checks its reply against them.
+  ScriptedHandler s(NoExtraTokens());
+  clsHandler& h = s.handler;
+  std::vector<cmhb_TransmErrors> inner;
+  std::vector<std::tuple<cmha_TransmStatus, cmhb_TransmErrors, bool>> after;
+  h.AfterMsgExecute.Connect(
+      [&](cmha_TransmStatus st, cmhb_TransmErrors e, bool changed) { after.emplace_back(st, e, changed); });
+  bool started = false;
+  h.BeforeMsgExecute.Connect([&] {
+    if (started) return;
+    started = true;
+    inner.push_back(h.MsgExecute());
+  });
+  s.Telegram(0x0301, {0x11}, 12);
+  // The inner reply, the inner reply fetched again (counters 1: stale for the outer request), the outer reply.
+  const Bytes innerReply{0, 12, 1, 3, 126, 1, 5, 3, 1, 0, 0xB0, 0xB1};
+  s.bus->tokens = {Raw(innerReply), Raw(innerReply), Answer(2)};
+  EXPECT_EQ(h.MsgExecute(), cmhb_OK_);
+  EXPECT_EQ(inner, std::vector<cmhb_TransmErrors>{cmhb_OK_});
+  EXPECT_EQ(s.bus->trace, "CTCTT");
+  ASSERT_EQ(s.bus->sent.size(), 2u);
+  EXPECT_EQ(s.bus->sent[0][cmhf_MSP_TaskNo_], 1);
+  EXPECT_EQ(s.bus->sent[1][cmhf_MSP_TaskNo_], 2);
+  EXPECT_EQ(s.bus->sent[1][cmhf_MSP_Db00_], 0x11);
+  EXPECT_EQ(h.MsgInput(cmhf_MSP_TaskNo_), 2);
+  EXPECT_EQ(h.MsgInput(cmhf_MSP_Db00_), 0xA0);
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_EQ(h.Info(cmhc_TransmOnlineCount_).ToLong(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kelbus/msghandler/HandlerBus.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "sim/controller/MessageLayer.h"
+#include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
@@ -64,6 +65,8 @@ class ScriptedBus : public detail::HandlerBus {
   int64_t cycleNs = 0;
   // Runs after every cycle.
   std::function<void()> afterCycle;
+  // A loop that would never end fails the test instead of hanging it.
+  size_t maxCycles = 5000;
 
   bool Open() override { return open; }
   int32_t SlaveAddress() override { return slave; }
@@ -111,6 +114,7 @@ class ScriptedBus : public detail::HandlerBus {
 
  private:
   void Cycle() {
+    if (trace.size() > maxCycles) Toolbox37::Raise(Toolbox37::LibError, "ScriptedBus", "runaway exchange");
     if (clock) clock->Advance(cycleNs);
     if (afterCycle) afterCycle();
   }

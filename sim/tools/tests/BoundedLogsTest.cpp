@@ -1,6 +1,5 @@
-// A simulated controller that answers for days keeps bounded traces and logs: the link layer's cycle trace, the
-// message layer's request log and the controller's records keep their latest entries only (in-process, on the
-// virtual clock).
+// A simulated controller that answers for days keeps bounded logs: the message layer's request log and the
+// controller's records keep their latest entries only (in-process, on the virtual clock).
 #include <gtest/gtest.h>
 
 #include "kelbus/driver/tests/InProcessBench.h"
@@ -11,13 +10,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(SimulatedControllerLogs, TraceRequestsAndRecordsKeepTheLatestEntries) {
+TEST(SimulatedControllerLogs, RequestsAndRecordsKeepTheLatestEntries) {
   Kelbus55::testing::InProcessBench b;
   ControllerSim::MessageLayer layer(b.sim, 1);
   ControllerSim::ControllerModel controller;
   controller.Attach(layer);
-  b.sim.TraceLimit(4);
-  layer.RequestLimit(3);
+  layer.KeepRequests(3);
 
   // Ten boot-counter queries, each with its own task counter, and their replies.
   for (uint8_t i = 0; i < 10; ++i) {
@@ -28,30 +26,11 @@ TEST(SimulatedControllerLogs, TraceRequestsAndRecordsKeepTheLatestEntries) {
     ASSERT_EQ(b.driver.TransmToken(rx, n), 0) << int(i);
     EXPECT_EQ(rx[2], i);
   }
-  const std::vector<KelbusSim::Cycle> trace = b.sim.Trace();
-  ASSERT_EQ(trace.size(), 4u);
-  for (size_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(trace[k].number, 17 + k);
-    EXPECT_EQ(trace[k].kind, k % 2 == 0 ? KelbusSim::Cycle::Command : KelbusSim::Cycle::Token);
-  }
-  EXPECT_EQ(trace[2].message[2], 9);  // the last query
   const std::vector<ControllerSim::Request> requests = layer.Requests();
   ASSERT_EQ(requests.size(), 3u);
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(requests[k].taskA, int32_t(7 + k));
 
-  // A smaller limit drops the oldest at once; a cleared trace numbers on.
-  b.sim.TraceLimit(1);
-  ASSERT_EQ(b.sim.Trace().size(), 1u);
-  EXPECT_EQ(b.sim.Trace()[0].number, 20u);
-  b.sim.ClearTrace();
-  EXPECT_TRUE(b.sim.Trace().empty());
-  Bytes rx(258);
-  int32_t n = 0;
-  EXPECT_EQ(b.driver.TransmToken(rx, n), Kelbus55::cdrd_S2M_Reject_);
-  ASSERT_EQ(b.sim.Trace().size(), 1u);
-  EXPECT_EQ(b.sim.Trace()[0].number, 21u);
-
-  // The controller's records: erased flash sectors, one per query.
+  // The controller's records: erased flash sectors, one per request.
   const size_t limit = ControllerSim::ControllerModel::RecordLimit;
   for (size_t k = 0; k < limit + 5; ++k)
     ASSERT_TRUE(controller.Answer(0x0502, {static_cast<uint8_t>(k / 256), static_cast<uint8_t>(k % 256)}));

@@ -129,7 +129,8 @@ TEST(AnalogInputs, Pt100Temperatures) {
   // No finite resistance once the correction's denominator vanishes.
   EXPECT_EQ(Read(b, 22, 1000000000, 1), -999999);
   EXPECT_EQ(Read(b, 22, 1000000000, 3), -9999);
-  EXPECT_EQ(Read(b, 22, 900000000, 1), -999999);
+  // A corrected value beyond the 32-bit range overflows.
+  EXPECT_EQ(ErrorOf([&] { Read(b, 22, 900000000, 1); }).Number(), Toolbox37::errOverflow);
 }
 
 TEST(AnalogInputs, ChannelAndConversionMatrix) {

@@ -314,27 +314,65 @@ TEST(DeviceInfo, FailuresEndTheQueryWithTheFailingTelegramsCode) {
     b.ctl.Override(0x0107, Bytes{});
     EXPECT_EQ(b.tlg.Tlg_DeviceInfo_Query_(flags), Telh55::cmhb_ErrTelh_IncorrMessageLen_) << int(flags);
   }
-  // The clock RAM of model 4: the query reports the failing telegram's error, never success, and the items it
-  // would have set keep their values.
-  {
+  // The clock RAM of model 4, failing at any of its steps (the n-th telegram of its kind fails): the query reports
+  // the failing telegram's error, never success, though the handler's last exchange, the control register written
+  // back, succeeded; the items it would have set keep their values.
+  struct Step {
+    const char* what;
+    int32_t telegram, skip;
+    Bytes wrongReply;
+  };
+  const Step steps[] = {
+      {"control read", 0x0107, 0, {1, 2}},      {"control write", 0x0501, 0, {1}},
+      {"first address write", 0x0501, 1, {1}},  {"first data read", 0x0107, 1, {1, 2}},
+      {"data read of byte 2", 0x0107, 3, {}},   {"last data read", 0x0107, 16, {1, 2}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
     SimBench b(4);
     ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), 0);
     auto id = ControllerSim::PresetIdentity(4);
     id.containerID = "OTHER000000";
     id.typeA = id.typeB = 7;
     b.ctl.Identify(id);
-    b.ctl.Override(0x0107, Bytes{}, 1, 3);  // the data read of byte 2 gets a reply of the wrong length
+    b.ctl.Override(s.telegram, s.wrongReply, 1, s.skip);
     EXPECT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), Telh55::cmhb_ErrTelh_IncorrMessageLen_);
-    // The control register was written back successfully after the failed read.
-    EXPECT_EQ(b.handler->TransmError(), Telh55::cmhb_OK_);
+    if (s.telegram != 0x0107 || s.skip != 0) {
+      EXPECT_EQ(b.handler->TransmError(), Telh55::cmhb_OK_);
+    }
     EXPECT_EQ(Text(b, 9), "RZAU4000004");
     EXPECT_EQ(Text(b, 10), "4");
     EXPECT_EQ(Text(b, 11), "4,4");
-    // The control register was restored after the failure.
+    // The control register is as it was.
     EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::ClockControlRegister), 0x02);
     ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), 0);
     EXPECT_EQ(Text(b, 9), "OTHER000000");
   }
+}
+
+TEST(DeviceInfo, EndlessPollingKeepsTheSimulatedControllersRecordsBounded) {
+  // The tester identifies the controller every 555 ms for as long as it runs: the controller answers every poll
+  // alike and keeps only the latest requests and bus cycles.
+  SimBench b(4);
+  size_t telegrams = 0;
+  for (int poll = 0; poll < 40; ++poll) {
+    const uint8_t flags = poll % 2 == 0 ? 13 : 9;
+    ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(flags), 0) << poll;
+    ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Val_ControllerModel_(), 4) << poll;
+    ASSERT_EQ(Text(b, 9), "RZAU4000004") << poll;
+    ASSERT_EQ(Text(b, 11), "4,4") << poll;
+    telegrams += flags == 13 ? 38 : 37;
+  }
+  ASSERT_GT(telegrams, 1400u);
+  const auto requests = b.layer.Requests();
+  EXPECT_EQ(requests.size(), 1000u);
+  EXPECT_EQ(requests.back().telegram, 0x0501);  // the latest: the control register written back
+  EXPECT_EQ(b.bus.Trace().size(), 1000u);
+  const auto state = b.ctl.State();
+  EXPECT_EQ(state.malformed, 0);
+  EXPECT_TRUE(state.rs485Sent.empty());
+  EXPECT_TRUE(state.flashErased.empty());
+  EXPECT_TRUE(state.patternFills.empty());
 }
 
 }  // namespace

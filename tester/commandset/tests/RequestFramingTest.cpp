@@ -158,6 +158,8 @@ TEST(RequestFraming, ArgumentsOutsideTheirRangeRaiseBeforeAnythingIsSent) {
       {"dots 16", [](Tlg& t) { t.Tlg_LedWrite2_Command_(false, 0, 0, 0, 0, 0, 16, 0); }, 6},
       {"step 0x100", [](Tlg& t) { t.Tlg_StepMotorOutput_Command_(0x100); }, 6},
       {"lcd line 13", [](Tlg& t) { t.Tlg_LcdWrite_Command_(13, "A"); }, 6},
+      {"lcd line 2^30", [](Tlg& t) { t.Tlg_LcdWrite_Command_(0x40000000, "A"); }, 6},  // x 20 is no 32-bit value
+      {"dots 2^28", [](Tlg& t) { t.Tlg_LedWrite2_Command_(false, 0, 0, 0, 0, 0, 0x10000000, 0); }, 6},
       {"lcd 246 characters", [](Tlg& t) { t.Tlg_LcdWrite_Command_(0, std::string(246, 'A')); }, 9},
       {"lcd 256 characters", [](Tlg& t) { t.Tlg_LcdWrite_Command_(0, std::string(256, 'A')); }, 6},
       {"clock 25600",

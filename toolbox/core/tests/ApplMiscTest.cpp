@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "FileTestSupport.h"
 #include "toolbox/core/Error.h"
@@ -229,4 +233,31 @@ TEST(Misc, StartWebBrowserPassesTheAddressAsOneArgument) {
   EXPECT_EQ(boxes.boxes[2].Text, "Cannot show the page:           \n\n" + url + "\n\nError 10000: broken");
   for (const auto& b : boxes.boxes) EXPECT_EQ(b.Style, hooks::mbOKOnly | hooks::mbExclamation);
   clsUtil__Misc::SetBrowserLauncher(old);
+}
+
+TEST(Misc, StartWebBrowserStartsTheDesktopOpenerWithoutAShell) {
+  // A stand-in "xdg-open" on the PATH writes the arguments it got, one per line, and their count.
+  filetest::TempDir dir;
+  const std::string out = dir / "args.txt";
+  filetest::WriteBytes(dir / "xdg-open",
+                       "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + out +
+                           ".tmp'\nmv '" + out + ".tmp' '" + out + "'\n");
+  ::chmod((dir / "xdg-open").c_str(), 0755);
+  const char* oldPath = ::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", (dir.Path() + ":" + savedPath).c_str(), 1);
+  auto old = clsUtil__Misc::SetBrowserLauncher({});  // the default launcher
+
+  const std::string url = "http://example.invalid/a b?x=\"1\";touch '" + dir.Path() + "/shell' $(id) --new-window";
+  BoxRecorder boxes;
+  EXPECT_TRUE(Misc().StartWebBrowser(Variant(), url).IsEmpty());
+  // The opener runs detached: wait for what it wrote (bounded, generous for a loaded machine).
+  for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::setenv("PATH", savedPath.c_str(), 1);
+  clsUtil__Misc::SetBrowserLauncher(old);
+
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(filetest::ReadBytes(out), "1\n" + url + "\n");  // one argument, unchanged
+  EXPECT_FALSE(std::filesystem::exists(dir / "shell"));     // nothing of it was run
 }

@@ -2,12 +2,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 
+#include "sim/FdIo.h"
 #include "sim/PtyPair.h"
 #include "toolbox/core/tests/ErrorCapture.h"
+#include "toolbox/core/tests/Unprivileged.h"
 #include "sim/ScriptedPeer.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
@@ -104,6 +108,18 @@ TEST_F(CommControlTest, ErrorNumbers) {
 
 TEST_F(CommControlTest, OpeningIsExclusive) {
   com.PortOpen(true);
+  // The device is marked for exclusive use (the kernel refuses further opens by unprivileged users).
+  {
+    const int probe = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (probe < 0) {
+      EXPECT_EQ(errno, EBUSY);  // an unprivileged test run meets the mark itself
+    } else {
+      int exclusive = 0;
+      ASSERT_EQ(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
+      EXPECT_NE(exclusive, 0);
+      ::close(probe);
+    }
+  }
   CommControl other;
   EXPECT_EQ(ErrorNumberOf([&] { other.PortOpen(true); }), comPortAlreadyOpen);
   EXPECT_FALSE(other.PortOpen());
@@ -120,6 +136,44 @@ TEST_F(CommControlTest, OpeningIsExclusive) {
   ::close(held);
   com.PortOpen(true);
   EXPECT_TRUE(com.PortOpen());
+}
+
+// What an operator's program (an unprivileged user) meets: a device it may not open, and a device that another
+// control holds open.
+TEST_F(CommControlTest, UnprivilegedOpeningErrors) {
+  ASSERT_EQ(::chmod(map.File().c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool held;
+    int32_t number;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"no permission", 0000, false, comPortInvalid, "dialout"},
+      {"held by another control", 0666, true, comPortAlreadyOpen, "Port already open"},
+      // The exclusive mark goes with the control's close, also where the device stays open elsewhere (as a
+      // pseudo-terminal whose other end is open).
+      {"closed again by the other control", 0666, false, 0, "opened"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), c.mode), 0);
+    if (c.held) com.PortOpen(true);
+    const std::string report = testutil::RunUnprivileged([] {
+      try {
+        CommControl child;
+        child.PortOpen(true);
+      } catch (const Error& e) {
+        return std::to_string(e.Number()) + " " + e.Description();
+      }
+      return std::string("opened");
+    });
+    if (c.number != 0) {
+      EXPECT_EQ(report.rfind(std::to_string(c.number) + " ", 0), 0u) << c.what << ": " << report;
+    }
+    EXPECT_NE(report.find(c.text), std::string::npos) << c.what << ": " << report;
+    if (c.held) com.PortOpen(false);
+  }
 }
 
 TEST_F(CommControlTest, SettingsParseAndReadBackNormalised) {
@@ -312,16 +366,26 @@ TEST_F(CommControlTest, CommEventsComeFromTheEventLoop) {
     ++events;
     EXPECT_EQ(com.CommEvent(), comEvReceive);
   });
+  // Runs the event loop until done() holds, for at most 10 s of real time (a loaded machine may be slow to
+  // deliver the notifier's event).
+  auto pumpUntil = [](const std::function<bool()>& done) {
+    const int64_t end = sim::MonotonicMs() + 10'000;
+    while (!done() && sim::MonotonicMs() < end) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (!done()) ::usleep(1000);
+    }
+  };
   com.RThreshold(1);
   com.PortOpen(true);
   pty.Write("x");
-  for (int i = 0; i < 100 && events == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  pumpUntil([&] { return events > 0; });
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   EXPECT_EQ(events, 1);
   // A handler may close the port from inside the event.
   com.OnComm.DisconnectAll();
   com.OnComm.Connect([&] { com.PortOpen(false); });
   pty.Write("y");
-  for (int i = 0; i < 100 && com.PortOpen(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  pumpUntil([&] { return !com.PortOpen(); });
   EXPECT_FALSE(com.PortOpen());
 }
 

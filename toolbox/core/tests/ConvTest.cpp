@@ -213,6 +213,19 @@ TEST(ConvElecEng, NumberToEngineering) {
   EXPECT_EQ(Conv().Num2ElecEng(Variant(4.7f)), Variant("4.7"));  // a Single keeps its own digits
 }
 
+TEST(ConvElecEng, SingleValuesKeepTheirDigitsWhenScaled) {
+  // Codes read as Singles and written back: the scaled value has the Single's 7 digits.
+  struct Case {
+    const char* code;
+    const char* text;
+  } cases[] = {{"4k7", "4.7K"}, {"2M2", "2.2M"}, {"4m7", "4.7m"}, {"100n", "100n"},
+               {"47p", "47p"},  {"1u5", "1.5u"}, {"3R3", "3.3"},  {"1,2", "1.2"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Conv().Num2ElecEng(Variant(Conv().ElecEng2Num(c.code))).ToString(), c.text) << c.code;
+  EXPECT_EQ(Conv().Num2ElecEng(Variant(0.0047f)).ToString(), "4.7m");
+  EXPECT_EQ(Conv().Num2ElecEng(Variant(-3.3e-8f)).ToString(), "-33n");
+}
+
 TEST(ConvElecEng, EngineeringTextFollowsTheUserLocale) {
   ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(Conv().Num2ElecEng(Variant(4700)), Variant("4,7K"));

@@ -273,6 +273,13 @@ TEST(FileHelpers, FoldersFilesAndProbes) {
   EXPECT_FALSE(Files().FolderExists(dir / "a/x/y"));  // stops at the empty part
   WriteBytes(dir / "plain", "x");
   ExpectError([&] { Files().CreatePath(dir / "plain/sub"); }, errFileAlreadyExists);  // a file is in the way
+  {  // a relative path: its first folder takes the root's place and is created too
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Files().CreatePath("rel/x/");
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(Files().FolderExists(dir / "rel/x"));
+  }
 
   EXPECT_TRUE(Files().FileExists(dir / "plain"));
   EXPECT_FALSE(Files().FileExists(dir / "a"));

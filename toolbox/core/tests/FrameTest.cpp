@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,19 +421,105 @@ TEST_F(FrameTest, PerformanceCounterWarning) {
   EXPECT_EQ(boxes.size(), 3u);
 }
 
-TEST_F(FrameTest, DriverStepsDoNothingHere) {
+namespace {
+
+// Records what the start-up steps ask of the port-I/O driver (which this system does not have).
+struct DriverRecorder {
+  std::vector<std::string> installs;
+  int removals = 0;
+  std::function<void(const std::string&)> onInstall;
+  detail::PortIODriverActions old;
+  DriverRecorder() {
+    old = detail::SetPortIODriverActions({[this](const std::string& f) {
+                                            installs.push_back(f);
+                                            if (onInstall) onInstall(f);
+                                          },
+                                          [this] { ++removals; }});
+  }
+  ~DriverRecorder() { detail::SetPortIODriverActions(old); }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, DriverSetUpFolders) {
+  DriverRecorder driver;
   Utl u;
-  std::string folder = "  /opt/driver/  ";
-  u.Initialize_OtherClient(folder);
-  u.Initialize_OtherClient();  // no folder and no client object
+  using Folders = std::vector<std::string>;
+  // Discarded by default for component libraries, or on request.
+  u.Initialize_ComLibrary("/opt/driver");
+  u.Initialize_OtherClient("/opt/driver", true);
+  EXPECT_EQ(driver.installs, Folders{});
+
+  // A given folder loses the blanks around it and one trailing separator.
+  struct Case {
+    const char* given;
+    const char* used;
+  } cases[] = {
+      {"  /opt/driver/  ", "/opt/driver"}, {"/opt/driver", "/opt/driver"}, {"/opt//", "/opt/"},
+      {" C:\\Drivers\\ ", "C:\\Drivers"},  {"/", ""},
+  };
+  for (const Case& c : cases) {
+    driver.installs.clear();
+    u.Initialize_OtherClient(c.given);
+    EXPECT_EQ(driver.installs, Folders{c.used}) << '"' << c.given << '"';
+  }
+  // No folder and no client object: nothing to install from.
+  driver.installs.clear();
+  u.Initialize_OtherClient();
+  EXPECT_EQ(driver.installs, Folders{});
+
+  // No folder: the support-file folder of the stored client's application object (its "AddFiles" subfolder
+  // while it runs in its development environment), also for a later component-library initialisation.
   u.Initialize_HostProgram(Global());
+  u.Initialize_ComLibrary("", false);
+  ::setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
+  u.Initialize_HostProgram(Global());
+  ::unsetenv("TOOLBOX37_DESIGN_EXE");
+  EXPECT_EQ(driver.installs, (Folders{"/opt/rz5k", "/opt/rz5k", "/opt/rz5k/AddFiles"}));
+
+  // The service member takes the folder unchanged.
+  driver.installs.clear();
+  std::string folder = "  /opt/driver/  ";
   u.xInstallPortIODriver(folder);
-  u.xRemovePortIOSysDriver();
+  EXPECT_EQ(driver.installs, Folders{"  /opt/driver/  "});
   EXPECT_EQ(folder, "  /opt/driver/  ");
+
+  // The Windows-9x family has no driver to set up.
+  detail::LibState::Get().Win9x = true;
+  driver.installs.clear();
+  u.Initialize_OtherClient(folder);
+  u.xInstallPortIODriver(folder);
+  EXPECT_EQ(driver.installs, Folders{});
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameTest, DriverInstallationErrorEndsTheInitialisationBeforeThePerformanceWarning) {
+  auto clock = std::make_shared<VirtualTimeSource>(1000000, 1000);
+  clock->SetPerformanceCounter(10000000, false);
+  ScopedClock scoped(clock);
+  DriverRecorder driver;
+  driver.onInstall = [](const std::string&) { Raise(LibError, "InstallPortIODriver", "refused"); };
+  Utl u;
+  Error e = ErrorOf([&] { u.Initialize_OtherClient("/opt/driver"); });
+  EXPECT_EQ(e.Source(), "InstallPortIODriver");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(u.Math(), nullptr);  // the helper objects were made first
+  driver.onInstall = nullptr;
+  answers = {hooks::mrOK};
+  u.Initialize_OtherClient("/opt/driver");
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(FrameTest, RemovingTheDriver) {
+  DriverRecorder driver;
+  Utl u;
+  u.xRemovePortIOSysDriver();
+  EXPECT_EQ(driver.removals, 1);
   EXPECT_TRUE(boxes.empty());
   // On the Windows-9x family removing the driver only informs.
   detail::LibState::Get().Win9x = true;
   u.xRemovePortIOSysDriver();
+  EXPECT_EQ(driver.removals, 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Title, "Notice - Removing Port I/O SYS Driver");
   EXPECT_EQ(boxes[0].Text, "This command does not have any effect with this operating system.");

@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil__Hex.h"
 #include "toolbox/core/tests/BoxRecorder.h"
@@ -122,7 +124,13 @@ TEST(Hex, OperandErrorsShowABoxThenRaise) {
   };
   for (const auto& c : cases) {
     BoxRecorder rec;
+    // Each beep request with the number of boxes shown before it.
+    std::vector<std::tuple<int16_t, int32_t, size_t>> beeps;
+    auto oldBip = detail::SetBipObserver([&](int16_t n, int32_t d) { beeps.emplace_back(n, d, rec.boxes.size()); });
     EXPECT_TRUE(Raises(c.call, 10000, c.member, c.message)) << c.member;
+    detail::SetBipObserver(oldBip);
+    // One beep of the stored tone, before the box.
+    EXPECT_EQ(beeps, (std::vector<std::tuple<int16_t, int32_t, size_t>>{{1, 0, 0}})) << c.member;
     ASSERT_EQ(rec.boxes.size(), 1u) << c.member;
     EXPECT_EQ(rec.boxes[0].Title, std::string("Error in \"") + c.member + "\"");
     EXPECT_EQ(rec.boxes[0].Text, c.message);

@@ -346,6 +346,29 @@ TEST(FileBuff, SaveIntoAMissingOrBlockedFolderFails) {
   EXPECT_EQ(ReadBytes(dir / "plain"), "x");
 }
 
+TEST(FileBuff, SaveOntoAReadOnlyFileFailsForEveryUser) {
+  // A file without any write permission bit is read-only, also for root: Save refuses it and leaves it whole.
+  TempDir dir;
+  const std::string path = dir / "locked.ini";
+  WriteBytes(path, "[S]\r\nK=1\r\n");
+  const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+  std::filesystem::permissions(path, readOnly);
+  clsUtil_FileBuff b;
+  b.File(path);
+  b.Load();
+  b.Insert("K2=2");
+  try {
+    b.Save();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), errPermissionDenied);
+    EXPECT_EQ(e.Source(), "Save");
+  }
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nK=1\r\n");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), readOnly);
+  EXPECT_EQ(filetest::FolderEntries(dir.Path()), std::vector<std::string>{"locked.ini"});
+}
+
 TEST(FileBuff, SaveKeepsPermissionsAndLinks) {
   TempDir dir;
   const std::string path = dir / "p.txt";

@@ -229,7 +229,8 @@ TEST_F(Checksums, Log10) {
   };
   const Bad bad[] = {
       {Variant(0.0), errInvalidProcedureCall}, {Variant(int32_t{-5}), errInvalidProcedureCall},
-      {Variant(true), errInvalidProcedureCall},  // True is -1 {Variant(), errInvalidProcedureCall},  // Empty is 0
+      {Variant(true), errInvalidProcedureCall},   // True is -1
+      {Variant(), errInvalidProcedureCall},       // Empty is 0
       {Variant("ten"), errTypeMismatch},        {Variant::Null(), errTypeMismatch},
       {Variant::Missing(), errTypeMismatch},
   };

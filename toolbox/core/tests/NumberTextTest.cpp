@@ -109,6 +109,8 @@ TEST(NumberCoercion, TextToNumberIgnoresTheCLocale) {
   } cleanup{made};
   if (!ok) GTEST_SKIP() << "no comma-decimal C locale can be set here";
   EXPECT_EQ(Variant("1.5").ToDouble(), 1.5);
+  EXPECT_EQ(Variant(2.25).ToString(), "2.25");
+  EXPECT_EQ(Variant(2.5f).ToString(), "2.5");
   EXPECT_EQ(Variant("-2.5e1").ToDouble(), -25);
   EXPECT_EQ(Variant("+1d2").ToDouble(), 100);
   EXPECT_EQ(Val("1.25"), 1.25);

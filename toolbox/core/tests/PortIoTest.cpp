@@ -3,6 +3,7 @@
 
 #include "sim/PtyPair.h"
 #include "toolbox/core/tests/ErrorCapture.h"
+#include "toolbox/core/tests/Unprivileged.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/EmulatedUart16550.h"
@@ -40,6 +41,21 @@ TEST(PortIo, UnboundAddresses) {
     EXPECT_EQ(ErrorNumberOf([&] { DlPortReadPortUchar(port); }), errInvalidProcedureCall);
     EXPECT_EQ(ErrorNumberOf([&] { DlPortWritePortUchar(port, 1); }), errInvalidProcedureCall);
   }
+}
+
+// Raw port access asked for by a process without the right: refused, recorded, and the parallel-port addresses
+// read as "no hardware" (a port instruction without the grant would end the process).
+TEST(PortIo, RawAccessWithoutTheRight) {
+  const std::string answer = testutil::RunUnprivileged([] {
+    portio::RequestRawAccess(true);
+    std::string a = std::to_string(DlPortReadPortUchar(0x379));
+    DlPortWritePortUchar(0x37A, 0x04);
+    a += " " + std::to_string(DlPortReadPortUchar(0x77A));
+    a += " " + std::to_string(ErrorNumberOf([] { DlPortReadPortUchar(0x3FD); }));
+    a += portio::RawAccessRefusal().empty() ? " no refusal" : " refused";
+    return a;
+  });
+  EXPECT_EQ(answer, "255 255 68 refused");
 }
 
 TEST(PortIo, StandardBases) {

@@ -342,5 +342,10 @@ TEST(StringFill, LongestRepetitionThatFits) {
   EXPECT_EQ(object->font.Size, 8);  // written back as a whole number
   EXPECT_TRUE(object->font.Bold);
   EXPECT_TRUE(Raises([] { Strn().CharFill(Variant("*"), nullptr); }, errObjectNotSet));
-  EXPECT_TRUE(Raises([&] { Strn().CharFill(Variant(""), object); }, errInvalidProcedureCall));
+  // Nothing to repeat gives an empty text; a character without width cannot be repeated to a width.
+  object->font = FontOf("Arial", 8.25, true);
+  EXPECT_EQ(Strn().CharFill(Variant(""), object), "");
+  EXPECT_EQ(object->font.Size, 8);  // the font is written back here too
+  object->perChar = 0;
+  EXPECT_TRUE(Raises([&] { Strn().CharFill(Variant("*"), object); }, errInvalidProcedureCall));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,27 @@ TEST_F(TimeBase, FrequencyZeroFailsConstructionWithDivisionByZero) {
     ADD_FAILURE() << "clsUtil_PrecisionTimer was constructed";
   } catch (const Error& e) {
     EXPECT_EQ(e.Number(), errDivisionByZero);
+  }
+}
+
+// On the real clock the counter is the monotonic clock in nanoseconds: a stopwatch interval lies within the
+// interval measured around it (no bound on how long anything takes).
+TEST(RealClockStopwatch, MicrosecondsOfTheMonotonicClock) {
+  clsUtil_PrecisionTimer t;
+  EXPECT_TRUE(t.Available());
+  EXPECT_EQ(t.Resolution().ToString(), "0.001");
+  for (int i = 0; i < 3; ++i) {
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    t.Start();
+    volatile double x = 0;
+    for (int k = 0; k < 100000; ++k) x = x + k;
+    Currency e = t.Elapsed();
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const double outerUs = static_cast<double>(after.tv_sec - before.tv_sec) * 1e6 +
+                           static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e3;
+    EXPECT_GE(e, Currency());
+    EXPECT_LE(e.ToDouble(), outerUs + 0.001);
   }
 }
 

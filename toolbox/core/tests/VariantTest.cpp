@@ -1,7 +1,6 @@
 // Variant: type codes, coercions, text forms, number parsing and comparison.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -190,26 +189,6 @@ TEST(Variant, ParseNumber) {
       EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
     }
   }
-}
-
-// Qt programs take the user's locale for the C library at start-up; numbers of the kit must still read and
-// write with a point.
-TEST(Variant, NumbersIgnoreTheProcessLocale) {
-  const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "da_DK.UTF-8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"};
-  const char* chosen = nullptr;
-  for (const char* l : commaLocales)
-    if (std::setlocale(LC_NUMERIC, l)) {
-      chosen = l;
-      break;
-    }
-  if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
-  double v = 0;
-  bool ok = ParseNumber("1.5", v);
-  std::string text = Variant(2.25).ToString();
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_TRUE(ok);
-  EXPECT_DOUBLE_EQ(v, 1.5);
-  EXPECT_EQ(text, "2.25");
 }
 
 TEST(Variant, CompareVariants) {

@@ -89,7 +89,9 @@ TEST_F(ScriptedPortList, InstalledPortsFromTheNames) {
        {"COM2:", "Redirected", "", 4},
        {"COMX", "Local Port", "", 3},
        {"ttyUSB4", "Local Port", "", 3}});
-  EXPECT_EQ(Numbers(*Comm().ComPortsInstalled()), (std::vector<int32_t>{0, 1, 2, 2, 3, 10}));
+  auto installed = Comm().ComPortsInstalled();
+  EXPECT_EQ(Numbers(*installed), (std::vector<int32_t>{0, 1, 2, 2, 3, 10}));
+  for (int32_t i = 1; i <= installed->Count(); ++i) EXPECT_EQ(installed->Item(i).VarType(), vbLong);
 }
 
 TEST_F(ScriptedPortList, PortInfoRecords) {

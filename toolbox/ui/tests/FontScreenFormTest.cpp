@@ -290,3 +290,32 @@ TEST_F(FormTest, WindowOnTop) {
   EXPECT_EQ(boxes[0].Title, "System Error - Sub SetWindow");
   EXPECT_EQ(boxes[0].Style, hooks::mbOKOnly | hooks::mbCritical);
 }
+
+TEST_F(FontTest, DisplayModeChangeMessages) {
+  struct Case {
+    int32_t result;
+    const char* text;
+    int32_t style;
+  } cases[] = {{-5, "Unable to change to the selected mode.", hooks::mbOKOnly},
+               {-1, "Unable to change to the selected mode.", hooks::mbOKOnly},
+               {1, "The new display settings won't take effect until you restart Windows.",
+                hooks::mbOKOnly | hooks::mbInformation},
+               {0, nullptr, 0},
+               {-6, nullptr, 0},
+               {2, nullptr, 0}};
+  for (const auto& c : cases) {
+    boxes.clear();
+    detail::ReportDisplayModeChange(c.result);
+    if (!c.text) {
+      EXPECT_TRUE(boxes.empty()) << c.result;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << c.result;
+    EXPECT_EQ(boxes[0].Text, c.text);
+    EXPECT_EQ(boxes[0].Style, c.style);
+  }
+  // The mode in use "changes" at once (0): no message.
+  boxes.clear();
+  EXPECT_EQ(detail::Internal<clsUtil__Screen>().ChangeDisplayMode(0), 0);
+  EXPECT_TRUE(boxes.empty());
+}

@@ -1,4 +1,5 @@
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -79,6 +80,8 @@ TEST(MsgDlgLayout, ConstantsAndFormulas) {
       {{3, 1215, 1000, 195, false, 0, 0, true}, 7005, 7005, 1500, 900, 1020, 240},
       // no buttons: the row formula still gives 1815, the height has no button row
       {{0, 1215, 1000, 200, false, 0, 0, false}, 1815, 1815, 1160, 905, 1020, 240},
+      // no buttons but details: the Details button makes a button row of its own
+      {{0, 1215, 1000, 200, false, 0, 0, true}, 2685, 2685, 1505, 905, 1020, 240},
       // a long text: the text decides, the row is centred under it
       {{1, 1215, 5000, 200, false, 0, 0, false}, 3255, 5480, 1505, 905, 2132.5, 240},
       // with a 480-twip picture the text starts right of it
@@ -229,6 +232,13 @@ TEST_F(MsgDlgTest, ModalShowingWithButtonsIconAndEsc) {
     auto* picture = v->findChild<QLabel*>("imgPicture");
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->pixmap().toImage(), ui::MsgDlgPicture(2).toImage());
+    // The eleven built-in pictures are hidden controls of the window.
+    for (int k = 0; k <= 10; ++k) {
+      auto* stored = v->findChild<QLabel*>(QString("imgIcon(%1)").arg(k));
+      ASSERT_NE(stored, nullptr) << k;
+      EXPECT_FALSE(stored->isVisible());
+      EXPECT_EQ(stored->pixmap().toImage(), ui::MsgDlgPicture(k).toImage());
+    }
     // The default button has the focus once the window is active.
     EXPECT_TRUE(uitest::PumpUntil([&] { return QApplication::focusWidget() == Button(v, 2); }));
     QTest::keyClick(v, Qt::Key_Escape);
@@ -543,4 +553,77 @@ TEST_F(MsgDlgTest, ResponderAnswersWithoutAWindow) {
   EXPECT_EQ(shown[0].Style, ucMsgDlg_QuasiModal_);
   EXPECT_EQ(shown[0].Text, "Text");
   EXPECT_EQ(shown[0].Icon, Variant(ucIconStop_));
+}
+
+TEST_F(MsgDlgTest, QuasiModalShowingInsideAModalWindowKeepsPumping) {
+  // A modal window's handler shows the dialog quasi-modally and waits for it: the dialog floats above the
+  // modal window (its owner), so its clicks, and the reads that deliver them, must not count as blocked.
+  QDialog modal;
+  modal.setWindowTitle("modal");
+  modal.resize(200, 100);
+  cls_frmUtil_MsgDlg dlg;
+  int16_t result = 0;
+  bool ownerDisabled = false;
+  QTimer::singleShot(0, &modal, [&] {
+    ASSERT_TRUE(uitest::PumpUntil([&] { return modal.isActiveWindow(); }));
+    dlg.Show(ucMsgDlg_QuasiModal_, "t", -1, "inside", ucButtonOKCancel_);
+    QWidget* v = Shown("frmUtil_MsgDlg");
+    ASSERT_NE(v, nullptr);
+    ownerDisabled = !modal.isEnabled();
+    QTimer::singleShot(0, Button(v, 2), &QPushButton::click);
+    for (int reads = 0; (result = dlg.ButtonPressed()) == 0 && reads < 1000; ++reads) {
+    }
+    if (result == 0) dlg.Quit();
+    modal.setEnabled(true);
+    modal.accept();
+  });
+  modal.exec();
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(modal.isEnabled());
+}
+
+TEST_F(MsgDlgTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOpen) {
+  cls_frmUtil_MsgDlg dlg;
+  int32_t error = 0;
+  bool stillOpen = false;
+  Later([&] {
+    try {
+      dlg.Show(ucMsgDlg_Modal_, "again", -1, "again");
+    } catch (const Error& e) {
+      error = e.Number();
+    }
+    QWidget* v = Shown("frmUtil_MsgDlg");
+    stillOpen = v != nullptr;
+    if (v) Button(v, 1)->click();
+  });
+  dlg.Show(ucMsgDlg_Modal_, "first", -1, "first");
+  EXPECT_EQ(error, 400);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(dlg.ButtonPressed(), 1);
+  // The dialog works on afterwards.
+  Later([] { Button(Shown("frmUtil_MsgDlg"), 1)->click(); });
+  dlg.Show(ucMsgDlg_Modal_, "next", -1, "next");
+  EXPECT_EQ(dlg.ButtonPressed(), 1);
+}
+
+TEST_F(MsgDlgTest, DetailsButtonWithoutOtherButtonsLiesInsideTheWindow) {
+  cls_frmUtil_MsgDlg dlg;
+  QRect details, client;
+  int unfoldedBottom = 0, unfoldedHeight = 0;
+  Later([&] {
+    QWidget* v = Shown("frmUtil_MsgDlg");
+    ASSERT_NE(v, nullptr);
+    auto* button = v->findChild<QPushButton*>("cmdDetails");
+    details = button->geometry();
+    client = v->rect();
+    button->click();
+    unfoldedBottom = v->findChild<QPlainTextEdit*>("txtDetails")->geometry().bottom();
+    unfoldedHeight = v->height();
+    v->close();
+  });
+  dlg.Show(ucMsgDlg_Modal_, "t", -1, "no buttons", ucNoButtons_, std::string("details"));
+  EXPECT_TRUE(client.contains(details)) << details.bottom() << " " << client.bottom();
+  EXPECT_LT(unfoldedBottom, unfoldedHeight);
+  EXPECT_EQ(dlg.ButtonPressed(), -1);
 }

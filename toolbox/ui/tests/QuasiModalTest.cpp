@@ -38,6 +38,10 @@ TEST_F(QuasiModalTest, ShowDisablesTheOwnerUntilTheSampleCloses) {
   QWidget* v = Shown("frmUtil_QuasiModalForm");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->windowTitle(), "Utility Sample: Floating, Quasi-Modal Form");
+  EXPECT_EQ(Button(v, "cmdCancel")->text(), "Cancel");
+  EXPECT_EQ(Button(v, "Command1")->text(), " Show MsgBox    ( modal )");  // wrapped only when painted
+  EXPECT_EQ(Button(v, "Command2")->text(), "Show Another Quasi-modal Form");
+  EXPECT_EQ(v->focusProxy() ? v->focusProxy() : v->nextInFocusChain(), Button(v, "cmdCancel"));
   EXPECT_EQ(v->findChild<QLabel*>("lblText")->text(), "<i>plain</i>");
   EXPECT_EQ(v->findChild<QLabel*>("lblText")->textFormat(), Qt::PlainText);
   EXPECT_FALSE(owner->isEnabled());

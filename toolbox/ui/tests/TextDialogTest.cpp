@@ -176,3 +176,22 @@ TEST_F(TextDialogTest, ModalShowingReturnsAfterTheClose) {
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(dlg.ButtonPressed(), 1);
 }
+
+TEST_F(TextDialogTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOpen) {
+  cls_frmUtil_TextDialog dlg;
+  int32_t error = 0;
+  bool stillOpen = false;
+  Later([&] {
+    try {
+      dlg.Show(ucModal_, "again");
+    } catch (const Error& e) {
+      error = e.Number();
+    }
+    stillOpen = View() != nullptr;
+    if (View()) Close(View())->click();
+  });
+  dlg.Show(ucModal_, "first", "x");
+  EXPECT_EQ(error, 400);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(dlg.ButtonPressed(), 1);
+}
