@@ -30,6 +30,14 @@ struct Wire {
     for (uint8_t b : bytes) sim.Feed(b, now += 600000);
   }
   void Token() { Send({0x00, 0x00, 0x02, 0x00, CallBlockCrc(0x02, 0x00)}); }
+  // A command of two bytes to slave 1: the call block, then the message with its CRC16.
+  void CommandCallBlock() { Send({0x00, 0x00, 0x03, 0x04, CallBlockCrc(0x03, 0x04)}); }
+  void Message(Bytes message) {
+    const uint16_t crc = KelbusSim::Crc16(message);
+    message.push_back(static_cast<uint8_t>(crc >> 8));
+    message.push_back(static_cast<uint8_t>(crc & 0xFF));
+    Send(message);
+  }
 };
 
 TEST(BusSimRecords, OnlyTheLatestCyclesAreKept) {
@@ -49,16 +57,15 @@ TEST(BusSimRecords, TakeTraceLeavesTheCycleInProgress) {
   Wire w;
   w.sim.FailTokens(1, KelbusSim::Fault::Silent, -1);
   w.Token();
-  // A command of two bytes to slave 1: the call block is in, the message is not.
-  w.Send({0x00, 0x00, 0x03, 0x04, CallBlockCrc(0x03, 0x04)});
+  // A command to slave 1: the call block is in, the message is not.
+  w.CommandCallBlock();
   const auto first = w.sim.TakeTrace();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].kind, KelbusSim::Cycle::Token);
   ASSERT_EQ(w.sim.Trace().size(), 1u);
 
   const Bytes message{0x12, 0x34};
-  const uint16_t crc = KelbusSim::Crc16(message);
-  w.Send({0x12, 0x34, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc & 0xFF)});
+  w.Message(message);
   const auto second = w.sim.TakeTrace();
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].kind, KelbusSim::Cycle::Command);
@@ -71,12 +78,11 @@ TEST(BusSimRecords, ClearTraceLeavesTheCycleInProgress) {
   Wire w;
   w.sim.FailTokens(1, KelbusSim::Fault::Silent, -1);
   w.Token();
-  w.Send({0x00, 0x00, 0x03, 0x04, CallBlockCrc(0x03, 0x04)});
+  w.CommandCallBlock();
   w.sim.ClearTrace();
   ASSERT_EQ(w.sim.Trace().size(), 1u);
   const Bytes message{0x56, 0x78};
-  const uint16_t crc = KelbusSim::Crc16(message);
-  w.Send({0x56, 0x78, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc & 0xFF)});
+  w.Message(message);
   const auto trace = w.sim.Trace();
   ASSERT_EQ(trace.size(), 1u);
   EXPECT_EQ(trace[0].message, message);
