@@ -10,16 +10,17 @@
 
 #include "sim/FdIo.h"
 #include "sim/PtyPair.h"
-#include "toolbox/core/tests/ErrorCapture.h"
-#include "toolbox/core/tests/Unprivileged.h"
 #include "sim/ScriptedPeer.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/TtyIo.h"
+#include "toolbox/core/tests/TestSupport.h"
+#include "toolbox/core/tests/Unprivileged.h"
 
 using namespace Toolbox37;
-using testutil::ErrorNumberOf;
+using test_support::ErrorNumberOf;
+using test_support::ErrorOf;
 
 namespace {
 
@@ -94,16 +95,14 @@ TEST_F(CommControlTest, ErrorNumbers) {
     EXPECT_TRUE(fresh.PortOpen()) << c.what;
     EXPECT_EQ(fresh.CommPort(), 1) << c.what;
   }
-  try {
+  const Error e = ErrorOf([] {
     CommControl c;
     c.CommPort(3);
     c.PortOpen(true);
-    ADD_FAILURE() << "opened a missing device";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Source(), "CommControl");
-    EXPECT_NE(e.Description().find("Invalid port number"), std::string::npos);
-    EXPECT_NE(e.Description().find("/nonexistent/ttyX"), std::string::npos);
-  }
+  });
+  EXPECT_EQ(e.Source(), "CommControl");
+  EXPECT_NE(e.Description().find("Invalid port number"), std::string::npos);
+  EXPECT_NE(e.Description().find("/nonexistent/ttyX"), std::string::npos);
 }
 
 TEST_F(CommControlTest, OpeningIsExclusive) {

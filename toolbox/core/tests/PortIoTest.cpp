@@ -2,17 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "sim/PtyPair.h"
-#include "toolbox/core/tests/ErrorCapture.h"
-#include "toolbox/core/tests/Unprivileged.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/TtyIo.h"
 #include "toolbox/core/UartRegisterView.h"
+#include "toolbox/core/tests/TestSupport.h"
+#include "toolbox/core/tests/Unprivileged.h"
 
 using namespace Toolbox37;
-using testutil::ErrorNumberOf;
+using test_support::ErrorNumberOf;
+using test_support::ErrorOf;
 
 namespace {
 
@@ -31,12 +32,7 @@ TEST(PortIo, UnboundAddresses) {
       EXPECT_EQ(ErrorNumberOf([&] { DlPortWritePortUchar(base + off, 0); }), errDeviceUnavailable);
     }
   }
-  try {
-    DlPortReadPortUchar(0x3FD);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Source(), "DlPortReadPortUchar");
-  }
+  EXPECT_EQ(ErrorOf([] { DlPortReadPortUchar(0x3FD); }).Source(), "DlPortReadPortUchar");
   for (int32_t port : {-1, 0x10000}) {
     EXPECT_EQ(ErrorNumberOf([&] { DlPortReadPortUchar(port); }), errInvalidProcedureCall);
     EXPECT_EQ(ErrorNumberOf([&] { DlPortWritePortUchar(port, 1); }), errInvalidProcedureCall);

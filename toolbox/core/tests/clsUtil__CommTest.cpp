@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "sim/PtyPair.h"
-#include "toolbox/core/tests/ErrorCapture.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
 #include "toolbox/core/EmulatedUart16550.h"
@@ -11,9 +10,10 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/UartRegisterView.h"
 #include "toolbox/core/clsUtil__Comm.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using testutil::ErrorOf;
+using test_support::ErrorOf;
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "sim/PtyPair.h"
-#include "toolbox/core/tests/ErrorCapture.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/clsUtil__LPT.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using testutil::ErrorOf;
+using test_support::ErrorOf;
 
 namespace {
 
