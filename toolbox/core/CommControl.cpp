@@ -497,20 +497,9 @@ void CommControl::WriteAll(const uint8_t* data, size_t n) {
   // The device normally takes everything at once; a full buffer (flow control, slow line) is waited out,
   // bounded by twice the line time of the data plus two seconds.
   const int64_t lineNs = static_cast<int64_t>(static_cast<double>(n) * 11.0 * 1e9 / std::max(baud_, 1));
-  const int64_t deadline = Clock().NowNs() + 2 * lineNs + 2'000'000'000LL;
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::write(fd_, data + done, n - done);
-    if (w > 0) {
-      done += static_cast<size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN) RaiseComm(errDeviceIO, std::strerror(errno));
-    if (Clock().NowNs() >= deadline) RaiseComm(errDeviceIO, "the device takes no more output");
-    pollfd p{fd_, POLLOUT, 0};
-    ::poll(&p, 1, 10);
-  }
+  const int e = tty::WriteAll(fd_, data, n, Clock().NowNs() + 2 * lineNs + 2'000'000'000LL);
+  if (e == ETIMEDOUT) RaiseComm(errDeviceIO, "the device takes no more output");
+  if (e != 0) RaiseComm(errDeviceIO, std::strerror(e));
   if (sThreshold_ > 0 && n > 0) sendWatch_ = true;
 }
 

@@ -1,7 +1,6 @@
 #include "toolbox/core/PortIo.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -5,10 +5,13 @@
 #include <asm/ioctls.h>
 #include <asm/termios.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "toolbox/core/TimeSource.h"
 
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept;
 
@@ -177,13 +180,29 @@ int TransmitterEmpty(int fd, bool* empty) {
 }
 
 int OutQueue(int fd, int* count) { return Call(ioctl(fd, TIOCOUTQ, count)); }
-int InQueue(int fd, int* count) { return Call(ioctl(fd, TIOCINQ, count)); }
 int Drain(int fd) { return Call(ioctl(fd, TCSBRK, 1)); }
 
 int Flush(int fd, bool input, bool output) {
   if (!input && !output) return 0;
   const int what = input && output ? TCIOFLUSH : (input ? TCIFLUSH : TCOFLUSH);
   return Call(ioctl(fd, TCFLSH, what));
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t n, int64_t deadlineNs) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) return errno;
+    if (Clock().NowNs() >= deadlineNs) return ETIMEDOUT;
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, 10);
+  }
+  return 0;
 }
 
 int SetBreak(int fd, bool on) { return Call(ioctl(fd, on ? TIOCSBRK : TIOCCBRK)); }

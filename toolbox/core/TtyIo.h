@@ -3,6 +3,7 @@
 // information, RS-485 mode, line status) lives behind these functions; each returns 0 or an errno value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,9 +45,11 @@ TOOLBOX37_API int SetLowLatency(int fd);
 // Transmitter empty as the driver reports it (buffer and shift register), ENOTTY where not supported.
 TOOLBOX37_API int TransmitterEmpty(int fd, bool* empty);
 TOOLBOX37_API int OutQueue(int fd, int* count);
-TOOLBOX37_API int InQueue(int fd, int* count);
 TOOLBOX37_API int Drain(int fd);
 TOOLBOX37_API int Flush(int fd, bool input, bool output);
+// Writes all n bytes to the non-blocking descriptor; while the device takes none (flow control, a full
+// buffer) it waits on the descriptor, up to deadlineNs on the clock of TimeSource.h (ETIMEDOUT then).
+TOOLBOX37_API int WriteAll(int fd, const uint8_t* data, size_t n, int64_t deadlineNs);
 TOOLBOX37_API int SetBreak(int fd, bool on);
 
 // The driver's serial information: UART type (0 = unknown) and the clock's baud base.

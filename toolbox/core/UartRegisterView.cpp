@@ -1,9 +1,5 @@
 #include "toolbox/core/UartRegisterView.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 
 #include "toolbox/core/Error.h"
@@ -30,7 +26,7 @@ UartRegisterView::UartRegisterView(int fd, uint16_t base) : fd_(fd), base_(base)
 }
 
 UartRegisterView::~UartRegisterView() {
-  if (rs485_) tty::RestoreKernelRs485(fd_, rs485Saved_);
+  if (KernelRs485()) tty::RestoreKernelRs485(fd_, rs485Saved_);
 }
 
 void UartRegisterView::LcrToFraming(uint8_t lcr, int& dataBits, char& parity, bool& twoStop) {
@@ -81,7 +77,7 @@ uint8_t UartRegisterView::Read(uint16_t port) {
         uint8_t m = mcr_ & static_cast<uint8_t>(~(kMcrDtr | kMcrRts));
         if (lines & tty::mlDTR) m |= kMcrDtr;
         if (lines & tty::mlRTS) m |= kMcrRts;
-        if (rs485_) m = static_cast<uint8_t>((m & ~kMcrRts) | (mcr_ & kMcrRts));
+        if (KernelRs485()) m = static_cast<uint8_t>((m & ~kMcrRts) | (mcr_ & kMcrRts));
         return m;
       }
       return mcr_;
@@ -162,9 +158,8 @@ void UartRegisterView::WriteMcr(uint8_t value) {
   if (changed & kMcrRts) {
     if (rs485State_ == 0) {
       rs485State_ = tty::EnableKernelRs485(fd_, &rs485Saved_) == 0 ? 1 : 2;
-      rs485_ = rs485State_ == 1;
     }
-    if (!rs485_ && tty::SetModemLine(fd_, tty::mlRTS, (value & kMcrRts) != 0) != 0) modemRefused_ = true;
+    if (!KernelRs485() && tty::SetModemLine(fd_, tty::mlRTS, (value & kMcrRts) != 0) != 0) modemRefused_ = true;
   }
   if (changed & kMcrDtr) {
     if (tty::SetModemLine(fd_, tty::mlDTR, (value & kMcrDtr) != 0) != 0) modemRefused_ = true;
@@ -186,17 +181,8 @@ uint8_t UartRegisterView::ReadDivisor(bool high) {
 
 void UartRegisterView::WriteByte(uint8_t value) {
   // The transmit register takes the byte at once; a full kernel buffer is waited out (bounded).
-  const int64_t deadline = Clock().NowNs() + 2'000'000'000LL;
-  for (;;) {
-    ssize_t n = ::write(fd_, &value, 1);
-    if (n == 1) return;
-    if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      Raise(errDeviceIO, "DlPortWritePortUchar", PlatformErrorText(errDeviceIO));
-    }
-    if (Clock().NowNs() >= deadline) Raise(errDeviceIO, "DlPortWritePortUchar", PlatformErrorText(errDeviceIO));
-    pollfd p{fd_, POLLOUT, 0};
-    ::poll(&p, 1, 10);
-  }
+  if (tty::WriteAll(fd_, &value, 1, Clock().NowNs() + 2'000'000'000LL) != 0)
+    Raise(errDeviceIO, "DlPortWritePortUchar", PlatformErrorText(errDeviceIO));
 }
 
 }  // namespace Toolbox37

@@ -39,7 +39,7 @@ class TOOLBOX37_API UartRegisterView : public portio::PortIoBackend {
   int LastFcr() const { return lastFcr_; }
   int IgnoredWrites() const { return ignoredWrites_; }
   bool ModemLinesRefused() const { return modemRefused_; }
-  bool KernelRs485() const { return rs485_; }
+  bool KernelRs485() const { return rs485State_ == 1; }
 
   // The framing an LCR value asks for (data bits, parity letter N/O/E/M/S, two stop bits) and back.
   static void LcrToFraming(uint8_t lcr, int& dataBits, char& parity, bool& twoStop);
@@ -64,7 +64,6 @@ class TOOLBOX37_API UartRegisterView : public portio::PortIoBackend {
   int ignoredWrites_ = 0;
   bool modemRefused_ = false;
   int rs485State_ = 0;  // 0 not tried, 1 on, 2 refused
-  bool rs485_ = false;
   std::vector<uint8_t> rs485Saved_;
 };
 

@@ -5,12 +5,14 @@
 #include <functional>
 
 #include "toolbox/core/CommControl.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/clsUtil__Array.h"
 
 namespace Toolbox37 {
@@ -230,12 +232,8 @@ std::shared_ptr<Collection> clsUtil__Comm::ComPortsInstalled() {
   numbers.ElementType = vbLong;
   if (portlist::Enumerate(records)) {
     for (const auto& r : records) {
-      const size_t b = r.Name.find_first_not_of(' ');
-      const std::string name = b == std::string::npos ? "" : r.Name.substr(b, r.Name.find_last_not_of(' ') - b + 1);
-      if (name.size() < 3 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
-          std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
-          std::toupper(static_cast<unsigned char>(name[2])) != 'M')
-        continue;
+      const std::string name = detail::TrimSpaces(r.Name);
+      if (name.size() < 3 || !cp1252::EqualsIgnoreCase(std::string_view(name).substr(0, 3), "COM")) continue;
       // The numeric value of the leading digits after "COM" (none: 0).
       int64_t v = 0;
       for (size_t i = 3; i < name.size() && name[i] >= '0' && name[i] <= '9' && v <= INT32_MAX; ++i)

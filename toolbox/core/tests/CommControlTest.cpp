@@ -13,6 +13,7 @@
 #include "sim/ScriptedPeer.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
+#include "toolbox/core/PortIo.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/TtyIo.h"
 #include "toolbox/core/tests/TestSupport.h"
@@ -283,6 +284,29 @@ TEST_F(CommControlTest, OutputReachesThePeer) {
   com.Output(std::vector<uint8_t>{0x10});
   EXPECT_EQ(pty.ReadExactly(8), std::string("\x00\x55\xFF" "text\x10", 8));
   EXPECT_EQ(com.OutBufferCount(), 0);
+}
+
+// A peer that reads nothing fills the line's buffers; then output waits for the device, bounded.
+TEST_F(CommControlTest, OutputThatTheDeviceNeverTakesEndsWithError57) {
+  com.Settings("256000,N,8,1");
+  com.PortOpen(true);
+  auto clock = std::make_shared<VirtualTimeSource>(0, 1'000'000'000);  // one second per reading
+  ScopedClock scoped(clock);
+  const std::string bytes(256 * 1024, 'x');  // more than a pseudo-terminal buffers
+  const int64_t lineNs = static_cast<int64_t>(bytes.size()) * 11 * 1'000'000'000LL / 256000;
+  const int64_t t0 = clock->Peek();
+  const Error e = ErrorOf([&] { com.Output(std::string_view(bytes)); });
+  EXPECT_EQ(e.Number(), errDeviceIO);
+  EXPECT_NE(e.Description().find("the device takes no more output"), std::string::npos) << e.Description();
+  EXPECT_GE(clock->Peek() - t0, 2 * lineNs + 2'000'000'000LL);
+  EXPECT_LT(clock->Peek() - t0, 2 * lineNs + 4'000'000'000LL);
+  // A byte through the transmit register of the register view waits the same way, two seconds at most.
+  const int64_t t1 = clock->Peek();
+  const Error thr = ErrorOf([] { DlPortWritePortUchar(0x3F8, 'y'); });
+  EXPECT_EQ(thr.Number(), errDeviceIO);
+  EXPECT_EQ(thr.Source(), "DlPortWritePortUchar");
+  EXPECT_GE(clock->Peek() - t1, 2'000'000'000LL);
+  EXPECT_LT(clock->Peek() - t1, 4'000'000'000LL);
 }
 
 TEST_F(CommControlTest, WaitInputBlocksOnTheDescriptorWithTheRealClock) {
