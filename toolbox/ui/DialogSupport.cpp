@@ -1,6 +1,7 @@
 #include "toolbox/ui/DialogSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -28,9 +29,11 @@ int DialogTimerInterval(int designMs) { return g_timerOverride > 0 ? g_timerOver
 
 void SetDialogTimerIntervalOverride(int ms) { g_timerOverride = ms > 0 ? ms : 0; }
 
-QWidget* QuasiModalOwner(const QWidget* dialog, QWidget* previousOwner) {
+void DialogOwner::Take(QWidget* dialog) {
   QWidget* active = ActiveWindow();
-  return (dialog && active == dialog) ? previousOwner : active;
+  if (active != dialog) m_owner = active;
+  if (m_owner) m_owner->setEnabled(false);
+  SetTransientOwner(dialog, m_owner);
 }
 
 void SetTransientOwner(QWidget* dialog, QWidget* owner) {
@@ -54,6 +57,24 @@ void PlaceCentred(QWidget* dialog, const QWidget* owner) {
   dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+void RunModal(QDialog* window, QDialog*& modalRun, const std::function<void()>& closeIfOpen) {
+  modalRun = window;
+  window->exec();
+  closeIfOpen();
+  modalRun = nullptr;
+  delete window;
+}
+
+void DiscardWindow(QWidget* window, const QDialog* modalRun) {
+  if (!window) return;
+  window->hide();
+  if (window != modalRun) window->deleteLater();
+}
+
+void KeepOnTop(QWidget* dialog) {
+  if (EffectivelyEnabled(dialog) && !dialog->isActiveWindow()) BringToTop(dialog);
+}
+
 QString DisplayText(const std::string& text) {
   std::string s;
   s.reserve(text.size());
@@ -65,12 +86,8 @@ QString DisplayText(const std::string& text) {
     // CR LF (also CR CR LF, which a plain LF-to-CR-LF replacement makes of CR LF) is one line end.
     size_t j = i;
     while (j < text.size() && text[j] == '\r') ++j;
-    if (j < text.size() && text[j] == '\n') {
-      s += '\n';
-      i = j;
-    } else {
-      s += '\n';
-    }
+    if (j < text.size() && text[j] == '\n') i = j;
+    s += '\n';
   }
   return cp1252::ToQString(s);
 }

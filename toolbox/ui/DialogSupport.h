@@ -3,16 +3,19 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolbox/core/Export.h"
 
 QT_BEGIN_NAMESPACE
-class QWidget;
+class QDialog;
 QT_END_NAMESPACE
 
 namespace Toolbox37::ui {
@@ -29,14 +32,42 @@ TOOLBOX37_API int DialogTimerInterval(int designMs);
 // Every dialog timer started afterwards runs with this interval (ms); 0 returns to the design values.
 TOOLBOX37_API void SetDialogTimerIntervalOverride(int ms);
 
-// The owner of a quasi-modal showing: the active window, unless that is the dialog itself (a re-showing of
-// an open dialog), in which case the previous owner stays.
-TOOLBOX37_API QWidget* QuasiModalOwner(const QWidget* dialog, QWidget* previousOwner);
+// The owner of a dialog's quasi-modal showings: disabled while such a showing is open, enabled again on every
+// close of the dialog (whatever its style) and when the dialog object goes.
+class TOOLBOX37_API DialogOwner {
+ public:
+  DialogOwner() = default;
+  ~DialogOwner() { Release(); }
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+
+  // Takes the active window as owner (unless that is the dialog itself: a re-showing of an open dialog keeps
+  // the owner it has), disables it and makes it the dialog's transient owner (SetTransientOwner).
+  void Take(QWidget* dialog);
+  // Enables the owner again; it stays the owner a later re-showing keeps.
+  void Release() {
+    if (m_owner) m_owner->setEnabled(true);
+  }
+  QWidget* Get() const { return m_owner; }
+
+ private:
+  QPointer<QWidget> m_owner;
+};
 // Shown above its owner by the window manager (a transient window, kept out of the task bar); the dialog
 // is never a child of its owner, because disabling the owner would disable the dialog too.
 TOOLBOX37_API void SetTransientOwner(QWidget* dialog, QWidget* owner);
 // Moves the dialog so that it is centred on the owner's frame, or on the screen when there is no owner.
 TOOLBOX37_API void PlaceCentred(QWidget* dialog, const QWidget* owner);
+// A dialog's native window is destroyed on every close. The window a modal showing runs for is deleted by that
+// showing once exec() has returned: RunModal names it in `modalRun` while exec() runs, and DiscardWindow then
+// only hides it. `closeIfOpen` runs when the loop ended without a close (the application quit it).
+TOOLBOX37_API void RunModal(QDialog* window, QDialog*& modalRun, const std::function<void()>& closeIfOpen);
+// Hides a closed dialog's window and destroys it once control is back in the event loop (unless it is
+// `modalRun`, see RunModal); nothing for nullptr.
+TOOLBOX37_API void DiscardWindow(QWidget* window, const QDialog* modalRun);
+// Brings a quasi-modal dialog that lost the activation back to the top, unless it is disabled or blocked by a
+// modal window (EffectivelyEnabled); nothing for nullptr.
+TOOLBOX37_API void KeepOnTop(QWidget* dialog);
 
 // A caller's Windows-1252 text for display: CR LF (and CR CR LF) and lone CRs become line feeds.
 TOOLBOX37_API QString DisplayText(const std::string& text);

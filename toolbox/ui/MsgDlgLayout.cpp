@@ -7,28 +7,18 @@ namespace Toolbox37::ui {
 
 namespace {
 
-// The designed positions (twips) of the controls the constants are measured from.
-struct Box {
-  int32_t Left, Top, Width, Height;
-};
-constexpr Box kLblText{1020, 360, 1800, 195};
-constexpr Box kImgPicture{240, 240, 480, 480};
-constexpr Box kButton1{1020, 900, 1215, 345};
-constexpr Box kButton2{2460, 900, 1215, 345};
-constexpr Box kTxtDetails{240, 1500, 6075, 2115};
-
 int32_t Whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 }  // namespace
 
 MsgDlgConstants MeasureMsgDlgConstants() {
   MsgDlgConstants c;
-  c.MinButtonWidth = static_cast<int16_t>(kButton1.Width);
-  c.TextGap = static_cast<int16_t>(kButton2.Top - (kLblText.Top + kLblText.Height));
-  c.ButtonGap = static_cast<int16_t>(kButton2.Left - (kButton1.Left + kButton1.Width));
-  c.RowMargin = static_cast<int16_t>(kButton1.Left);
-  c.BottomGap = static_cast<int16_t>(kTxtDetails.Top - (kButton1.Top + kButton1.Height));
-  c.IconMargin = static_cast<int16_t>(kImgPicture.Left);
+  c.MinButtonWidth = static_cast<int16_t>(kMsgDlgButton1.Width);
+  c.TextGap = static_cast<int16_t>(kMsgDlgButton2.Top - (kMsgDlgLblText.Top + kMsgDlgLblText.Height));
+  c.ButtonGap = static_cast<int16_t>(kMsgDlgButton2.Left - (kMsgDlgButton1.Left + kMsgDlgButton1.Width));
+  c.RowMargin = static_cast<int16_t>(kMsgDlgButton1.Left);
+  c.BottomGap = static_cast<int16_t>(kMsgDlgTxtDetails.Top - (kMsgDlgButton1.Top + kMsgDlgButton1.Height));
+  c.IconMargin = static_cast<int16_t>(kMsgDlgImgPicture.Left);
   return c;
 }
 

@@ -8,6 +8,18 @@
 
 namespace Toolbox37::ui {
 
+// The designed positions (twips) of the dialog's controls: the window is built from them, and the spacing
+// values below are measured from them.
+struct MsgDlgBox {
+  int32_t Left, Top, Width, Height;
+};
+inline constexpr MsgDlgBox kMsgDlgLblText{1020, 360, 1800, 195};
+inline constexpr MsgDlgBox kMsgDlgImgPicture{240, 240, 480, 480};
+inline constexpr MsgDlgBox kMsgDlgButton1{1020, 900, 1215, 345};  // the buttons follow at the pitch of button 2
+inline constexpr MsgDlgBox kMsgDlgButton2{2460, 900, 1215, 345};
+inline constexpr MsgDlgBox kMsgDlgCmdDetails{9840, 900, 1215, 345};
+inline constexpr MsgDlgBox kMsgDlgTxtDetails{240, 1500, 6075, 2115};
+
 // The six spacing values, measured from the designed positions of the dialog's controls.
 struct MsgDlgConstants {
   int16_t MinButtonWidth = 0;  // designed width of button 1
@@ -20,11 +32,11 @@ struct MsgDlgConstants {
 TOOLBOX37_API MsgDlgConstants MeasureMsgDlgConstants();
 
 // Designed values the layout keeps.
-inline constexpr int32_t kMsgDlgTextTop = 360;
-inline constexpr int32_t kMsgDlgButtonHeight = 345;
-inline constexpr int32_t kMsgDlgDetailsButtonWidth = 1215;
-inline constexpr int32_t kMsgDlgPictureLeft = 240;
-inline constexpr int32_t kMsgDlgDetailsHeight = 2115;
+inline constexpr int32_t kMsgDlgTextTop = kMsgDlgLblText.Top;
+inline constexpr int32_t kMsgDlgButtonHeight = kMsgDlgButton1.Height;
+inline constexpr int32_t kMsgDlgDetailsButtonWidth = kMsgDlgCmdDetails.Width;
+inline constexpr int32_t kMsgDlgPictureLeft = kMsgDlgImgPicture.Left;
+inline constexpr int32_t kMsgDlgDetailsHeight = kMsgDlgTxtDetails.Height;
 
 struct MsgDlgLayoutInput {
   int32_t ButtonCount = 1;

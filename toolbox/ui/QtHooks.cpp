@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cmath>
+#include <algorithm>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
@@ -69,8 +69,7 @@ int32_t QtMsgBox(const hooks::MsgBoxRequest& r) {
 hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
   QFont font(cp1252::ToQString(f.Name));
   // The font is realised at whole pixels of the screen, as a drawing surface realises it.
-  double dpi = 1440.0 / ui::TwipsPerPixelY();
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround((f.Size > 0 ? f.Size : 8.25) * dpi / 72.0))));
+  font.setPixelSize(std::max(1, ui::PointsToPixels(f.Size > 0 ? f.Size : 8.25)));
   font.setBold(f.Bold);
   font.setItalic(f.Italic);
   font.setUnderline(f.Underline);
@@ -94,8 +93,7 @@ int32_t QtMsgDlg(const hooks::MsgDlgRequest& r) {
 }
 
 hooks::ScreenDpi QtDpi() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  QScreen* screen = app ? app->primaryScreen() : nullptr;
+  QScreen* screen = ui::PrimaryScreen();
   if (!screen) return hooks::ScreenDpi{};
   return hooks::ScreenDpi{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
 }
@@ -104,11 +102,7 @@ hooks::ScreenDpi QtDpi() {
 
 void Install() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  static bool tracking = false;
-  if (!tracking) {
-    tracking = true;
-    InstallWindowTracking();
-  }
+  InstallWindowTracking();
   // Only in place of the headless defaults: a handler that the host or a test installed stays.
   if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(QtMsgBox);
   if (hooks::IsHeadless(hooks::svcMsgDlg)) hooks::SetMsgDlgHandler(QtMsgDlg);

@@ -9,25 +9,22 @@ namespace Toolbox37::ui {
 namespace {
 double g_override = 0;
 
-QScreen* Primary() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  return app ? QGuiApplication::primaryScreen() : nullptr;
-}
-
 double FromDpi(double dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
 }  // namespace
 
-bool HasScreen() { return Primary() != nullptr; }
+QScreen* PrimaryScreen() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+}
 
 double TwipsPerPixelX() {
   if (g_override > 0) return g_override;
-  QScreen* s = Primary();
+  QScreen* s = PrimaryScreen();
   return s ? FromDpi(s->logicalDotsPerInchX()) : 15.0;
 }
 
 double TwipsPerPixelY() {
   if (g_override > 0) return g_override;
-  QScreen* s = Primary();
+  QScreen* s = PrimaryScreen();
   return s ? FromDpi(s->logicalDotsPerInchY()) : 15.0;
 }
 
@@ -37,5 +34,8 @@ int ToPixelsX(double twips) { return static_cast<int>(std::lround(twips / TwipsP
 int ToPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
 double ToTwipsX(double pixels) { return pixels * TwipsPerPixelX(); }
 double ToTwipsY(double pixels) { return pixels * TwipsPerPixelY(); }
+
+int PointsToPixels(double points) { return ToPixelsY(points * 20); }
+double PixelsToPoints(double pixels) { return ToTwipsY(pixels) / 20; }
 
 }  // namespace Toolbox37::ui

@@ -43,7 +43,7 @@ StdFont FromWidget(const QWidget* w, const char* source) {
   if (!w) RaisePlatform(errObjectNotSet, source);
   QFont f = w->font();
   double size = f.pointSizeF();
-  if (size <= 0) size = f.pixelSize() * 72.0 / (1440.0 / ui::TwipsPerPixelY());
+  if (size <= 0) size = ui::PixelsToPoints(f.pixelSize());
   return StdFont{cp1252::FromQString(f.family()), static_cast<float>(size), f.bold()};
 }
 
@@ -89,9 +89,7 @@ void clsUtil__Font::LoadFont(const std::string& FontFaceName_I, const std::strin
 }
 
 float clsUtil__Font::RealFontSize(const std::string&, float FontSize_I) {
-  double dpi = 1440.0 / ui::TwipsPerPixelY();
-  double pixels = std::round(FontSize_I * dpi / 72.0);
-  return static_cast<float>(pixels * 72.0 / dpi);
+  return static_cast<float>(ui::PixelsToPoints(ui::PointsToPixels(FontSize_I)));
 }
 
 cuca_StdReturnError clsUtil__Font::RemoveFont(const std::string& FontFile_I) {

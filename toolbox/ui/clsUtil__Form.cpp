@@ -77,7 +77,7 @@ std::optional<CursorClip> CursorClipRect() { return Clip(); }
 }  // namespace detail
 
 clsUtil__Form::clsUtil__Form(HelperKey) {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !ui::HasScreen())
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !ui::PrimaryScreen())
     Raise(LibError, "clsUtil__Form", "Function 'GetDC' failed!");
   twipsX_ = static_cast<float>(ui::TwipsPerPixelX());
   twipsY_ = static_cast<float>(ui::TwipsPerPixelY());

@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
@@ -80,8 +79,8 @@ void ReportDisplayModeChange(int32_t result) {
 }  // namespace detail
 
 clsUtil__Screen::clsUtil__Screen(HelperKey) {
-  if (!ui::HasScreen()) return;
-  QScreen* screen = QGuiApplication::primaryScreen();
+  QScreen* screen = ui::PrimaryScreen();
+  if (!screen) return;
   widthPx_ = static_cast<int16_t>(screen->size().width());
   heightPx_ = static_cast<int16_t>(screen->size().height());
   bits_ = static_cast<int16_t>(screen->depth());
@@ -89,15 +88,9 @@ clsUtil__Screen::clsUtil__Screen(HelperKey) {
   twipsX_ = static_cast<float>(ui::TwipsPerPixelX());
   twipsY_ = static_cast<float>(ui::TwipsPerPixelY());
   fonts_ = ProcessFonts();
+  // The list holds the mode in use only, so that is the current one.
   modes_.push_back(DisplayModeRecord{bits_, widthPx_, heightPx_, 0, refresh_});
-  for (size_t i = 0; i < modes_.size(); ++i) {
-    const auto& m = modes_[i];
-    if (m.PelsWidth == widthPx_ && m.PelsHeight == heightPx_ && m.BitsPerPel == bits_ &&
-        m.DisplayFrequency == refresh_) {
-      current_ = static_cast<int16_t>(i);
-      break;
-    }
-  }
+  current_ = 0;
 }
 
 std::string clsUtil__Screen::DisplayModesText(int16_t Item) const {

@@ -150,9 +150,8 @@ std::string clsUtil__WinApi::Spy_RunningProcesses() {
     std::string exe = ReadLink(dir + "/exe");
     std::string name;
     if (!exe.empty()) {
-      const std::string deleted = " (deleted)";
-      if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
-        exe.resize(exe.size() - deleted.size());
+      const std::string_view deleted = " (deleted)";
+      if (exe.size() > deleted.size() && exe.ends_with(deleted)) exe.resize(exe.size() - deleted.size());
       name = exe.substr(exe.find_last_of('/') + 1);
     } else {
       QFile comm(QString::fromStdString(dir + "/comm"));

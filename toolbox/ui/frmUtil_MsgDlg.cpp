@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -63,6 +64,8 @@ int PictureIndex(int64_t code) {
 
 void IllegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
 
+QRect Design(const ui::MsgDlgBox& b) { return ui::PixelRect(b.Left, b.Top, b.Width, b.Height); }
+
 }  // namespace
 
 // ---- the native window ----------------------------------------------------------------------------------
@@ -78,11 +81,11 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   lblText->setTextFormat(Qt::PlainText);
   lblText->setWordWrap(false);
   lblText->setText("-  -  -  -  -  -  -  -  -  -  -  -  -  -");
-  lblText->setGeometry(ui::PixelRect(1020, 360, 1800, 195));
+  lblText->setGeometry(Design(ui::kMsgDlgLblText));
 
   imgPicture = new QLabel(this);
   imgPicture->setObjectName("imgPicture");
-  imgPicture->setGeometry(ui::PixelRect(240, 240, 480, 480));
+  imgPicture->setGeometry(Design(ui::kMsgDlgImgPicture));
   imgPicture->hide();
 
   // The hidden store of the built-in pictures.
@@ -94,12 +97,13 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
     imgIcon[static_cast<size_t>(k)] = icon;
   }
 
-  static const int lefts[] = {0, 1020, 2460, 3900, 5340, 6780, 8220};
   for (int k = 1; k <= 6; ++k) {
     auto* b = new QPushButton(this);
     b->setObjectName(QString("cmdButton(%1)").arg(k));
     b->setAutoDefault(true);
-    b->setGeometry(ui::PixelRect(lefts[k], 900, 1215, 345));
+    ui::MsgDlgBox box = ui::kMsgDlgButton1;
+    box.Left += (k - 1) * (ui::kMsgDlgButton2.Left - ui::kMsgDlgButton1.Left);
+    b->setGeometry(Design(box));
     if (k == 1) b->setText("OK");
     else b->hide();
     connect(b, &QPushButton::clicked, this, [this, k] { emit buttonClicked(k); });
@@ -109,7 +113,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   cmdDetails = new QPushButton("Details >>", this);
   cmdDetails->setObjectName("cmdDetails");
   cmdDetails->setAutoDefault(true);
-  cmdDetails->setGeometry(ui::PixelRect(9840, 900, 1215, 345));
+  cmdDetails->setGeometry(Design(ui::kMsgDlgCmdDetails));
   cmdDetails->hide();
 
   txtDetails = new QPlainTextEdit(this);
@@ -121,7 +125,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
   QPalette pal = txtDetails->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   txtDetails->setPalette(pal);
-  txtDetails->setGeometry(ui::PixelRect(240, 1500, 6075, 2115));
+  txtDetails->setGeometry(Design(ui::kMsgDlgTxtDetails));
   txtDetails->hide();
 
   picTimeout = new QWidget(this);
@@ -181,7 +185,6 @@ frmUtil_MsgDlg::frmUtil_MsgDlg() {
 }
 
 frmUtil_MsgDlg::~frmUtil_MsgDlg() {
-  if (m_owner) m_owner->setEnabled(true);
   if (m_view && QCoreApplication::instance()) delete m_view.data();
 }
 
@@ -404,11 +407,9 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
   frmUtil_MsgDlgView* v = m_view;
 
   if (m_quasiModal) {
-    m_owner = ui::QuasiModalOwner(v, m_owner);
-    if (m_owner) m_owner->setEnabled(false);
     v->setWindowModality(Qt::NonModal);
-    ui::SetTransientOwner(v, m_owner);
-    ui::PlaceCentred(v, m_owner);
+    m_owner.Take(v);
+    ui::PlaceCentred(v, m_owner.Get());
     v->show();
     ui::BringToTop(v);
     CountdownStep();
@@ -423,11 +424,9 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
   ui::SetTransientOwner(v, reference);
   ui::PlaceCentred(v, reference);
   CountdownStep();
-  m_modalView = v;
-  v->exec();
-  if (m_view == v) CloseView();  // the loop ended without a close (the application quit it)
-  m_modalView = nullptr;
-  delete v;
+  ui::RunModal(v, m_modalView, [this, v] {
+    if (m_view == v) CloseView();
+  });
 }
 
 void frmUtil_MsgDlg::CountdownStep() {
@@ -444,7 +443,7 @@ void frmUtil_MsgDlg::CountdownStep() {
     Click(m_timeoutButton);
     return;
   }
-  if (m_quasiModal && ui::EffectivelyEnabled(v) && !v->isActiveWindow()) ui::BringToTop(v);
+  if (m_quasiModal) ui::KeepOnTop(v);
 }
 
 void frmUtil_MsgDlg::Click(int index) {
@@ -483,13 +482,10 @@ void frmUtil_MsgDlg::OnDetails() {
 void frmUtil_MsgDlg::CloseView() {
   frmUtil_MsgDlgView* v = m_view;
   ResetDialogState();
-  if (m_owner) m_owner->setEnabled(true);
+  m_owner.Release();
   m_native.reset();
   m_view = nullptr;
-  if (!v) return;
-  v->hide();
-  // Destroyed when control is back in the event loop (the modal showing deletes its own after exec).
-  if (v != m_modalView) v->deleteLater();
+  ui::DiscardWindow(v, m_modalView);
 }
 
 // ---- the public class -----------------------------------------------------------------------------------
@@ -523,9 +519,7 @@ void cls_frmUtil_MsgDlg::DefaultButton(int16_t value) { Form().DefaultButton_(va
 void cls_frmUtil_MsgDlg::TimeOut(int16_t value) { Form().Timeout_(value); }
 
 cls_frmUtil_MsgDlg::Responder cls_frmUtil_MsgDlg::SetResponder(Responder responder) {
-  auto old = std::move(frmUtil_MsgDlg::Responder());
-  frmUtil_MsgDlg::Responder() = std::move(responder);
-  return old;
+  return std::exchange(frmUtil_MsgDlg::Responder(), std::move(responder));
 }
 
 cls_frmUtil_MsgDlg& ui::InternalMsgDlg() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "toolbox/core/Variant.h"
+#include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/MsgDlgLayout.h"
 #include "toolbox/ui/cls_frmUtil_MsgDlg.h"
 
@@ -119,11 +120,10 @@ class frmUtil_MsgDlg : public QObject {
   int16_t m_timeout = 0;
   int16_t m_timeoutButton = 0;
   bool m_quasiModal = false;
-  QPointer<QWidget> m_owner;
+  ui::DialogOwner m_owner;
   ui::MsgDlgConstants m_constants;
   QPointer<frmUtil_MsgDlgView> m_view;
-  frmUtil_MsgDlgView* m_modalView = nullptr;  // the view exec() runs for; deleted by Show_ afterwards
-  int32_t m_layoutClientHeight = 0;
+  QDialog* m_modalView = nullptr;  // the view exec() runs for (ui::RunModal)
   int32_t m_buttonTop = 0;
   int32_t m_clientWidth = 0;
 };

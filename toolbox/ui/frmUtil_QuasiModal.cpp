@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
@@ -77,7 +79,6 @@ void frmUtil_QuasiModalForm::closeEvent(QCloseEvent* event) {
 frmUtil_QuasiModal::frmUtil_QuasiModal() { EnsureView(); }
 
 frmUtil_QuasiModal::~frmUtil_QuasiModal() {
-  if (m_owner) m_owner->setEnabled(true);
   if (m_view && QCoreApplication::instance()) delete m_view.data();
 }
 
@@ -111,9 +112,7 @@ void frmUtil_QuasiModal::Show_() {
   }
   EnsureView();
   if (!m_view) Raise(LibError, "Show_", "No window system: the window cannot be shown.");
-  m_owner = ui::QuasiModalOwner(m_view, m_owner);
-  if (m_owner) m_owner->setEnabled(false);
-  ui::SetTransientOwner(m_view, m_owner);
+  m_owner.Take(m_view);
   m_view->show();
   ui::BringToTop(m_view);
 }
@@ -131,13 +130,12 @@ void frmUtil_QuasiModal::Text_(const std::string& value) {
 }
 
 void frmUtil_QuasiModal::OnTick() {
-  frmUtil_QuasiModalForm* v = m_view;
-  if (v && ui::EffectivelyEnabled(v) && !v->isActiveWindow()) ui::BringToTop(v);
+  ui::KeepOnTop(m_view);
   detail::Internal<clsUtil__Sound>().Bip(1);
 }
 
 void frmUtil_QuasiModal::OnClosed() {
-  if (m_owner) m_owner->setEnabled(true);
+  m_owner.Release();
   m_view = nullptr;  // deleted on close
 }
 
@@ -156,9 +154,7 @@ bool cls_frmUtil_QuasiModal::Visible() { return Form().Visible_(); }
 void cls_frmUtil_QuasiModal::Text(const std::string& value) { Form().Text_(value); }
 
 cls_frmUtil_QuasiModal::Responder cls_frmUtil_QuasiModal::SetResponder(Responder responder) {
-  auto old = std::move(frmUtil_QuasiModal::Responder());
-  frmUtil_QuasiModal::Responder() = std::move(responder);
-  return old;
+  return std::exchange(frmUtil_QuasiModal::Responder(), std::move(responder));
 }
 
 }  // namespace Toolbox37

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/cls_frmUtil_QuasiModal.h"
 
 class QLabel;
@@ -56,7 +57,7 @@ class frmUtil_QuasiModal : public QObject {
   void OnTick();
   void OnClosed();
 
-  QPointer<QWidget> m_owner;
+  ui::DialogOwner m_owner;
   QPointer<frmUtil_QuasiModalForm> m_view;
   std::string m_text = "-  -  -  -  -  -  -  -  -  -  -  -  -";
   std::unique_ptr<cls_frmUtil_QuasiModal> m_another;

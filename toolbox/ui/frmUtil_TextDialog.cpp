@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -72,7 +73,6 @@ void frmUtil_TextDialogView::reject() { emit closeRequested(); }
 // ---- the window object ----------------------------------------------------------------------------------
 
 frmUtil_TextDialog::~frmUtil_TextDialog() {
-  if (m_owner) m_owner->setEnabled(true);
   if (m_view && QCoreApplication::instance()) delete m_view.data();
 }
 
@@ -166,11 +166,6 @@ int16_t frmUtil_TextDialog::ButtonPressed_() {
   return m_pressed;
 }
 
-void frmUtil_TextDialog::KeepOnTop() {
-  if (m_style == ucQuasiModal_ && m_view && ui::EffectivelyEnabled(m_view) && !m_view->isActiveWindow())
-    ui::BringToTop(m_view);
-}
-
 void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, const Variant& Text_I) {
   if (!Caption_I.IsMissing()) Caption_(Caption_I.ToString());
   if (!Text_I.IsMissing()) Text_(Text_I.ToString());
@@ -198,36 +193,29 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
     case ucModal_:
       // A dialog that is showing modally cannot be shown modally again (its window is already up).
       if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
-      KeepOnTop();
       v->setWindowModality(Qt::ApplicationModal);
       ui::PlaceCentred(v, nullptr);
-      m_modalView = v;
-      v->exec();
-      if (m_view == v) Close(m_pressed);  // the loop ended without a close (the application quit it)
-      m_modalView = nullptr;
-      delete v;
+      ui::RunModal(v, m_modalView, [this, v] {
+        if (m_view == v) Close(m_pressed);
+      });
       return;
     default:
-      m_owner = ui::QuasiModalOwner(v, m_owner);
-      if (m_owner) m_owner->setEnabled(false);
       v->setWindowModality(Qt::NonModal);
-      ui::SetTransientOwner(v, m_owner);
+      m_owner.Take(v);
       ui::PlaceCentred(v, nullptr);
       v->show();
-      KeepOnTop();
+      ui::KeepOnTop(v);  // once per showing
       return;
   }
 }
 
 void frmUtil_TextDialog::Close(int16_t pressed) {
   m_pressed = pressed;
-  if (m_owner) m_owner->setEnabled(true);
+  m_owner.Release();
   frmUtil_TextDialogView* v = m_view;
   m_native.reset();
   m_view = nullptr;
-  if (!v) return;
-  v->hide();
-  if (v != m_modalView) v->deleteLater();
+  ui::DiscardWindow(v, m_modalView);
 }
 
 // ---- the public class -----------------------------------------------------------------------------------
@@ -254,9 +242,7 @@ void cls_frmUtil_TextDialog::Clear() { Form().Clear_(); }
 int16_t cls_frmUtil_TextDialog::ButtonPressed() { return Form().ButtonPressed_(); }
 
 cls_frmUtil_TextDialog::Responder cls_frmUtil_TextDialog::SetResponder(Responder responder) {
-  auto old = std::move(frmUtil_TextDialog::Responder());
-  frmUtil_TextDialog::Responder() = std::move(responder);
-  return old;
+  return std::exchange(frmUtil_TextDialog::Responder(), std::move(responder));
 }
 
 }  // namespace Toolbox37

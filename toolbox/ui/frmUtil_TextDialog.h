@@ -8,6 +8,7 @@
 #include <string>
 
 #include "toolbox/core/Variant.h"
+#include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/cls_frmUtil_TextDialog.h"
 
 class QPushButton;
@@ -62,17 +63,16 @@ class frmUtil_TextDialog : public QObject {
   };
   Native& EnsureNative();
   void ApplySize(Qt::Orientation which);
-  void KeepOnTop();
   void Close(int16_t pressed);
 
   int32_t m_heightPercent = 40;
   int32_t m_widthPercent = 40;
   int16_t m_pressed = 0;
   int32_t m_style = ucModeless_;
-  QPointer<QWidget> m_owner;
+  ui::DialogOwner m_owner;
   std::optional<Native> m_native;
   QPointer<frmUtil_TextDialogView> m_view;
-  frmUtil_TextDialogView* m_modalView = nullptr;
+  QDialog* m_modalView = nullptr;  // the view exec() runs for (ui::RunModal)
 };
 
 }  // namespace Toolbox37

@@ -12,6 +12,8 @@
 
 #include "UiTest.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/MsgDlgLayout.h"
 #include "toolbox/ui/MsgDlgPictures.h"
 #include "toolbox/ui/cls_frmUtil_MsgDlg.h"
@@ -142,18 +144,12 @@ TEST_F(MsgDlgTest, IllegalButtonValuesChangeNothing) {
   Respond(1);
   cls_frmUtil_MsgDlg dlg;
   dlg.Buttons(Variant(ucButtonYesNo_));
-  for (Variant bad : {Variant(6), Variant(14), Variant::Null(), Variant(VariantArray{vbInteger, 0, {Variant(int16_t(1))}})}) {
-    try {
-      dlg.Buttons(bad);
-      ADD_FAILURE() << "no error for " << bad.TypeName();
-    } catch (const Error& e) {
-      EXPECT_EQ(e.Number(), 10000);
-      EXPECT_EQ(e.Source(), "MsgDlg");
-      EXPECT_EQ(e.Description(), "Illegal button parameter-value!");
-    }
-  }
+  for (Variant bad : {Variant(6), Variant(14), Variant::Null(), Variant(VariantArray{vbInteger, 0, {Variant(int16_t(1))}})})
+    EXPECT_TRUE(test::Raises([&] { dlg.Buttons(bad); }, 10000, "MsgDlg", "Illegal button parameter-value!"))
+        << bad.TypeName();
   // Raised from Show through Buttons_I, it ends Show before anything is shown.
-  EXPECT_THROW(dlg.Show(ucMsgDlg_Modal_, "t", -1, "x", 7), Error);
+  EXPECT_TRUE(test::Raises([&] { dlg.Show(ucMsgDlg_Modal_, "t", -1, "x", 7); }, 10000, "MsgDlg",
+                           "Illegal button parameter-value!"));
   EXPECT_TRUE(shown.empty());
   dlg.Show(ucMsgDlg_Modal_, "t");
   ASSERT_EQ(shown.size(), 1u);
@@ -162,12 +158,7 @@ TEST_F(MsgDlgTest, IllegalButtonValuesChangeNothing) {
   // Seven captions: the seventh fails, the first six stay with a count of 6.
   VariantArray seven{vbVariant, 0, {}};
   for (char ch = 'a'; ch <= 'g'; ++ch) seven.Items.push_back(Variant(std::string(1, ch)));
-  try {
-    dlg.Buttons(Variant(seven));
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errControlArrayElementMissing);
-  }
+  EXPECT_TRUE(test::Raises([&] { dlg.Buttons(Variant(seven)); }, errControlArrayElementMissing));
   dlg.Show(ucMsgDlg_Modal_, "t");
   EXPECT_EQ(shown.back().Buttons, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
 }
@@ -588,11 +579,7 @@ TEST_F(MsgDlgTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOpen) 
   int32_t error = 0;
   bool stillOpen = false;
   Later([&] {
-    try {
-      dlg.Show(ucMsgDlg_Modal_, "again", -1, "again");
-    } catch (const Error& e) {
-      error = e.Number();
-    }
+    error = test_support::ErrorNumberOf([&] { dlg.Show(ucMsgDlg_Modal_, "again", -1, "again"); });
     QWidget* v = Shown("frmUtil_MsgDlg");
     stillOpen = v != nullptr;
     if (v) Button(v, 1)->click();

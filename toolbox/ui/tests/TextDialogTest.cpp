@@ -4,7 +4,8 @@
 #include <QTextEdit>
 
 #include "UiTest.h"
-#include "toolbox/core/Error.h"
+#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/cls_frmUtil_TextDialog.h"
 
 using namespace Toolbox37;
@@ -111,14 +112,7 @@ TEST_F(TextDialogTest, LinesTextAndColour) {
 TEST_F(TextDialogTest, IllegalStyleAfterTheResize) {
   cls_frmUtil_TextDialog dlg;
   dlg.WidthPercent(50);
-  try {
-    dlg.Show(3, "t");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), 10000);
-    EXPECT_EQ(e.Source(), "Show_");
-    EXPECT_EQ(e.Description(), "Illegal show-style!");
-  }
+  EXPECT_TRUE(test::Raises([&] { dlg.Show(3, "t"); }, 10000, "Show_", "Illegal show-style!"));
   EXPECT_EQ(View(), nullptr);
 }
 
@@ -182,11 +176,7 @@ TEST_F(TextDialogTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOp
   int32_t error = 0;
   bool stillOpen = false;
   Later([&] {
-    try {
-      dlg.Show(ucModal_, "again");
-    } catch (const Error& e) {
-      error = e.Number();
-    }
+    error = test_support::ErrorNumberOf([&] { dlg.Show(ucModal_, "again"); });
     stillOpen = View() != nullptr;
     if (View()) Close(View())->click();
   });

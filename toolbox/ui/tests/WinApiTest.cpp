@@ -182,9 +182,13 @@ TEST(Twips, ConversionAndOverride) {
   EXPECT_EQ(ui::ToPixelsX(1440), 96);
   EXPECT_EQ(ui::ToPixelsY(1215), 81);
   EXPECT_DOUBLE_EQ(ui::ToTwipsX(10), 150.0);
+  EXPECT_EQ(ui::PointsToPixels(8.25), 11);  // font sizes: a point is 20 twips
+  EXPECT_DOUBLE_EQ(ui::PixelsToPoints(11), 8.25);
   ui::SetTwipsPerPixelOverride(12);  // 120 dpi
   EXPECT_EQ(ui::ToPixelsX(1440), 120);
   EXPECT_DOUBLE_EQ(ui::ToTwipsY(10), 120.0);
+  EXPECT_EQ(ui::PointsToPixels(10), 17);  // 16.7 pixels, rounded
+  EXPECT_DOUBLE_EQ(ui::PixelsToPoints(17), 10.2);
   ui::SetTwipsPerPixelOverride(0);
   EXPECT_DOUBLE_EQ(ui::TwipsPerPixelY(), 15.0);
 }
