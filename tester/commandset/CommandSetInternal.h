@@ -19,6 +19,11 @@ struct clsShareTlgRZ5KCtrl_V550::Request {
   Request& Byte(int64_t Value_I);
   // Appends an address, low byte first; the standard overflow error outside 0..65535.
   Request& Address(int32_t Address_I);
+  // Appends Values_I(0..Count_I - 1), each checked as a byte; the standard subscript-out-of-range error when the
+  // first missing element is reached.
+  Request& Bytes(const std::vector<int32_t>& Values_I, int32_t Count_I);
+  // Appends the characters of a text as they are (one byte each).
+  Request& Text(const std::string& Text_I);
 
   const char* source;
   std::vector<uint8_t> bytes;
@@ -71,6 +76,9 @@ enum TelegramId : int32_t {
   tlgMemoPattFill = 0x050A,
   tlgMemoPattCheck = 0x050B,
 };
+
+// Header bytes of a MessageSystem message; request and reply data start behind them.
+inline constexpr int32_t HeaderBytes = 10;
 
 // Size of the stored multi-byte arrays (memory bytes, RS-485 received bytes).
 inline constexpr int32_t StoreBytes = 113;

@@ -1,6 +1,7 @@
 // Analog inputs: the model-dependent query and the conversions (millivolts, stepper-motor current, resistance,
 // PT100 and table temperatures).
 #include <cmath>
+#include <iterator>
 
 #include "tester/commandset/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
@@ -31,17 +32,6 @@ constexpr int32_t Model2Entries[] = {
     25274, 26125, 26972, 27815, 28663, 29502, 30340, 31179, 32018, 32853, 33688, 34518, 35348, 36179,
     37005, 37831, 38658, 39480, 40306, 41124, 41946, 42764, 43582, 44400, 45213, 46027, 46841, 47655,
     48464, 49274, 50083, 50888, 51694, 52499, 53300, 54101, 54902, 55703, 56500, 57297, 58094};
-
-// t(0) and t(top + 1) are -1 (never compared), t(1)..t(top) the entries.
-template <size_t N>
-std::vector<int32_t> FillTable(const int32_t (&entries)[N]) {
-  std::vector<int32_t> t;
-  t.reserve(N + 2);
-  t.push_back(-1);
-  t.insert(t.end(), entries, entries + N);
-  t.push_back(-1);
-  return t;
-}
 
 int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
@@ -123,9 +113,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
   }
 }
 
-int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Table_I) {
-  std::vector<int32_t>& t = Model2Table_I ? tableModel2_ : tableModel1_;
-  if (t.empty()) t = Model2Table_I ? FillTable(Model2Entries) : FillTable(Model1Entries);
+int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Table_I) const {
   if (Raw_I < TableRawMin || Raw_I > TableRawMax) return TableOutOfRange;
 
   int32_t value = Raw_I;
@@ -136,7 +124,10 @@ int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Tab
       RaiseText("Tlg_AnalogInput_Value_", "Err: 105340");
     }
   }
-  const int32_t top = static_cast<int32_t>(t.size()) - 2;
+  // Entry k (1..top) of the table; the search never reads outside 1..top.
+  const int32_t* const entries = Model2Table_I ? Model2Entries : Model1Entries;
+  const auto top = static_cast<int32_t>(Model2Table_I ? std::size(Model2Entries) : std::size(Model1Entries));
+  auto t = [&](int32_t k) { return entries[k - 1]; };
   const int32_t span = Model2Table_I ? 500 : 1000;
   auto degrees = [&](int32_t k) { return Model2Table_I ? 5 * k - 105 : 10 * k - 210; };
 
@@ -145,7 +136,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Tab
   int32_t step = static_cast<int32_t>(std::nearbyint((hi - lo) / 2.0));
   int32_t mid = lo + step;
   while (step != 0) {
-    if (value > t[mid])
+    if (value > t(mid))
       lo = mid;
     else
       hi = mid;
@@ -153,7 +144,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Tab
     mid = lo + step;
   }
   return degrees(lo) * 100 +
-         Near(static_cast<double>((value - t[lo]) * span) / static_cast<double>(t[hi] - t[lo]), "Tlg_AnalogInput_Value_");
+         Near(static_cast<double>((value - t(lo)) * span) / static_cast<double>(t(hi) - t(lo)), "Tlg_AnalogInput_Value_");
 }
 
 }  // namespace RZ5KTest

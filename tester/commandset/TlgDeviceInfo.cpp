@@ -60,7 +60,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
   int32_t result = Execute(tlgDeviceInfo, Request(Src), -9);
   if (result != 0) return result;
   // MsgInputCount is at least 19 here; only data bytes 0..11 are ever read.
-  const bool shortReply = handler_->MsgInputCount() - 10 == 9;
+  const bool shortReply = handler_->MsgInputCount() - HeaderBytes == 9;
   std::vector<uint8_t> reply(12);
   for (int32_t k = 0; k < 12; ++k) reply[k] = static_cast<uint8_t>(In(k));
 

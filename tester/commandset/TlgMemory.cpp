@@ -61,13 +61,8 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoWriteWord_Command_(int32_t Page_I, int
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoWrMultiBytes_Command_(int32_t Page_I, int32_t Address_I,
                                                                 int32_t NofBytes_I,
                                                                 const std::vector<int32_t>& DataBytes_I) {
-  static constexpr const char* Src = "Tlg_MemoWrMultiBytes_Command_";
-  Request r(Src);
-  r.Byte(NofBytes_I).Byte(Page_I).Address(Address_I);
-  for (int32_t i = 0; i < NofBytes_I; ++i) {
-    CheckSubscript(i, static_cast<int32_t>(DataBytes_I.size()), Src);
-    r.Byte(DataBytes_I[i]);
-  }
+  Request r("Tlg_MemoWrMultiBytes_Command_");
+  r.Byte(NofBytes_I).Byte(Page_I).Address(Address_I).Bytes(DataBytes_I, NofBytes_I);
   return Execute(tlgMemoWrite, r, 0);
 }
 

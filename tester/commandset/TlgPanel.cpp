@@ -90,8 +90,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdBacklight_Command_(int32_t BacklightOn_
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWrite_Command_(int32_t LineNumber_I, const std::string& Text_I) {
   Request r("Tlg_LcdWrite_Command_");
   const auto length = static_cast<int64_t>(Text_I.size());
-  r.Byte(int64_t{LineNumber_I} * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256)));
-  for (char c : Text_I) r.bytes.push_back(static_cast<uint8_t>(c));
+  r.Byte(int64_t{LineNumber_I} * 20).Byte(static_cast<int32_t>(std::min<int64_t>(length, 256))).Text(Text_I);
   return Execute(tlgLcdWrite, r, 0);
 }
 
@@ -100,8 +99,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_LcdWriteAll_Command_(const std::string& Te
   auto line = [&](size_t start) { return start < Text_I.size() ? Text_I.substr(start, 20) : std::string(); };
   const std::string ordered = line(0) + line(40) + line(20) + line(60);
   Request r("Tlg_LcdWriteAll_Command_");
-  r.Byte(0).Byte(static_cast<int32_t>(ordered.size()));
-  for (char c : ordered) r.bytes.push_back(static_cast<uint8_t>(c));
+  r.Byte(0).Byte(static_cast<int32_t>(ordered.size())).Text(ordered);
   return Execute(tlgLcdWrite, r, 0);
 }
 
@@ -191,15 +189,9 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RS485Control_Command_() {
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RS485Transmit_Command_(const std::vector<int32_t>& DataBytes_I, int32_t Count_I,
                                                              bool Flag_I) {
-  static constexpr const char* Src = "Tlg_RS485Transmit_Command_";
-  Request r(Src);
-  r.Byte(Flag_I ? 1 : 0).Byte(Count_I);
-  for (int32_t i = 0; i < Count_I; ++i) {
-    CheckSubscript(i, static_cast<int32_t>(DataBytes_I.size()), Src);
-    r.Byte(DataBytes_I[i]);
-  }
+  Request r("Tlg_RS485Transmit_Command_");
   // The request carries one byte behind the data; it is sent as 0, never as a stale buffer byte.
-  r.Byte(0);
+  r.Byte(Flag_I ? 1 : 0).Byte(Count_I).Bytes(DataBytes_I, Count_I).Byte(0);
   return Execute(tlgRS485Transmit, r, 0);
 }
 

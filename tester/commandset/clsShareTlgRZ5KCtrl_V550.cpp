@@ -35,8 +35,7 @@ int32_t Near(double Value_I, const char* Source_I) {
 }  // namespace commandset
 
 namespace {
-// Header bytes of a MessageSystem message; request and reply data start behind them.
-constexpr int32_t HeaderBytes = 10;
+using commandset::HeaderBytes;
 // The handler's output buffer (indices 0..256).
 constexpr int32_t OutputBufferBytes = 257;
 // The longest message the handler frames: its length travels in one header byte.
@@ -53,6 +52,20 @@ clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(in
   if (Address_I < 0 || Address_I > 65535) RaisePlatform(errOverflow, source);
   bytes.push_back(static_cast<uint8_t>(Address_I & 255));
   bytes.push_back(static_cast<uint8_t>(Address_I / 256));
+  return *this;
+}
+
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Bytes(const std::vector<int32_t>& Values_I,
+                                                                            int32_t Count_I) {
+  for (int32_t i = 0; i < Count_I; ++i) {
+    commandset::CheckSubscript(i, static_cast<int32_t>(Values_I.size()), source);
+    Byte(Values_I[i]);
+  }
+  return *this;
+}
+
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Text(const std::string& Text_I) {
+  bytes.insert(bytes.end(), Text_I.begin(), Text_I.end());
   return *this;
 }
 

@@ -155,7 +155,7 @@ class clsShareTlgRZ5KCtrl_V550 {
   int32_t In(int32_t k) const;
   // The clock RAM read; returns the code of the first telegram that failed (0: all done).
   int32_t ReadClockRam(int32_t StartAddress_I, int32_t ByteCount_I, std::vector<uint8_t>& DataBytes_O);
-  int32_t TableTemperature(int32_t Raw_I, bool Model2Table_I);
+  int32_t TableTemperature(int32_t Raw_I, bool Model2Table_I) const;
   std::string DeviceInfoText(int32_t ValueID_I) const;
 
   std::shared_ptr<Telh55::clsHandler> handler_;
@@ -165,8 +165,6 @@ class clsShareTlgRZ5KCtrl_V550 {
 
   // Analog inputs.
   std::array<int32_t, 26> analogRaw_{};
-  std::vector<int32_t> tableModel1_;
-  std::vector<int32_t> tableModel2_;
 
   // Digital inputs (stored inverted) and external output states.
   std::array<int32_t, 3> inputWords_{};

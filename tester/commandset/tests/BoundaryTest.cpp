@@ -62,7 +62,8 @@ TEST(Boundaries, LongestRequestFitsTheHandlersMessageLength) {
   EXPECT_EQ(b.ctl.LcdLines()[3], std::string(20, 'x'));  // the display keeps what fits
 }
 
-// One byte more than the telegram's reply: the execution fails and the values are stored all the same.
+// A reply one byte longer than the telegram's, a header-only reply or none at all: the execution fails and the values
+// are stored from the reply buffer all the same.
 TEST(Boundaries, FailedQueriesStillOverwriteTheirStoredValues) {
   Bytes analogG2(52, 0);
   analogG2[0] = 0x34;
@@ -82,6 +83,8 @@ TEST(Boundaries, FailedQueriesStillOverwriteTheirStoredValues) {
     std::function<void(Tlg&)> check;
   };
   const std::vector<Case> cases = {
+      {"boot counter", 3, 0x0102, {0x34, 0x12, 0x99}, [](Tlg& t) { return t.Tlg_BootCounter_Query_(); },
+       [](Tlg& t) { EXPECT_EQ(t.Tlg_BootCounter_Value_(), 0x1234); }},
       {"battery", 2, 0x0106, {0xF4, 0x01, 0x00, 0x02, 1, 9}, [](Tlg& t) { return t.Tlg_BatteryStatus_Query_(); },
        [](Tlg& t) {
          EXPECT_EQ(t.Tlg_BatteryStatus_Value_(0), Variant(int32_t{500}));
@@ -156,6 +159,17 @@ TEST(Boundaries, FailedQueriesStillOverwriteTheirStoredValues) {
   EXPECT_EQ(b.tlg.Tlg_RS485Receive_Value_(0), 0x41);
   EXPECT_EQ(b.tlg.Tlg_RS485Receive_Value_(1), 0x42);
   EXPECT_EQ(b.tlg.Tlg_RS485Receive_Value_(2), 0);
+
+  // With no reply at all, the analog values come from the reply buffer as an earlier telegram left it.
+  SimBench b3(3);
+  b3.ctl.Edit([](ControllerSim::ControllerState& s) {
+    s.rs485Received.assign(60, 0);
+    s.rs485Received[0] = 0x39;  // data byte 1 of the receive reply: the high byte of analog channel 0
+  });
+  ASSERT_EQ(b3.tlg.Tlg_RS485Receive_Command_(), 0);
+  b3.bus.FailTokens(SimBench::Slave, KelbusSim::Fault::Silent, -1);
+  EXPECT_NE(b3.tlg.Tlg_AnalogInput_Query_(false), 0);
+  EXPECT_EQ(b3.tlg.Tlg_AnalogInput_Value_(0, 0), 60 + 256 * 0x39);
 }
 
 // The tables as the controllers' sensors are specified: entry k of the model-1 table stands for 10 k - 210 degC,

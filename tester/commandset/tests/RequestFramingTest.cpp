@@ -119,24 +119,6 @@ TEST(RequestFraming, TransmissionFailuresComeBackAsCodes) {
   EXPECT_EQ(b.tlg.Tlg_BootCounter_Query_(), 0);
 }
 
-TEST(RequestFraming, FailedQueriesStillStoreWhatTheReplyBufferHolds) {
-  SimBench b(3);
-  // A reply one byte too long fails, and its bytes are stored all the same.
-  b.ctl.Override(0x0102, Bytes{0x34, 0x12, 0x99});
-  EXPECT_EQ(b.tlg.Tlg_BootCounter_Query_(), Telh55::cmhb_ErrTelh_IncorrMessageLen_);
-  EXPECT_EQ(b.tlg.Tlg_BootCounter_Value_(), 0x1234);
-
-  // With no reply at all, the analog values come from the reply buffer as an earlier telegram left it.
-  b.ctl.Edit([](ControllerSim::ControllerState& s) {
-    s.rs485Received.assign(60, 0);
-    s.rs485Received[0] = 0x39;  // data byte 1 of the receive reply: the high byte of analog channel 0
-  });
-  ASSERT_EQ(b.tlg.Tlg_RS485Receive_Command_(), 0);
-  b.bus.FailTokens(SimBench::Slave, KelbusSim::Fault::Silent, -1);
-  EXPECT_NE(b.tlg.Tlg_AnalogInput_Query_(false), 0);
-  EXPECT_EQ(b.tlg.Tlg_AnalogInput_Value_(0, 0), 60 + 256 * 0x39);
-}
-
 TEST(RequestFraming, ArgumentsOutsideTheirRangeRaiseBeforeAnythingIsSent) {
   struct Bad {
     const char* member;
