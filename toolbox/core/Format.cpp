@@ -35,29 +35,32 @@ std::string Shortest(T value) {
   return ExpForm(s.substr(0, e), exp);
 }
 
-// Rounds to `digits` significant digits; gives the sign, the digit string without trailing zeros and the
-// decimal exponent of its first digit.
-void Significant(double value, int digits, bool& negative, std::string& mant, int& exp) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
-  std::string s(buf, r.ptr);
-  negative = s[0] == '-';
-  if (negative) s.erase(0, 1);
+// A non-negative number as decimal digits: value = 0.digits x 10^point.
+struct Decimal {
+  std::string digits;
+  int point = 1;
+};
+
+// The digits of to_chars' scientific form "[-]d.ddde+XX" (the sign dropped).
+Decimal FromScientific(std::string s) {
+  if (s[0] == '-') s.erase(0, 1);
   size_t e = s.find('e');
-  exp = std::atoi(s.c_str() + e + 1);
-  mant.clear();
-  for (size_t i = 0; i < e; ++i)
-    if (s[i] != '.') mant += s[i];
-  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+  Decimal d;
+  d.digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
+  d.point = std::atoi(s.c_str() + e + 1) + 1;
+  return d;
 }
 
 std::string General(double value, int digits, char point) {
   if (std::isnan(value) || std::isinf(value) || value == 0) return Shortest(value);
-  bool negative;
-  std::string mant;
-  int exp;
-  Significant(value, digits, negative, mant, exp);
-  std::string out = negative ? "-" : "";
+  // Rounded to `digits` significant digits, trailing zeros dropped; exp is the decimal exponent of the first.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+  Decimal d = FromScientific(std::string(buf, r.ptr));
+  std::string& mant = d.digits;
+  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+  const int exp = d.point - 1;
+  std::string out = value < 0 ? "-" : "";
   if (exp < -5 || exp >= digits) {
     out += mant.substr(0, 1);
     if (mant.size() > 1) out += point + mant.substr(1);
@@ -100,13 +103,8 @@ std::vector<std::string> SplitSections(std::string_view p) {
   return out;
 }
 
-// A non-negative number as its shortest decimal digits: value = 0.digits x 10^point.
-struct Decimal {
-  std::string digits;
-  int point = 1;
-};
-
-// A Single is taken with its own shortest digits (2.675 as a Single is 2.67499995 as a Double).
+// The shortest decimal digits of a non-negative number; a Single is taken with its own (2.675 as a Single is
+// 2.67499995 as a Double).
 Decimal ToDecimal(double mag, bool single) {
   Decimal d;
   if (mag == 0) {
@@ -115,12 +113,8 @@ Decimal ToDecimal(double mag, bool single) {
   }
   char buf[64];
   auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(mag), std::chars_format::scientific)
-                  : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);  // d.ddde+XX
-  std::string s(buf, r.ptr);
-  size_t e = s.find('e');
-  d.digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : std::string());
-  d.point = std::atoi(s.c_str() + e + 1) + 1;
-  return d;
+                  : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);
+  return FromScientific(std::string(buf, r.ptr));
 }
 
 // Rounds a decimal to `decimals` places, half away from zero on its decimal digits (so 2.675 gives 2.68

@@ -7,9 +7,12 @@
 #include "toolbox/core/Error.h"
 
 namespace Toolbox37 {
-namespace {
 
+namespace detail {
+
+namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
 
 int DigitValue(char c, int base) {
   int v = -1;
@@ -19,7 +22,35 @@ int DigitValue(char c, int base) {
   return v < base ? v : -1;
 }
 
-}  // namespace
+size_t ScanDecimal(std::string_view s) {
+  size_t k = 0;
+  if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+  size_t digits = 0;
+  while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
+    size_t e = k + 1;
+    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+    size_t expDigits = 0;
+    while (e < s.size() && IsDigit(s[e])) ++e, ++expDigits;
+    if (expDigits > 0) k = e;
+  }
+  return k;
+}
+
+std::errc ReadDecimal(std::string_view number, double& out) {
+  // from_chars takes no '+' sign and no D exponent mark.
+  std::string buf(number.substr(!number.empty() && number[0] == '+' ? 1 : 0));
+  for (char& c : buf)
+    if (c == 'D' || c == 'd') c = 'E';
+  return std::from_chars(buf.data(), buf.data() + buf.size(), out).ec;
+}
+
+}  // namespace detail
 
 double Val(std::string_view text) {
   std::string s;
@@ -34,7 +65,7 @@ double Val(std::string_view text) {
     if (base == 0) return 0.0;
     double v = 0.0;
     for (size_t k = 2; k < s.size(); ++k) {
-      int d = DigitValue(s[k], base);
+      int d = detail::DigitValue(s[k], base);
       if (d < 0) break;
       v = v * base + d;
     }
@@ -42,34 +73,14 @@ double Val(std::string_view text) {
     return v;
   }
 
-  size_t k = 0;
-  if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-  size_t digits = 0;
-  while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
-  if (k < s.size() && s[k] == '.') {
-    ++k;
-    while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  size_t end = k;
-  if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
-    size_t e = k + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    size_t expDigits = 0;
-    while (e < s.size() && IsDigit(s[e])) ++e, ++expDigits;
-    if (expDigits > 0) {
-      s[k] = 'E';
-      end = e;
-    }
-  }
-  // from_chars takes no '+' sign.
-  size_t begin = s[0] == '+' ? 1 : 0;
+  const size_t end = detail::ScanDecimal(s);
+  if (end == 0) return 0.0;
+  const std::string_view number = std::string_view(s).substr(0, end);
   double v = 0.0;
-  auto r = std::from_chars(s.data() + begin, s.data() + end, v);
-  if (r.ec == std::errc::result_out_of_range) {
+  if (detail::ReadDecimal(number, v) == std::errc::result_out_of_range) {
     // Beyond the range: overflow; below the smallest subnormal: 0.
-    size_t epos = s.find('E', begin);
-    if (epos != std::string::npos && epos < end && s[epos + 1] == '-') return 0.0;
+    size_t mark = number.find_first_of("EeDd");
+    if (mark != std::string_view::npos && number[mark + 1] == '-') return 0.0;
     RaisePlatform(errOverflow, "Val");
   }
   return v;

@@ -1,6 +1,5 @@
 #include "toolbox/core/Variant.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -8,6 +7,8 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
+#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Val.h"
 
 namespace Toolbox37 {
 namespace {
@@ -143,10 +144,7 @@ double Variant::ToDouble() const {
 bool Variant::ToBool() const {
   if (IsString()) {
     const auto& s = Get<std::string>();
-    std::string t = cp1252::Upper(s);
-    size_t b = t.find_first_not_of(' ');
-    size_t e = t.find_last_not_of(' ');
-    t = b == std::string::npos ? "" : t.substr(b, e - b + 1);
+    const std::string t = cp1252::Upper(detail::TrimSpaces(s));
     if (t == "TRUE") return true;
     if (t == "FALSE") return false;
     double d;
@@ -272,14 +270,9 @@ bool ParseNumber(std::string_view text, double& out) {
     uint64_t v = 0;
     size_t k = 2;
     for (; k < s.size(); ++k) {
-      char c = s[k];
-      int dgt;
-      if (c >= '0' && c <= '9') dgt = c - '0';
-      else if (base == 16 && c >= 'a' && c <= 'f') dgt = c - 'a' + 10;
-      else if (base == 16 && c >= 'A' && c <= 'F') dgt = c - 'A' + 10;
-      else if (c == '&' && k == s.size() - 1) break;  // type mark of a Long
-      else return false;
-      if (dgt >= base) return false;
+      if (s[k] == '&' && k == s.size() - 1) break;  // type mark of a Long
+      int dgt = detail::DigitValue(s[k], base);
+      if (dgt < 0) return false;
       v = v * base + static_cast<uint64_t>(dgt);
       if (v > 0xFFFFFFFFull) return false;
     }
@@ -292,31 +285,10 @@ bool ParseNumber(std::string_view text, double& out) {
     else out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
   }
-  size_t k = 0;
-  if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-  size_t digits = 0;
-  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) { ++k; ++digits; }
-  if (k < s.size() && s[k] == '.') {
-    ++k;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) { ++k; ++digits; }
-  }
-  if (digits == 0) return false;
-  if (k < s.size() && (s[k] == 'e' || s[k] == 'E' || s[k] == 'd' || s[k] == 'D')) {
-    size_t e = k + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    size_t ed = 0;
-    while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) { ++e; ++ed; }
-    if (ed == 0) return false;
-    k = e;
-  }
-  if (k != s.size()) return false;
-  // Read without regard to the process locale (a Qt program takes the user's): '.' is the decimal point.
-  std::string buf(s[0] == '+' ? s.substr(1) : s);
-  for (auto& c : buf)
-    if (c == 'd' || c == 'D') c = 'E';
+  // The whole text must be one decimal number; '.' is the decimal point whatever the process locale.
+  if (detail::ScanDecimal(s) != s.size()) return false;
   double v = 0;
-  auto r = std::from_chars(buf.data(), buf.data() + buf.size(), v);
-  if (r.ec != std::errc() || r.ptr != buf.data() + buf.size()) return false;  // out of range included
+  if (detail::ReadDecimal(s, v) != std::errc()) return false;  // out of range included
   out = v;
   return true;
 }

@@ -170,6 +170,8 @@ TOOLBOX37_API int CompareVariants(const Variant& a, const Variant& b, bool ignor
 
 // Parses a text as a number the way the platform's numeric coercion does: blanks around, sign, digits,
 // '.' decimal point, exponent, "&H" hex and "&O" octal. Returns false when the text is no number.
+// Unlike Val (Val.h), which reads the number a text starts with, the whole text must be one number, and
+// "&H" / "&O" values are the signed 16-bit or (above 16 bits or with a trailing "&") 32-bit values.
 TOOLBOX37_API bool ParseNumber(std::string_view text, double& out);
 
 }  // namespace Toolbox37

@@ -315,11 +315,7 @@ std::string clsUtil__Conv::Str2Asc(const std::string& String_I) {
 
 std::string clsUtil__Conv::Str2Hex(const std::string& String_I) {
   std::string out;
-  for (unsigned char c : String_I) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(c));
-    out += buf;
-  }
+  for (unsigned char c : String_I) out += detail::Internal<clsUtil__Hex>().Byte2Hex(c);
   return out;
 }
 

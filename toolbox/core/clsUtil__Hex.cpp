@@ -29,15 +29,10 @@ std::string PadLeft(std::string text, int32_t width, char fill) {
   return text;
 }
 
-std::string Hex32(int32_t v) {
+// Upper-case hexadecimal digits (callers pass a negative number as the unsigned value of its own width).
+std::string HexDigits(uint32_t v) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(v));
-  return buf;
-}
-
-std::string Hex16(int16_t v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(static_cast<uint16_t>(v)));
+  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(v));
   return buf;
 }
 
@@ -115,16 +110,21 @@ int32_t clsUtil__Hex::HEX31DEC_Hex2Dec(const std::string& Hex8char) {
 }
 
 std::string clsUtil__Hex::HEX32DEC_Dec2Hex(int32_t Num, int16_t HexDigitNumber) {
-  return PadLeft(Hex32(Num), HexDigitNumber, '0');
+  return PadLeft(HexDigits(static_cast<uint32_t>(Num)), HexDigitNumber, '0');
 }
 
 std::string clsUtil__Hex::HEX8DEC_Dec2Hex(int16_t Num, int16_t HexDigitNumber) {
   if (Num < 0 || Num > 255) OperandError("HEX8DEC_Dec2Hex", "Value too large!");
-  return PadLeft(Hex16(Num), HexDigitNumber, '0');
+  return PadLeft(HexDigits(static_cast<uint16_t>(Num)), HexDigitNumber, '0');
 }
 
-std::string clsUtil__Hex::Int2Hex(int32_t IntVal_I) { return PadLeft(Hex32(IntVal_I), 4, '0'); }
-std::string clsUtil__Hex::Byte2Hex(int16_t ByteVal_I) { return PadLeft(Hex16(ByteVal_I), 2, '0'); }
+std::string clsUtil__Hex::Int2Hex(int32_t IntVal_I) {
+  return PadLeft(HexDigits(static_cast<uint32_t>(IntVal_I)), 4, '0');
+}
+
+std::string clsUtil__Hex::Byte2Hex(int16_t ByteVal_I) {
+  return PadLeft(HexDigits(static_cast<uint16_t>(ByteVal_I)), 2, '0');
+}
 
 void clsUtil__Hex::SetBitHigh(int32_t& Register_IO, int32_t Bit_I) { Register_IO |= Bit_I; }
 bool clsUtil__Hex::BitIsLow(int32_t Register_I, int32_t Bit_I) { return (Register_I & Bit_I) == 0; }

@@ -50,15 +50,18 @@ void SetMeasureFont(const hooks::FontSpec& from) {
 
 double TextWidth(std::string_view text) { return hooks::MeasureText(MeasureFont(), text).Width; }
 
-// Name, size (as a whole number) and bold state of a font, put back when the scope ends.
+// Name, size (as a whole number) and bold state of a saved font put back.
+void PutBack(hooks::FontSpec& font, const hooks::FontSpec& saved) {
+  font.Name = saved.Name;
+  font.Size = std::nearbyint(saved.Size);
+  font.Bold = saved.Bold;
+}
+
+// The measuring font put back when the scope ends.
 class FontRestorer {
  public:
   FontRestorer(hooks::FontSpec& target, const hooks::FontSpec& saved) : target_(target), saved_(saved) {}
-  ~FontRestorer() {
-    target_.Name = saved_.Name;
-    target_.Size = std::nearbyint(saved_.Size);
-    target_.Bold = saved_.Bold;
-  }
+  ~FontRestorer() { PutBack(target_, saved_); }
   FontRestorer(const FontRestorer&) = delete;
   FontRestorer& operator=(const FontRestorer&) = delete;
 
@@ -328,9 +331,7 @@ std::string clsUtil__String::CharFill(const Variant& Char_I, std::shared_ptr<Tex
     hooks::FontSpec saved;
     ~WriteBack() {
       hooks::FontSpec f = object.Font();
-      f.Name = saved.Name;
-      f.Size = std::nearbyint(saved.Size);
-      f.Bold = saved.Bold;
+      PutBack(f, saved);
       object.Font(f);
     }
   } writeBack{*TextObject_I, saved};

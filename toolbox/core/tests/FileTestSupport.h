@@ -18,6 +18,7 @@
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 
 namespace filetest {
 
@@ -102,24 +103,7 @@ class FileSizeLimit {
 };
 
 // Records plain message boxes and answers them from a script (the default answer when the script is empty).
-class BoxRecorder {
- public:
-  BoxRecorder() {
-    old_ = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& r) {
-      boxes.push_back(r);
-      if (answers.empty()) return Toolbox37::hooks::DefaultAnswer(r.Style);
-      int32_t a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    });
-  }
-  ~BoxRecorder() { Toolbox37::hooks::SetMsgBoxHandler(old_); }
-  std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
-  std::vector<int32_t> answers;
-
- private:
-  Toolbox37::hooks::MsgBoxHandler old_;
-};
+using BoxRecorder = Toolbox37::test::BoxRecorder;
 
 // Records message dialogs and beeps; the dialog answers with `answer` (button numbers from 1).
 class DialogRecorder {

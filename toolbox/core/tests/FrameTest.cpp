@@ -16,6 +16,7 @@
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__System.h"
 #include "toolbox/core/clsUtil__Void.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
@@ -66,18 +67,8 @@ const char* const kPerfBoxText =
 
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    detail::LibState::Get().ResetForTests();
-    oldBox_ = hooks::SetMsgBoxHandler([this](const hooks::MsgBoxRequest& r) {
-      boxes.push_back(r);
-      if (answers.empty()) return hooks::DefaultAnswer(r.Style);
-      int32_t a = answers.front();
-      answers.pop_front();
-      return a;
-    });
-  }
+  void SetUp() override { detail::LibState::Get().ResetForTests(); }
   void TearDown() override {
-    hooks::SetMsgBoxHandler(oldBox_);
     clsUtil__System::SetOsVersionQuery(nullptr);
     detail::LibState::Get().ResetForTests();
   }
@@ -89,11 +80,9 @@ class FrameTest : public ::testing::Test {
         std::make_shared<SimpleAppObject>("/opt/rz5k", "RZ5KTest", "RZ-5000 Test", 2, 4, 17));
   }
 
-  std::vector<hooks::MsgBoxRequest> boxes;
-  std::deque<int32_t> answers;
-
- private:
-  hooks::MsgBoxHandler oldBox_;
+  test::BoxRecorder recorder_;
+  std::vector<hooks::MsgBoxRequest>& boxes = recorder_.boxes;
+  std::deque<int32_t>& answers = recorder_.answers;
 };
 
 struct NoApp : ClientGlobal {

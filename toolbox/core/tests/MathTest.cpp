@@ -10,8 +10,12 @@
 
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil__Math.h"
+#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
+using test::Raises;
+using test_support::ErrorNumberOf;
 
 namespace {
 
@@ -150,15 +154,6 @@ TEST_F(Checksums, OnlyTheFirstNofBytesCount) {
   }
 }
 
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
 TEST_F(Checksums, Failures) {
   const std::vector<uint8_t> b3{1, 2, 3};
   const std::vector<int16_t> i3{1, 2, 3};
@@ -186,18 +181,18 @@ TEST_F(Checksums, Failures) {
       {"CRC8LongByte top of range", [&] { EXPECT_EQ(m.CRC8LongByte({4194303}, 1), 0x94); }, 0},
       {"CRC8LongByte bottom of range", [&] { EXPECT_EQ(m.CRC8LongByte({-4194304}, 1), 0); }, 0},
   };
-  for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.call), r.error) << r.name;
+  for (const Row& r : rows) EXPECT_EQ(ErrorNumberOf(r.call), r.error) << r.name;
 }
 
 TEST_F(Checksums, Crc16SingleRegisterOutOfRangeOverflowsAndStays) {
   for (int32_t reg : {1073741824, -1073741825, INT32_MAX, INT32_MIN}) {
     int32_t io = reg;
-    EXPECT_EQ(ErrorOf([&] { m.CRC16Single(0x31, io); }), errOverflow) << reg;
+    EXPECT_EQ(ErrorNumberOf([&] { m.CRC16Single(0x31, io); }), errOverflow) << reg;
     EXPECT_EQ(io, reg);
   }
   for (int32_t reg : {1073741823, -1073741824}) {
     int32_t io = reg;
-    EXPECT_EQ(ErrorOf([&] { m.CRC16Single(0x31, io); }), 0) << reg;
+    EXPECT_EQ(ErrorNumberOf([&] { m.CRC16Single(0x31, io); }), 0) << reg;
     EXPECT_GE(io, 0);
     EXPECT_LE(io, 0xFFFF);
   }
@@ -234,7 +229,7 @@ TEST_F(Checksums, Log10) {
       {Variant("ten"), errTypeMismatch},        {Variant::Null(), errTypeMismatch},
       {Variant::Missing(), errTypeMismatch},
   };
-  for (const Bad& b : bad) EXPECT_EQ(ErrorOf([&] { m.Log_10(b.in); }), b.error) << b.in.TypeName();
+  for (const Bad& b : bad) EXPECT_EQ(ErrorNumberOf([&] { m.Log_10(b.in); }), b.error) << b.in.TypeName();
 }
 
 TEST_F(Checksums, PlotFrequency) {
@@ -259,20 +254,14 @@ TEST_F(Checksums, PlotFrequency) {
       {100, 100, 3, 2, 0},   // no sweep
       {10, 1000, 3, 4, 0},   // beyond the last point
   };
-  for (const Row& r : invalid) {
-    try {
-      m.PlotFrequency(r.start, r.stop, r.total, r.current);
-      ADD_FAILURE() << r.start << ".." << r.stop << " " << r.current << "/" << r.total;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.Number(), LibError);
-      EXPECT_EQ(e.Source(), "PlotFrequency!");
-      EXPECT_EQ(e.Description(), "Invalid value!");
-    }
-  }
+  for (const Row& r : invalid)
+    EXPECT_TRUE(Raises([&] { m.PlotFrequency(r.start, r.stop, r.total, r.current); }, LibError, "PlotFrequency!",
+                       "Invalid value!"))
+        << r.start << ".." << r.stop << " " << r.current << "/" << r.total;
 
   // A frequency that is not positive fails in the logarithm, before the sweep is checked.
-  EXPECT_EQ(ErrorOf([&] { m.PlotFrequency(0, 1000, 1, 1); }), errInvalidProcedureCall);
-  EXPECT_EQ(ErrorOf([&] { m.PlotFrequency(10, -1000, 3, 2); }), errInvalidProcedureCall);
+  EXPECT_EQ(ErrorNumberOf([&] { m.PlotFrequency(0, 1000, 1, 1); }), errInvalidProcedureCall);
+  EXPECT_EQ(ErrorNumberOf([&] { m.PlotFrequency(10, -1000, 3, 2); }), errInvalidProcedureCall);
 }
 
 }  // namespace

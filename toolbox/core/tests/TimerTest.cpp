@@ -14,8 +14,10 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 #include "toolbox/core/clsUtil__Timer.h"
+#include "toolbox/core/tests/ErrorMatch.h"
 
 using namespace Toolbox37;
+using test::Raises;
 
 namespace {
 
@@ -156,18 +158,8 @@ TEST_F(TimeBase, AvailableIsAskedOnEveryRead) {
 
 TEST_F(TimeBase, FrequencyZeroFailsConstructionWithDivisionByZero) {
   Use(1 * kSec, 1 * kUs, 0);
-  try {
-    NewTimer();
-    ADD_FAILURE() << "clsUtil__Timer was constructed";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errDivisionByZero);
-  }
-  try {
-    clsUtil_PrecisionTimer t;
-    ADD_FAILURE() << "clsUtil_PrecisionTimer was constructed";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errDivisionByZero);
-  }
+  EXPECT_TRUE(Raises([] { NewTimer(); }, errDivisionByZero)) << "clsUtil__Timer";
+  EXPECT_TRUE(Raises([] { clsUtil_PrecisionTimer t; }, errDivisionByZero)) << "clsUtil_PrecisionTimer";
 }
 
 // On the real clock the counter is the monotonic clock in nanoseconds: a stopwatch interval lies within the
