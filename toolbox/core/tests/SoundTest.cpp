@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileTestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
@@ -195,24 +196,14 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
 TEST_F(SoundTest, OddListFailsAtTheLastElementAfterTheCompletePairs) {
   auto snd = Fresh();
   Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100), Variant(880)}}};
-  try {
-    snd.Play(cmia_PlayList_, list);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errSubscriptOutOfRange);
-  }
+  filetest::ExpectError([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "", "Play");
   EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
 }
 
 TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBeep) {
   auto snd = Fresh();
   // Without a client global object.
-  try {
-    snd.PlayWaveRes("wave", Variant("sound136"));
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errObjectNotSet);
-  }
+  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "", "PlayWaveRes");
   detail::LibState::Get().ClientGlobalObject = std::make_shared<SimpleClientGlobal>(std::make_shared<WaveApp>());
 
   snd.PlayWaveRes("wave", Variant("sound136"), cprd_Async_);
@@ -232,13 +223,8 @@ TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBee
   EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 2u);
   EXPECT_EQ(sink_->Count(sound::RecordingSink::WaveEvent), 0u);
 
-  try {
-    snd.PlayWaveRes("wave", Variant("nothere"));
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), 326);
-    EXPECT_EQ(e.Source(), "PlayWaveRes");
-  }
+  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326,
+                        "Resource with identifier 'nothere' not found", "PlayWaveRes");
 }
 
 TEST(WaveParse, AcceptsPcmAndRejectsTheRest) {
