@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BoxRecorder.h"
 #include "FileTestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
@@ -66,25 +67,15 @@ class WaveApp : public SimpleAppObject {
 
 class SoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    detail::LibState::Get().ResetForTests();
-    oldBox_ = hooks::SetMsgBoxHandler([this](const hooks::MsgBoxRequest& r) {
-      boxes_.push_back(r);
-      return hooks::mrOK;
-    });
-  }
-  void TearDown() override {
-    hooks::SetMsgBoxHandler(oldBox_);
-    detail::LibState::Get().ResetForTests();
-  }
+  void SetUp() override { detail::LibState::Get().ResetForTests(); }
+  void TearDown() override { detail::LibState::Get().ResetForTests(); }
   clsUtil__Sound Fresh() { return clsUtil__Sound(detail::InternalAccess::Key()); }
 
   std::shared_ptr<VirtualTimeSource> clock_ = std::make_shared<VirtualTimeSource>(0, 1000);
   ScopedClock scopedClock_{clock_};
   std::shared_ptr<sound::RecordingSink> sink_ = std::make_shared<sound::RecordingSink>();
   sound::ScopedSink scopedSink_{sink_};
-  std::vector<hooks::MsgBoxRequest> boxes_;
-  hooks::MsgBoxHandler oldBox_;
+  test::BoxRecorder recorder_;
 };
 
 }  // namespace
@@ -158,7 +149,7 @@ TEST_F(SoundTest, PlayPatterns) {
     snd.Play(c.id);
     EXPECT_EQ(sink_->Tones(), c.tones) << "pattern " << c.id;
   }
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(recorder_.boxes.empty());
 }
 
 TEST_F(SoundTest, OkPatternPausesATenthOfASecondBetweenItsTones) {
@@ -182,13 +173,13 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
   auto snd = Fresh();
   for (int32_t id : {6, -1}) {
     sink_->Clear();
-    boxes_.clear();
+    recorder_.boxes.clear();
     Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100)}}};
     snd.Play(id, list);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].Text, "sw-err");
-    EXPECT_EQ(boxes_[0].Title, "Sub Snd");
-    EXPECT_EQ(boxes_[0].Style, hooks::mbOKOnly);
+    ASSERT_EQ(recorder_.boxes.size(), 1u);
+    EXPECT_EQ(recorder_.boxes[0].Text, "sw-err");
+    EXPECT_EQ(recorder_.boxes[0].Title, "Sub Snd");
+    EXPECT_EQ(recorder_.boxes[0].Style, hooks::mbOKOnly);
     EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
   }
 }
@@ -268,13 +259,13 @@ TEST_F(SoundTest, StartUpChecksBeep) {
   Utl utl;
   std::vector<size_t> tonesAtBox;
   hooks::SetMsgBoxHandler([&](const hooks::MsgBoxRequest& r) {
-    boxes_.push_back(r);
+    recorder_.boxes.push_back(r);
     tonesAtBox.push_back(sink_->Tones().size());
     return hooks::mrOK;
   });
   utl.Initialize_OtherClient("", true, false);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].Title, "WARNING - Hardware Check");
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_EQ(recorder_.boxes[0].Title, "WARNING - Hardware Check");
   EXPECT_EQ(tonesAtBox, (std::vector<size_t>{3}));
 
   sink_->Clear();
