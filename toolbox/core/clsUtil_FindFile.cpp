@@ -12,6 +12,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/clsUtil__File.h"
 
 namespace Toolbox37 {
 
@@ -38,10 +39,6 @@ bool Match(std::string_view name, std::string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 }  // namespace
@@ -93,7 +90,7 @@ bool clsUtil_FindFile::SearchFolder(const std::string& pattern, const std::strin
 
   for (const auto& name : files) {
     if (!MatchesPattern(name, pattern)) continue;
-    std::string path = Join(folder, name);
+    std::string path = detail::Internal<clsUtil__File>().BuildPath(folder, name);
     struct stat st {};
     if (::stat(detail::NativePath(path).c_str(), &st) != 0) detail::RaiseFileError(errno, path, "Search");
     ++fileCount_;
@@ -106,7 +103,7 @@ bool clsUtil_FindFile::SearchFolder(const std::string& pattern, const std::strin
   ++folderCount_;
   for (const auto& name : folders) {
     hooks::PumpMessages();
-    if (!SearchFolder(pattern, Join(folder, name))) return false;
+    if (!SearchFolder(pattern, detail::Internal<clsUtil__File>().BuildPath(folder, name))) return false;
   }
   return true;
 }

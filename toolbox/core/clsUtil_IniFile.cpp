@@ -7,6 +7,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
 namespace Toolbox37 {
@@ -22,11 +23,7 @@ std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
 bool IsHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
 
 // The key of a trimmed key line: the text before the first "=", trailing blanks removed.
-std::string KeyOf(const std::string& trimmed, size_t eq) {
-  std::string k = trimmed.substr(0, eq);
-  size_t e = k.find_last_not_of(' ');
-  return e == std::string::npos ? "" : k.substr(0, e + 1);
-}
+std::string KeyOf(const std::string& trimmed, size_t eq) { return Trim(trimmed.substr(0, eq)); }
 
 bool IsLineOfKey(const std::string& trimmed, const std::string& key) {
   size_t eq = trimmed.find('=');
@@ -117,16 +114,19 @@ Variant clsUtil_IniFile::LastError(int32_t ErrParameter_I) const {
 void clsUtil_IniFile::File(const std::string& value) {
   buffer_->File(value);
   file_ = value;
-  size_t slash = value.rfind('/');
-  std::string name = slash == std::string::npos ? value : value.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  fileType_ = dot == std::string::npos ? "" : cp1252::Upper(name.substr(dot + 1));
+  fileType_ = cp1252::Upper(detail::Internal<clsUtil__File>().GetFileExtension(value));
 }
 
 bool clsUtil_IniFile::FindSection(const std::string& section) {
   list_->Reset();
   list_->Find("[" + section + "]");
   return list_->LineNo() != 0;
+}
+
+bool clsUtil_IniFile::NextBodyLine(std::string& trimmed) {
+  if (list_->LineNo() >= list_->Count()) return false;
+  trimmed = Trim(list_->GetNext());
+  return !IsHeaderText(trimmed);
 }
 
 void clsUtil_IniFile::RemoveCacheEntries(const std::string& containing) {
@@ -139,9 +139,7 @@ void clsUtil_IniFile::RemoveCacheEntries(const std::string& containing) {
 Collection clsUtil_IniFile::GetKeyNames(const std::string& Section_I) {
   Collection names;
   if (!FindSection(Section_I)) return names;
-  while (list_->LineNo() < list_->Count()) {
-    std::string t = Trim(list_->GetNext());
-    if (IsHeaderText(t)) break;
+  for (std::string t; NextBodyLine(t);) {
     if (!t.empty() && (t[0] == '\'' || t[0] == ';')) continue;
     size_t eq = t.find('=');
     if (eq == std::string::npos) continue;
@@ -176,9 +174,7 @@ void clsUtil_IniFile::DeleteSection(const std::string& Section_I) {
 
 void clsUtil_IniFile::DeleteKey(const std::string& Section_I, const std::string& Key_I) {
   if (FindSection(Section_I)) {
-    while (list_->LineNo() < list_->Count()) {
-      std::string t = Trim(list_->GetNext());
-      if (IsHeaderText(t)) break;
+    for (std::string t; NextBodyLine(t);) {
       if (IsLineOfKey(t, Key_I)) {
         list_->Delete();
         break;
@@ -201,12 +197,9 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
 
   std::optional<std::string> found;
   if (FindSection(Section_I)) {
-    while (list_->LineNo() < list_->Count()) {
-      std::string t = Trim(list_->GetNext());
-      if (IsHeaderText(t)) break;
-      size_t eq = t.find('=');
-      if (eq != std::string::npos && cp1252::EqualsIgnoreCase(KeyOf(t, eq), Key_I)) {
-        found = Trim(t.substr(eq + 1));
+    for (std::string t; NextBodyLine(t);) {
+      if (IsLineOfKey(t, Key_I)) {
+        found = Trim(t.substr(t.find('=') + 1));
         break;
       }
     }
@@ -264,11 +257,7 @@ Variant clsUtil_IniFile::GetSection(const std::string& Section_I, Variant* Value
     return Variant();
   }
   std::vector<std::string> lines;
-  while (list_->LineNo() < list_->Count()) {
-    std::string t = Trim(list_->GetNext());
-    if (IsHeaderText(t)) break;
-    lines.push_back(std::move(t));
-  }
+  for (std::string t; NextBodyLine(t);) lines.push_back(t);
   if (Values_O && Values_O->IsArray() && Values_O->ToArray().ElementType == vbString) {
     VariantArray& arr = Values_O->ToArray();
     int16_t stored = 0;
@@ -339,18 +328,15 @@ void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& 
     list_->Insert(keyLine);
     return;
   }
-  while (list_->LineNo() < list_->Count()) {
-    std::string t = Trim(list_->GetNext());
-    if (IsHeaderText(t)) {
-      list_->Previous();
-      list_->Insert(keyLine);
-      return;
-    }
+  std::string t;
+  while (NextBodyLine(t)) {
     if (IsLineOfKey(t, Key_I)) {
       list_->Line(keyLine);
       return;
     }
   }
+  // At the next header: the key line goes directly before it; at the end of the lines: after the last.
+  if (IsHeaderText(t)) list_->Previous();
   list_->Insert(keyLine);
 }
 

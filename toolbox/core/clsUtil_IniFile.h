@@ -87,6 +87,9 @@ class TOOLBOX37_API clsUtil_IniFile {
   std::string CacheKey(const std::string& s, const std::string& k) const { return "[" + s + "]" + k; }
   // Section lookup: true with the cursor on the header line.
   bool FindSection(const std::string& section);
+  // One step of a walk through a section body: the next line, trimmed, into `trimmed`; false at the end of the
+  // lines or on a line whose trimmed text begins with "[" (the next header, which `trimmed` then holds).
+  bool NextBodyLine(std::string& trimmed);
   void RemoveCacheEntries(const std::string& containing);
   void ReportIniError(int32_t number, const std::string& source, const std::string& description,
                       const std::string& details, const std::string& caption, bool defaultAvailable);

@@ -17,9 +17,8 @@ void clsUtil_LinkedList::Clear() {
 
 void clsUtil_LinkedList::MaxCount(int32_t value) {
   if (value < 0) RaisePlatform(errSubscriptOutOfRange, "#Filebuff - MaxCount");
-  Clear();
-  nodes_.assign(static_cast<size_t>(value) + 1, Node{});
   maxCount_ = value;
+  Clear();
 }
 
 void clsUtil_LinkedList::Reset() {

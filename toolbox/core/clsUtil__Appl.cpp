@@ -38,9 +38,7 @@ std::string clsUtil__Appl::AppFullExeName(AppObject* AppObject_I) {
   }
   std::string module = app.ModuleFileName();
   if (module.size() > 255) module.resize(255);
-  module = detail::TrimSpaces(module);
-  size_t slash = module.rfind('/');
-  return slash == std::string::npos ? module : module.substr(slash + 1);
+  return detail::Internal<clsUtil__File>().GetFileName(detail::TrimSpaces(module));
 }
 
 void clsUtil__Appl::CheckExeVersion(AppObject* AppObject_I) {

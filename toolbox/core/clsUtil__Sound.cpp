@@ -7,7 +7,6 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
-#include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
 
 namespace Toolbox37 {

@@ -100,14 +100,8 @@ TEST(Misc, ExchangeAndInList) {
   EXPECT_EQ(Misc().Exchange(Variant("none"), parity), Variant("???"));
   Variant names = List({Variant("n"), Variant(0), Variant("E"), Variant(2)});
   EXPECT_EQ(Misc().Exchange(Variant("e"), names), Variant(2));  // text compared ignoring case
-  try {
-    Misc().Exchange(Variant(7), names);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), 10000);
-    EXPECT_EQ(e.Source(), "Exchange");
-    EXPECT_EQ(e.Description(), "No exchange value to change to!");
-  }
+  filetest::ExpectError([&] { Misc().Exchange(Variant(7), names); }, 10000, "No exchange value to change to!",
+                        "Exchange");
   EXPECT_TRUE(Misc().InList(Variant("B"), List({Variant("a"), Variant("b")})));
   EXPECT_TRUE(Misc().InList(Variant(2.0), List({Variant(1), Variant(2)})));
   EXPECT_FALSE(Misc().InList(Variant("2"), List({Variant(1), Variant(2)})));
@@ -127,12 +121,7 @@ TEST(Misc, EncryptIsAnInvolutionKeyedByPosition) {
   std::string empty;
   EXPECT_NO_THROW(Misc().Encrypt("", empty));
   std::string some = "x";
-  try {
-    Misc().Encrypt("", some);
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errDivisionByZero);
-  }
+  filetest::ExpectError([&] { Misc().Encrypt("", some); }, errDivisionByZero);
 }
 
 TEST(Misc, StrOKAndNumOK) {

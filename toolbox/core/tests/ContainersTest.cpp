@@ -28,7 +28,6 @@ std::vector<std::string> Texts(const clsUtil_DataCollection& c) {
   return out;
 }
 
-
 }  // namespace
 
 TEST(DataCollection, ReplaceChecksTypesAndShapes) {
@@ -58,14 +57,7 @@ TEST(DataCollection, ReplaceChecksTypesAndShapes) {
     col.Add(c.current, Variant("k"));
     col.Add(Variant("after"));
     if (c.error) {
-      try {
-        col.Item(Variant(2), c.replacement);
-        ADD_FAILURE() << "accepted";
-      } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), 10000);
-        EXPECT_EQ(e.Source(), "clsUtil_DataCollection - Item_");
-        EXPECT_EQ(e.Description(), c.error);
-      }
+      ExpectError([&] { col.Item(Variant(2), c.replacement); }, 10000, c.error, "clsUtil_DataCollection - Item_");
       EXPECT_EQ(col.Item(Variant(2)), c.current);
       col.TypeChangeAlert(false);
     }
@@ -129,14 +121,7 @@ TEST(DataCollection, DebugListing) {
 
 TEST(DataDictionary, KeysAreExactAndReadingNeverAdds) {
   clsUtil_DataDictionary d;
-  try {
-    d.Item("A");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), 10000);
-    EXPECT_EQ(e.Source(), "clsUtil_DataDictionary - Item");
-    EXPECT_EQ(e.Description(), "Key not found!");
-  }
+  ExpectError([&] { d.Item("A"); }, 10000, "Key not found!", "clsUtil_DataDictionary - Item");
   EXPECT_EQ(d.Count(), Variant(0));
   d.Item("A", Variant(1));
   d.Add("a", Variant(2));
@@ -191,13 +176,7 @@ TEST(RecSet, RecordsByFieldIdentifier) {
   EXPECT_EQ(r.FieldValue(0, Variant(7)), Variant(true));
   EXPECT_EQ(r.FieldValue(1, Variant(3)), Variant("b"));
   EXPECT_TRUE(r.FieldValue(1, Variant(0)).IsEmpty());
-  try {
-    r.FieldValue(0, Variant(5));
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Source(), "Function FieldValue");
-    EXPECT_EQ(e.Description(), "Field-name not in list!");
-  }
+  ExpectError([&] { r.FieldValue(0, Variant(5)); }, 10000, "Field-name not in list!", "Function FieldValue");
   for (int i = 2; i < 64; ++i) r.AddRec(Arr({Variant(i)}));
   ExpectError([&] { r.AddRec(Arr({Variant(64)})); }, errSubscriptOutOfRange);
   ExpectError([&] { r.SetFieldIDs(Arr(std::vector<Variant>(11, Variant(1)))); }, errSubscriptOutOfRange);

@@ -34,7 +34,6 @@ bool Writable(const std::string& path) {
   return (st.st_mode & S_IWUSR) != 0;
 }
 
-
 // Sets an environment variable for the lifetime of the guard.
 class EnvVar {
  public:
@@ -137,15 +136,16 @@ TEST(FileHelpers, NetworkNamesHaveNoDriveForm) {
   EXPECT_EQ(Files().Drive2UNC("\\\\server\\share"), "\\\\server\\share");
   EXPECT_EQ(Files().Drive2UNC("X:\\dir\\f.txt"), "");
   EXPECT_EQ(Files().Drive2UNC("/mnt/share/f.txt"), "");
-  ExpectError([] { Files().Drive2UNC("1:\\x"); }, 10000, "Illegal drive-letter!");
-  try {
-    Files().Drive2UNC("");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Source(), "Utility_System - DriveToUNCSpec$");
-  }
-  // Paths built from an unmapped network name create nothing.
-  EXPECT_NO_THROW(Files().CreatePath("\\\\server\\share\\dir\\"));
+  for (const char* bad : {"1:\\x", ""})
+    ExpectError([&] { Files().Drive2UNC(bad); }, 10000, "Illegal drive-letter!", "Utility_System - DriveToUNCSpec$");
+  // Paths built from an unmapped network name create nothing (not even below the current folder).
+  TempDir dir;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  for (const char* unc : {"\\\\server\\share\\dir\\", "\\\\server/share/dir/"})
+    EXPECT_NO_THROW(Files().CreatePath(unc)) << unc;
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(filetest::FolderEntries(dir.Path()).empty());
 }
 
 TEST(FileHelpers, ResolvePathReplacesTheFirstToken) {

@@ -11,6 +11,7 @@
 #include "toolbox/core/clsUtil_LinkedList.h"
 
 using namespace Toolbox37;
+using filetest::ExpectError;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
@@ -72,14 +73,7 @@ TEST(LinkedList, CursorMisuseRaisesAndChangesNothing) {
         if (std::string(c.source).find("Next") == std::string::npos) l.Reset();
       }
       int32_t line = l.LineNo(), count = l.Count();
-      try {
-        c.act(l);
-        ADD_FAILURE() << "no error";
-      } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), 10000);
-        EXPECT_EQ(e.Source(), c.source);
-        EXPECT_EQ(e.Description(), c.description);
-      }
+      ExpectError([&] { c.act(l); }, 10000, c.description, c.source);
       EXPECT_EQ(l.LineNo(), line);
       EXPECT_EQ(l.Count(), count);
     }
@@ -289,13 +283,7 @@ TEST(FileBuff, FailedLoadRaisesTheFileErrorAndKeepsTheLines) {
     clsUtil_FileBuff b;
     b.Insert("kept");
     b.File(c.path);
-    try {
-      b.Load();
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Source(), "Load");
-    }
+    ExpectError([&] { b.Load(); }, c.number, "", "Load");
     EXPECT_EQ(b.Count(), 1);
     EXPECT_EQ(b.LineNo(), 1);
     EXPECT_EQ(b.Line(), "kept");
@@ -311,14 +299,12 @@ TEST(FileBuff, FailedSaveLeavesTheOldFileWhole) {
   b.File(path);
   b.Load();
   for (int i = 0; i < 2000; ++i) b.Insert("Key" + std::to_string(i) + "= some longer value to fill the disk");
-  try {
-    filetest::FileSizeLimit limit(4096);
-    b.Save();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errDiskFull);
-    EXPECT_EQ(e.Source(), "Save");
-  }
+  ExpectError(
+      [&] {
+        filetest::FileSizeLimit limit(4096);
+        b.Save();
+      },
+      errDiskFull, "", "Save");
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(filetest::FolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});  // no leftovers
 
@@ -336,12 +322,7 @@ TEST(FileBuff, SaveIntoAMissingOrBlockedFolderFails) {
     clsUtil_FileBuff b;
     b.Insert("line");
     b.File(path);
-    try {
-      b.Save();
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.Number(), errPathNotFound);
-    }
+    ExpectError([&] { b.Save(); }, errPathNotFound, "", "Save");
   }
   EXPECT_EQ(ReadBytes(dir / "plain"), "x");
 }
@@ -357,13 +338,7 @@ TEST(FileBuff, SaveOntoAReadOnlyFileFailsForEveryUser) {
   b.File(path);
   b.Load();
   b.Insert("K2=2");
-  try {
-    b.Save();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errPermissionDenied);
-    EXPECT_EQ(e.Source(), "Save");
-  }
+  ExpectError([&] { b.Save(); }, errPermissionDenied, "", "Save");
   EXPECT_EQ(ReadBytes(path), "[S]\r\nK=1\r\n");
   EXPECT_EQ(std::filesystem::status(path).permissions(), readOnly);
   EXPECT_EQ(filetest::FolderEntries(dir.Path()), std::vector<std::string>{"locked.ini"});

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BoxRecorder.h"
+#include "FileTestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
@@ -65,25 +67,15 @@ class WaveApp : public SimpleAppObject {
 
 class SoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    detail::LibState::Get().ResetForTests();
-    oldBox_ = hooks::SetMsgBoxHandler([this](const hooks::MsgBoxRequest& r) {
-      boxes_.push_back(r);
-      return hooks::mrOK;
-    });
-  }
-  void TearDown() override {
-    hooks::SetMsgBoxHandler(oldBox_);
-    detail::LibState::Get().ResetForTests();
-  }
+  void SetUp() override { detail::LibState::Get().ResetForTests(); }
+  void TearDown() override { detail::LibState::Get().ResetForTests(); }
   clsUtil__Sound Fresh() { return clsUtil__Sound(detail::InternalAccess::Key()); }
 
   std::shared_ptr<VirtualTimeSource> clock_ = std::make_shared<VirtualTimeSource>(0, 1000);
   ScopedClock scopedClock_{clock_};
   std::shared_ptr<sound::RecordingSink> sink_ = std::make_shared<sound::RecordingSink>();
   sound::ScopedSink scopedSink_{sink_};
-  std::vector<hooks::MsgBoxRequest> boxes_;
-  hooks::MsgBoxHandler oldBox_;
+  test::BoxRecorder recorder_;
 };
 
 }  // namespace
@@ -157,7 +149,7 @@ TEST_F(SoundTest, PlayPatterns) {
     snd.Play(c.id);
     EXPECT_EQ(sink_->Tones(), c.tones) << "pattern " << c.id;
   }
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(recorder_.boxes.empty());
 }
 
 TEST_F(SoundTest, OkPatternPausesATenthOfASecondBetweenItsTones) {
@@ -181,13 +173,13 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
   auto snd = Fresh();
   for (int32_t id : {6, -1}) {
     sink_->Clear();
-    boxes_.clear();
+    recorder_.boxes.clear();
     Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100)}}};
     snd.Play(id, list);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].Text, "sw-err");
-    EXPECT_EQ(boxes_[0].Title, "Sub Snd");
-    EXPECT_EQ(boxes_[0].Style, hooks::mbOKOnly);
+    ASSERT_EQ(recorder_.boxes.size(), 1u);
+    EXPECT_EQ(recorder_.boxes[0].Text, "sw-err");
+    EXPECT_EQ(recorder_.boxes[0].Title, "Sub Snd");
+    EXPECT_EQ(recorder_.boxes[0].Style, hooks::mbOKOnly);
     EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
   }
 }
@@ -195,24 +187,14 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
 TEST_F(SoundTest, OddListFailsAtTheLastElementAfterTheCompletePairs) {
   auto snd = Fresh();
   Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100), Variant(880)}}};
-  try {
-    snd.Play(cmia_PlayList_, list);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errSubscriptOutOfRange);
-  }
+  filetest::ExpectError([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "", "Play");
   EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
 }
 
 TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBeep) {
   auto snd = Fresh();
   // Without a client global object.
-  try {
-    snd.PlayWaveRes("wave", Variant("sound136"));
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errObjectNotSet);
-  }
+  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "", "PlayWaveRes");
   detail::LibState::Get().ClientGlobalObject = std::make_shared<SimpleClientGlobal>(std::make_shared<WaveApp>());
 
   snd.PlayWaveRes("wave", Variant("sound136"), cprd_Async_);
@@ -232,13 +214,8 @@ TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBee
   EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 2u);
   EXPECT_EQ(sink_->Count(sound::RecordingSink::WaveEvent), 0u);
 
-  try {
-    snd.PlayWaveRes("wave", Variant("nothere"));
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), 326);
-    EXPECT_EQ(e.Source(), "PlayWaveRes");
-  }
+  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326,
+                        "Resource with identifier 'nothere' not found", "PlayWaveRes");
 }
 
 TEST(WaveParse, AcceptsPcmAndRejectsTheRest) {
@@ -282,13 +259,13 @@ TEST_F(SoundTest, StartUpChecksBeep) {
   Utl utl;
   std::vector<size_t> tonesAtBox;
   hooks::SetMsgBoxHandler([&](const hooks::MsgBoxRequest& r) {
-    boxes_.push_back(r);
+    recorder_.boxes.push_back(r);
     tonesAtBox.push_back(sink_->Tones().size());
     return hooks::mrOK;
   });
   utl.Initialize_OtherClient("", true, false);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].Title, "WARNING - Hardware Check");
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_EQ(recorder_.boxes[0].Title, "WARNING - Hardware Check");
   EXPECT_EQ(tonesAtBox, (std::vector<size_t>{3}));
 
   sink_->Clear();

@@ -8,6 +8,7 @@
 #include "toolbox/core/clsUtil_FindFile.h"
 
 using namespace Toolbox37;
+using filetest::ExpectError;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
@@ -60,14 +61,8 @@ TEST(FileIO, ErrorsAreRoutedThroughTheEvent) {
 
   io.File(dir / "a.txt");
   io.Open_(true);
-  try {
-    io.File(dir / "b.txt");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), ChangeOfPropertyNotAllowed_);
-    EXPECT_EQ(e.Source(), "clsUtil_FileIO - File_");
-    EXPECT_EQ(e.Description(), "Change of property not allowed when open = True!");
-  }
+  ExpectError([&] { io.File(dir / "b.txt"); }, ChangeOfPropertyNotAllowed_,
+              "Change of property not allowed when open = True!", "clsUtil_FileIO - File_");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].Number(), 10100);
   EXPECT_EQ(events[0].Source(), "clsUtil_FileIO - File_");
@@ -94,13 +89,7 @@ TEST(FileIO, ErrorsAreRoutedThroughTheEvent) {
   // Opening a file in a missing folder: the file error, raised or quiet.
   clsUtil_FileIO bad;
   bad.File(dir / "nofolder/x.txt");
-  try {
-    bad.Open_(true);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errPathNotFound);
-    EXPECT_EQ(e.Source(), "clsUtil_FileIO - Open_");
-  }
+  ExpectError([&] { bad.Open_(true); }, errPathNotFound, "", "clsUtil_FileIO - Open_");
   EXPECT_FALSE(bad.Open_());
   bad.ErrRaiseAllowed(false);
   EXPECT_NO_THROW(bad.Open_(true));
@@ -198,12 +187,7 @@ TEST(FindFile, HandlersCancelTheSearch) {
 TEST(FindFile, MissingFolderRaisesAndKeepsWhatWasFound) {
   TempDir dir;
   clsUtil_FindFile f;
-  try {
-    f.Search("*", dir / "missing");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), errPathNotFound);
-  }
+  ExpectError([&] { f.Search("*", dir / "missing"); }, errPathNotFound, "", "Search");
   EXPECT_EQ(f.ListCount(), 0);
 
   WriteBytes(dir / "a.txt", "");
