@@ -1,17 +1,15 @@
 #include <atomic>
 
 #include "kelbus/driver/DriverState.h"
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/clsUtil__Appl.h"
-#include "toolbox/core/clsUtil__Sound.h"
 
 namespace Kelbus55::detail {
 
 namespace {
-std::function<void(int32_t)>& BeepHandler() {
-  static std::function<void(int32_t)> handler;
-  return handler;
-}
 std::atomic<int32_t> g_fixedTicks{0};
 }  // namespace
 
@@ -25,6 +23,11 @@ int32_t UartBaseOfPort(int32_t comPort) {
   }
 }
 
+void CheckRs485Port(int32_t comPort) {
+  if (UartBaseOfPort(comPort) == 0)
+    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", ErrDescription("clsDriver.ComPort_", "Invalid COM-port no.!"));
+}
+
 std::string ErrDescription(const std::string& procedure, const std::string& description) {
   return Toolbox37::detail::Internal<Toolbox37::clsUtil__Appl>().ErrDescription(procedure, description);
 }
@@ -34,15 +37,18 @@ std::string ErrDescription(const std::string& procedure, const std::string& desc
                                                                                 Toolbox37::Variant(details));
 }
 
-void Beep(int32_t count) {
-  if (BeepHandler()) {
-    BeepHandler()(count);
+void TakeLoadedSetting(const Toolbox37::Variant& answer, const std::string& key, int32_t& setting,
+                       const SettingsLoadTexts& texts) {
+  if (answer.IsEmpty()) Toolbox37::Raise(20000, texts.NoValueSource, texts.NoValueText);
+  if (answer.IsNull()) return;
+  if (answer.IsNumeric()) {
+    setting = answer.ToLong();
     return;
   }
-  Toolbox37::detail::Internal<Toolbox37::clsUtil__Sound>().Bip(count, 0);
+  Toolbox37::detail::RequestBip(1, 0);
+  Toolbox37::hooks::MsgBox("Non-numeric value loaded!\n\nSetting-name: " + key + ".\n\n" + texts.BoxLastLine,
+                           Toolbox37::hooks::mbCritical, texts.BoxTitle);
 }
-
-void SetBeepHandler(std::function<void(int32_t)> handler) { BeepHandler() = std::move(handler); }
 
 void SetFixedReceiveTimerTicks(int32_t ticks) { g_fixedTicks = ticks; }
 int32_t FixedReceiveTimerTicks() { return g_fixedTicks; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -62,6 +63,8 @@ int64_t PollLimitNs(int32_t limit, int32_t ticks) {
 KelbusLine::KelbusLine(DriverState& state) : st_(state) {}
 KelbusLine::~KelbusLine() = default;
 
+int32_t KelbusLine::UartBase() const { return UartBaseOfPort(st_.comPort); }
+
 CommLink& KelbusLine::Comm() {
   if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "clsDriver");
   return *st_.comm;
@@ -98,12 +101,8 @@ void KelbusLine::OpenPort(bool open) {
     if (comm.PortOpen()) comm.PortOpen(false);
     return;
   }
-  if (st_.lineMode == cdri_RS485_) {
-    // The UART follows the com port; a port without a standard UART is refused before anything is touched.
-    st_.uartBase = UartBaseOfPort(st_.comPort);
-    if (st_.uartBase == 0)
-      Toolbox37::Raise(Toolbox37::LibError, "clsDriver", ErrDescription("clsDriver.ComPort_", "Invalid COM-port no.!"));
-  }
+  // The UART follows the com port; a port without a standard UART is refused before anything is touched.
+  if (st_.lineMode == cdri_RS485_) CheckRs485Port(st_.comPort);
   if (comm.PortOpen()) comm.PortOpen(false);
   if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
   comm.CommPort(static_cast<int16_t>(st_.comPort));
@@ -114,7 +113,7 @@ void KelbusLine::OpenPort(bool open) {
   comm.ParityReplace("");
   switch (st_.lineMode) {
     case cdri_RS485_:
-      if (st_.settings[cdrb_UartBuff_] != -1) Toolbox37::DlPortWritePortUchar(st_.uartBase + kFCR, 0);
+      if (st_.settings[cdrb_UartBuff_] != -1) Toolbox37::DlPortWritePortUchar(UartBase() + kFCR, 0);
       break;
     case cdri_RS232_:
       break;
@@ -155,19 +154,19 @@ bool KelbusLine::WaitLineStatus(uint8_t mask) {
   // A UART that never gets there would hang the caller: two character times and 100 ms are allowed.
   const int64_t deadline = Clock().NowNs() + static_cast<int64_t>(CharUs(2) * 1000.0) + 100000000;
   for (;;) {
-    if ((Toolbox37::DlPortReadPortUchar(st_.uartBase + kLSR) & mask) == mask) return true;
+    if ((Toolbox37::DlPortReadPortUchar(UartBase() + kLSR) & mask) == mask) return true;
     if (Clock().NowNs() >= deadline) return false;
   }
 }
 
 void KelbusLine::AbortUartSend() {
-  const int32_t base = st_.uartBase;
+  const int32_t base = UartBase();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
   Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
 }
 
 int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
-  const int32_t base = st_.uartBase;
+  const int32_t base = UartBase();
   const bool twoStop = st_.settings[cdrb_Stopbits_] > 1;
   if ((Toolbox37::DlPortReadPortUchar(base + kLSR) & kLsrIdle) != kLsrIdle) {
     AbortUartSend();
@@ -337,14 +336,14 @@ void KelbusLine::CalibrateReceiveTimer() {
   measure(n);
 
   if (!(seconds >= 0.75 && seconds <= 2.6)) {
-    Beep(3);
+    Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
                              Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");
   }
   if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, "clsDriver");
   int32_t ticks = RoundToLong(static_cast<double>(polls) * 521.0 / seconds / 1000.0);
   if (ticks < 390) {
-    Beep(3);
+    Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Caution: This PC is too slow to ensure error-free\n"
                              "               KELBUSS-transmissions!\n\n"
                              "Actual timercount-value= " +

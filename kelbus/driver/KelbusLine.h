@@ -49,6 +49,8 @@ class KELBUS55_API KelbusLine : public LineAccess {
 
  private:
   CommLink& Comm();
+  // RS-485 mode: the UART of the com port.
+  int32_t UartBase() const;
   int32_t SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count);
   int32_t SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count);
   // Waits until the line status has all bits of mask; false when the UART did not get there in time.

@@ -21,10 +21,40 @@ uint8_t ToByte(int64_t value) {
 
 bool IsTrue(int32_t setting) { return setting != 0; }
 
+constexpr cdrd_TransmError kOk = static_cast<cdrd_TransmError>(0);
+
 // The answer block [A, CRC8(A)] is intact.
 bool AnswerCrcOk(const SettingValues& s, const RxBuffer& buffer, const char* swErrorNo) {
   std::vector<uint8_t> a{buffer[0]};
   return KelbusCrc8(s[cdrb_CRCScheme_], a, 1, swErrorNo) == buffer[1];
+}
+
+// The call block [address, length, CRC8].
+std::vector<uint8_t> CallBlock(const SettingValues& s, uint8_t address, uint8_t length, const char* swErrorNo) {
+  std::vector<uint8_t> call{address, length, 0};
+  call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, swErrorNo);
+  return call;
+}
+
+cdrd_TransmError Send(LineAccess& line, int32_t mode, const uint8_t* bytes, int32_t count) {
+  return static_cast<cdrd_TransmError>(line.SendBytes(mode, bytes, count));
+}
+
+// The pause Tss, then SYNC and the call block.
+cdrd_TransmError SendCallBlock(LineAccess& line, const std::vector<uint8_t>& call) {
+  line.WaitStartSync();
+  return Send(line, SendWithSync, call.data(), static_cast<int32_t>(call.size()));
+}
+
+// Receives n bytes: 0 when all came, else `none` (no byte came) or `incomplete` (not all).
+cdrd_TransmError Receive(LineAccess& line, int32_t n, RxBuffer& buffer, int32_t& count, int32_t first, int32_t rest,
+                         cdrd_TransmError none, cdrd_TransmError incomplete) {
+  switch (line.ReceiveBytes(n, buffer, count, first, rest)) {
+    case RecvNoByte: return none;
+    case RecvIncomplete: return incomplete;
+    case RecvComplete: break;
+  }
+  return kOk;
 }
 
 }  // namespace
@@ -60,114 +90,88 @@ int32_t LengthOfAnswerByte(uint8_t answer) { return (answer % 2 == 1) ? (answer 
 cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& bytes,
                                  int32_t n) {
   line.FlushInput();
-
-  std::vector<uint8_t> call(3);
-  call[0] = AddressByte(slave, true);
-  call[1] = LengthByte(n);
-  call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, "191721");
+  const std::vector<uint8_t> call = CallBlock(s, AddressByte(slave, true), LengthByte(n), "191721");
 
   int32_t crc16 = Math().CRC16Fast(bytes, n);
   if (bytes.size() < static_cast<size_t>(n) + 2) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
   bytes[n] = static_cast<uint8_t>(crc16 >> 8);
   bytes[n + 1] = static_cast<uint8_t>(crc16 & 0xFF);
 
-  line.WaitStartSync();
-  if (int32_t e = line.SendBytes(SendWithSync, call.data(), 3)) return static_cast<cdrd_TransmError>(e);
+  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
 
   RxBuffer buffer{};
   int32_t received = 0;
-  switch (line.ReceiveBytes(2, buffer, received, s[cdrb_TanswermaxCmd_], 0)) {
-    case RecvNoByte: return cdrd_M2S_WaitTmO_AnswerBlock_;
-    case RecvIncomplete: return cdrd_M2S_RecvTmO_AnswerBlock_;
-    case RecvComplete: break;
-  }
+  if (cdrd_TransmError e = Receive(line, 2, buffer, received, s[cdrb_TanswermaxCmd_], 0, cdrd_M2S_WaitTmO_AnswerBlock_,
+                                   cdrd_M2S_RecvTmO_AnswerBlock_))
+    return e;
   if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "192302")) return cdrd_M2S_CRC8_;
   if (buffer[0] == 0) return cdrd_M2S_Reject_;
 
-  if (int32_t e = line.SendBytes(SendPlain, bytes.data(), n + 2)) return static_cast<cdrd_TransmError>(e);
+  if (cdrd_TransmError e = Send(line, SendPlain, bytes.data(), n + 2)) return e;
 
-  switch (line.ReceiveBytes(1, buffer, received, s[cdrb_Tackmax_], 0)) {
-    case RecvNoByte: return cdrd_M2S_WaitTmO_Acknowledge_;
-    case RecvIncomplete: return cdrd_M2S_RecvTmO_Acknowledge_;
-    case RecvComplete: break;
-  }
-  return buffer[0] == kAcknowledge ? static_cast<cdrd_TransmError>(0) : cdrd_M2S_NegAck_;
+  if (cdrd_TransmError e = Receive(line, 1, buffer, received, s[cdrb_Tackmax_], 0, cdrd_M2S_WaitTmO_Acknowledge_,
+                                   cdrd_M2S_RecvTmO_Acknowledge_))
+    return e;
+  return buffer[0] == kAcknowledge ? kOk : cdrd_M2S_NegAck_;
 }
 
 cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& rx,
                                int32_t& received) {
   received = 0;
   line.FlushInput();
+  const std::vector<uint8_t> call = CallBlock(s, AddressByte(slave, false), 0, "190901");
 
-  std::vector<uint8_t> call(3);
-  call[0] = AddressByte(slave, false);
-  call[1] = 0;
-  call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, "190901");
-
-  line.WaitStartSync();
-  if (int32_t e = line.SendBytes(SendWithSync, call.data(), 3)) return static_cast<cdrd_TransmError>(e);
+  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
 
   RxBuffer buffer{};
   int32_t count = 0;
-  switch (line.ReceiveBytes(2, buffer, count, s[cdrb_TanswermaxTok_], 0)) {
-    case RecvNoByte: return cdrd_S2M_WaitTmO_AnswerBlock_;
-    case RecvIncomplete: return cdrd_S2M_RecvTmO_AnswerBlock_;
-    case RecvComplete: break;
-  }
+  if (cdrd_TransmError e = Receive(line, 2, buffer, count, s[cdrb_TanswermaxTok_], 0, cdrd_S2M_WaitTmO_AnswerBlock_,
+                                   cdrd_S2M_RecvTmO_AnswerBlock_))
+    return e;
   if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "191342")) return cdrd_S2M_CRC8_;
   const uint8_t answer = buffer[0];
   if (answer == 0) return cdrd_S2M_Reject_;
 
   const uint8_t ack = kAcknowledge;
-  if (int32_t e = line.SendBytes(SendPlain, &ack, 1)) return static_cast<cdrd_TransmError>(e);
+  if (cdrd_TransmError e = Send(line, SendPlain, &ack, 1)) return e;
 
   int32_t n = 0;
   if (answer == 1) {
     // A slave opens an exchange: its SYNC and call block follow (their CRC8 is not checked).
-    switch (line.ReceiveBytes(5, buffer, count, s[cdrb_Tslavesyncmax_], 0)) {
-      case RecvNoByte: return cdrd_S2S_WaitTmO_SyncAndCallBlock_;
-      case RecvIncomplete: return cdrd_S2S_RecvTmO_SyncAndCallBlock_;
-      case RecvComplete: break;
-    }
+    if (cdrd_TransmError e = Receive(line, 5, buffer, count, s[cdrb_Tslavesyncmax_], 0,
+                                     cdrd_S2S_WaitTmO_SyncAndCallBlock_, cdrd_S2S_RecvTmO_SyncAndCallBlock_))
+      return e;
     n = LengthOfLengthByte(buffer[3]);
     if (buffer[2] != 2 * static_cast<int64_t>(s[cdrb_MasterAddress_]) + 1) {
       // Between two slaves: listen to the rest of their exchange (answer block, message, acknowledge, bus-free).
-      switch (line.ReceiveBytes(n + 6, buffer, count, s[cdrb_TanswermaxCmd_], 3 * (n + 6) + 31)) {
-        case RecvNoByte: return cdrd_S2S_CycleFailWait_;
-        case RecvIncomplete: return cdrd_S2S_CycleFailRecv_;
-        case RecvComplete: break;
-      }
+      if (cdrd_TransmError e = Receive(line, n + 6, buffer, count, s[cdrb_TanswermaxCmd_], 3 * (n + 6) + 31,
+                                       cdrd_S2S_CycleFailWait_, cdrd_S2S_CycleFailRecv_))
+        return e;
       line.StartFreePause();
       line.FinishFreePause();
       return cdrd_S2S_CycleDone_;
     }
     const uint8_t accept[2] = {0xFF, 0x94};
-    if (int32_t e = line.SendBytes(SendPlain, accept, 2)) return static_cast<cdrd_TransmError>(e);
+    if (cdrd_TransmError e = Send(line, SendPlain, accept, 2)) return e;
   } else {
     n = LengthOfAnswerByte(answer);
   }
 
-  switch (line.ReceiveBytes(n + 2, buffer, count, s[cdrb_Tmessagemax_], 0)) {
-    case RecvNoByte: return cdrd_S2M_WaitTmO_Message_;
-    case RecvIncomplete: return cdrd_S2M_RecvTmO_Message_;
-    case RecvComplete: break;
-  }
+  if (cdrd_TransmError e = Receive(line, n + 2, buffer, count, s[cdrb_Tmessagemax_], 0, cdrd_S2M_WaitTmO_Message_,
+                                   cdrd_S2M_RecvTmO_Message_))
+    return e;
   // The message is acknowledged before its CRC16 is checked.
-  if (int32_t e = line.SendBytes(SendPlain, &ack, 1)) return static_cast<cdrd_TransmError>(e);
+  if (cdrd_TransmError e = Send(line, SendPlain, &ack, 1)) return e;
 
   if (rx.size() < static_cast<size_t>(n)) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
   std::copy(buffer.begin(), buffer.begin() + n, rx.begin());
   received = n;
 
   RxBuffer busFree{};
-  switch (line.ReceiveBytes(1, busFree, count, s[cdrb_Tbusfreemax_], 0)) {
-    case RecvNoByte:
-      received = 0;
-      return cdrd_S2M_WaitTmO_BusFree_;
-    case RecvIncomplete:
-      received = 0;
-      return cdrd_S2M_RecvTmO_BusFree_;
-    case RecvComplete: break;
+  if (cdrd_TransmError e = Receive(line, 1, busFree, count, s[cdrb_Tbusfreemax_], 0, cdrd_S2M_WaitTmO_BusFree_,
+                                   cdrd_S2M_RecvTmO_BusFree_)) {
+    received = 0;
+    return e;
   }
 
   line.StartFreePause();
@@ -180,7 +184,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
     }
   }
   line.FinishFreePause();
-  return static_cast<cdrd_TransmError>(0);
+  return kOk;
 }
 
 }  // namespace Kelbus55::detail

@@ -8,7 +8,6 @@
 #include "kelbus/driver/WireCycles.h"
 #include "kelbus/driver/clsSetup.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 
 namespace Kelbus55 {
@@ -43,6 +42,9 @@ constexpr std::array<SettingInfo, 18> kSettings{{
     {"StopbitProlongationDelay", 0},
     {"CRCScheme", 0},
 }};
+
+constexpr detail::SettingsLoadTexts kLoadTexts{"clsDriver - zLoadsettings", "QuerySetting event - No value returned!",
+                                               "Error - Loading Kelbus Settings", "Continuing with current value."};
 
 constexpr const char* kErrorTexts[] = {
     "",
@@ -119,13 +121,20 @@ struct clsDriver::Impl {
     ++counters[id];
   }
 
-  void Record(cdrc_TransmType type, cdrd_TransmError error, const std::vector<uint8_t>& message, int32_t length) {
+  // Counts a transmission under its outcome and its kind, keeps its record and announces it.
+  cdrd_TransmError Finish(cdrc_TransmType type, cdrd_TransmError error, cdra_InfoID outcome,
+                          const std::vector<uint8_t>& message, int32_t length,
+                          Toolbox37::Event<cdrd_TransmError>& after) {
+    Count(outcome);
+    Count(type == cdrc_Command_ ? cdra_Transm_CommandCount_ : cdra_Transm_TokenCount_);
     last.type = type;
     last.address = st.slaveAddress;
     last.error = error;
     last.errorType = TransmErrorTypeOf(error);
     last.message = message;
     last.length = length;
+    after.Raise(error);
+    return error;
   }
 
   void Calibrate() {
@@ -151,11 +160,10 @@ void clsDriver::LineMode(cdri_LineMode value) {
   if (Open_()) Toolbox37::Raise(20000, "LineMode_", "Can't change linemode when driver is open!");
   switch (value) {
     case cdri_RS485_:
+      // The UART follows the com port (a port without one is refused when the driver is opened).
       d_->st.lineMode = value;
       if (d_->st.comPort >= 5)
         Toolbox37::Raise(20000, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
-      // The UART follows the com port (a port without one is refused when the driver is opened).
-      d_->st.uartBase = detail::UartBaseOfPort(d_->st.comPort);
       break;
     case cdri_RS232_:
       d_->st.lineMode = value;
@@ -192,13 +200,8 @@ void clsDriver::BaudRate(int32_t value) {
 int32_t clsDriver::BaudRate() const { return d_->st.baudRate; }
 
 void clsDriver::ComPort(int32_t value) {
-  if (d_->st.lineMode == cdri_RS485_) {
-    int32_t base = detail::UartBaseOfPort(value);
-    if (base == 0)
-      Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
-                       detail::ErrDescription(std::string("clsDriver") + ".ComPort_", "Invalid COM-port no.!"));
-    d_->st.uartBase = base;
-  }
+  // In RS-485 mode the port selects the UART.
+  if (d_->st.lineMode == cdri_RS485_) detail::CheckRs485Port(value);
   d_->st.comPort = value;
   if (Open_()) d_->line.OpenPort(true);
 }
@@ -243,16 +246,7 @@ Variant clsDriver::Initialize() {
   for (int32_t id = cdrb_SettingID_First_; id <= cdrb_SettingID_Last_; ++id) {
     const std::string key = kSettings[id].Key;
     QuerySetting.Raise(static_cast<cdrb_SettingID>(id), key, value);
-    if (value.IsEmpty())
-      Toolbox37::Raise(20000, std::string("clsDriver") + " - zLoadsettings", "QuerySetting event - No value returned!");
-    if (value.IsNull()) continue;
-    if (value.IsNumeric()) {
-      d_->st.settings[id] = value.ToLong();
-    } else {
-      detail::Beep(1);
-      Toolbox37::hooks::MsgBox("Non-numeric value loaded!\n\nSetting-name: " + key + ".\n\nContinuing with current value.",
-                               Toolbox37::hooks::mbCritical, "Error - Loading Kelbus Settings");
-    }
+    detail::TakeLoadedSetting(value, key, d_->st.settings[id], kLoadTexts);
   }
   d_->initialized = true;
   return Variant();
@@ -277,33 +271,22 @@ void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
 // Transmissions
 
 cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32_t NofTxBytes_I) {
-  cdrd_TransmError e = detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
-  if (e == 0)
-    d_->Count(cdra_Transm_CommandOKCount_);
-  else if (e == cdrd_M2S_Reject_)
-    d_->Count(cdra_Transm_CommandRejectCount_);
-  else
-    d_->Count(cdra_Transm_CommandErrorCount_);
-  d_->Count(cdra_Transm_CommandCount_);
-  d_->Record(cdrc_Command_, e, TxBytes_I, NofTxBytes_I);
-  AfterTransm.Raise(e);
-  return e;
+  const cdrd_TransmError e =
+      detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  cdra_InfoID outcome = cdra_Transm_CommandErrorCount_;
+  if (e == 0) outcome = cdra_Transm_CommandOKCount_;
+  if (e == cdrd_M2S_Reject_) outcome = cdra_Transm_CommandRejectCount_;
+  return d_->Finish(cdrc_Command_, e, outcome, TxBytes_I, NofTxBytes_I, AfterTransm);
 }
 
 cdrd_TransmError clsDriver::TransmToken(std::vector<uint8_t>& RxBytes_O, int32_t& NofRxBytes_O) {
-  cdrd_TransmError e = detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
-  if (e == 0)
-    d_->Count(cdra_Transm_TokenOKCount_);
-  else if (e == cdrd_S2M_Reject_)
-    d_->Count(cdra_Transm_TokenRejectCount_);
-  else if (e == cdrd_S2S_CycleDone_)
-    d_->Count(cdra_Transm_TokenSlaveSlaveCount_);
-  else
-    d_->Count(cdra_Transm_TokenErrorCount_);
-  d_->Count(cdra_Transm_TokenCount_);
-  d_->Record(cdrc_Token_, e, RxBytes_O, NofRxBytes_O);
-  AfterTransm.Raise(e);
-  return e;
+  const cdrd_TransmError e =
+      detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  cdra_InfoID outcome = cdra_Transm_TokenErrorCount_;
+  if (e == 0) outcome = cdra_Transm_TokenOKCount_;
+  if (e == cdrd_S2M_Reject_) outcome = cdra_Transm_TokenRejectCount_;
+  if (e == cdrd_S2S_CycleDone_) outcome = cdra_Transm_TokenSlaveSlaveCount_;
+  return d_->Finish(cdrc_Token_, e, outcome, RxBytes_O, NofRxBytes_O, AfterTransm);
 }
 
 bool clsDriver::SlavePresent(const Variant& Address_I) {

@@ -6,7 +6,6 @@
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/HandlerState.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/Hooks.h"
 
 namespace Telh55 {
 
@@ -33,6 +32,11 @@ constexpr std::array<SettingInfo, 9> kSettings{{
 }};
 
 constexpr const char* kClass = "clsHandler";
+
+// The driver's rule for the host's answers, with the handler's texts.
+constexpr Kelbus55::detail::SettingsLoadTexts kLoadTexts{
+    "clsHandler - zLoadsettings", "SettingRequested-event - No value returned!",
+    "Error - Loading MessageHandler Settings", "Continueing with current value."};
 
 void CheckSettingId(int32_t id) {
   if (id < cmhd_MsgSettingsID_First_ || id > cmhd_MsgSettingsID_Last_)
@@ -81,7 +85,7 @@ cmha_TransmStatus StatusOfError(int32_t error) {
 
 clsHandler::clsHandler() : d_(std::make_unique<Impl>()) {
   for (int32_t id = cmhd_MsgSettingsID_First_; id <= cmhd_MsgSettingsID_Last_; ++id)
-    d_->settings[id] = Info(cmhc_DefaultSettings_, id).ToLong();
+    d_->settings[id] = kSettings[id].Default;
 }
 
 clsHandler::~clsHandler() {
@@ -115,17 +119,7 @@ Variant clsHandler::Initialize(std::shared_ptr<Kelbus55::clsDriver> KelbusDriver
   for (int32_t id = cmhd_MsgSettingsID_First_; id <= cmhd_MsgSettingsID_Last_; ++id) {
     const std::string key = kSettings[id].Key;
     SettingRequested.Raise(static_cast<cmhd_MsgSettingsID>(id), key, value);
-    if (value.IsEmpty())
-      Toolbox37::Raise(20000, std::string(kClass) + " - zLoadsettings", "SettingRequested-event - No value returned!");
-    if (value.IsNull()) continue;
-    if (value.IsNumeric()) {
-      d_->settings[id] = value.ToLong();
-    } else {
-      Kelbus55::detail::Beep(1);
-      Toolbox37::hooks::MsgBox(
-          "Non-numeric value loaded!\n\nSetting-name: " + key + ".\n\nContinueing with current value.",
-          Toolbox37::hooks::mbCritical, "Error - Loading MessageHandler Settings");
-    }
+    Kelbus55::detail::TakeLoadedSetting(value, key, d_->settings[id], kLoadTexts);
   }
 
   d_->protocol = cmhe_MessageSystem_;

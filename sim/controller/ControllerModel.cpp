@@ -4,6 +4,7 @@
 
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/KeepLatest.h"
 
 namespace ControllerSim {
 
@@ -33,9 +34,7 @@ void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.in
 // Adds an entry to one of the state's records, which keep the latest RecordLimit entries.
 template <class T>
 void Record(std::vector<T>& record, T entry) {
-  constexpr auto keep = static_cast<std::ptrdiff_t>(ControllerModel::RecordLimit - 1);
-  if (record.size() > static_cast<size_t>(keep)) record.erase(record.begin(), record.end() - keep);
-  record.push_back(std::move(entry));
+  KelbusSim::AppendKeepingLatest(record, std::move(entry), ControllerModel::RecordLimit);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/kelbus/KeepLatest.h"
+
 namespace ControllerSim {
 
 MessageLayer::MessageLayer(KelbusSim::BusSim& bus, int32_t slave) : bus_(bus), slave_(slave) {
@@ -44,7 +46,7 @@ std::vector<Request> MessageLayer::Requests() const {
 void MessageLayer::KeepRequests(size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
   keepRequests_ = count;
-  while (requests_.size() > keepRequests_) requests_.pop_front();
+  KelbusSim::KeepLatest(requests_, keepRequests_);
 }
 
 void MessageLayer::ClearRequests() {
@@ -84,6 +86,12 @@ std::vector<uint8_t> MessageLayer::Reply(const Request& request, int32_t slave, 
   return reply;
 }
 
+std::vector<uint8_t> MessageLayer::WithWrongCounters(std::vector<uint8_t> reply) {
+  reply[2] = static_cast<uint8_t>(reply[2] + 1);
+  reply[5] = static_cast<uint8_t>(reply[5] + 1);
+  return reply;
+}
+
 // Runs on the bus's thread while the bus is locked. The layer's lock is never held while a telegram's answer runs
 // or while the bus is called.
 void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::vector<uint8_t>& message) {
@@ -95,8 +103,7 @@ void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::v
   bool raw;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(request);
-    while (requests_.size() > keepRequests_) requests_.pop_front();
+    KelbusSim::AppendKeepingLatest(requests_, request, keepRequests_);
     raw = mode_ == Mode::Raw;
     if (raw) {
       if (!raw_.empty()) {
@@ -124,12 +131,7 @@ void MessageLayer::OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::v
           wrongFirst = true;
         }
       }
-      if (wrongFirst) {
-        std::vector<uint8_t> stale = reply;
-        stale[2] = static_cast<uint8_t>(stale[2] + 1);
-        stale[5] = static_cast<uint8_t>(stale[5] + 1);
-        replies.push_back(std::move(stale));
-      }
+      if (wrongFirst) replies.push_back(WithWrongCounters(reply));
       replies.push_back(std::move(reply));
     }
   }

@@ -65,6 +65,8 @@ class MessageLayer {
   // The reply to a request with k data bytes from the given slave: ten header bytes and the data.
   static std::vector<uint8_t> Reply(const Request& request, int32_t slave, const std::vector<uint8_t>& data);
   static Request Parse(const std::vector<uint8_t>& message);
+  // The same reply with task counters that do not match its request (a stale reply).
+  static std::vector<uint8_t> WithWrongCounters(std::vector<uint8_t> reply);
 
  private:
   void OnMessage(KelbusSim::BusSim& bus, int32_t slave, const std::vector<uint8_t>& message);

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "sim/kelbus/KeepLatest.h"
+
 namespace KelbusSim {
 
 namespace {
@@ -28,6 +30,15 @@ size_t LengthOf(uint8_t lengthByte) { return lengthByte % 2 == 0 ? lengthByte / 
 
 }  // namespace
 
+uint8_t Crc8(int32_t scheme, const std::vector<uint8_t>& bytes) {
+  uint16_t r = 0;
+  for (uint8_t b : bytes) {
+    if (scheme == 0) r &= 0xFF00;
+    r = Crc8Step(r, b);
+  }
+  return static_cast<uint8_t>(r >> 8);
+}
+
 uint16_t Crc16(const std::vector<uint8_t>& bytes) {
   uint16_t r = 0;
   for (uint8_t b : bytes) {
@@ -37,18 +48,18 @@ uint16_t Crc16(const std::vector<uint8_t>& bytes) {
   return r;
 }
 
+std::vector<uint8_t> WithCrc16(std::vector<uint8_t> message) {
+  const uint16_t crc = Crc16(message);
+  message.push_back(static_cast<uint8_t>(crc >> 8));
+  message.push_back(static_cast<uint8_t>(crc & 0xFF));
+  return message;
+}
+
 uint8_t AnswerByteFor(size_t n) { return static_cast<uint8_t>(n <= 127 ? 2 * n + 1 : 2 * (n - 128)); }
 
 BusSim::BusSim(int32_t crcScheme, int32_t masterAddress) : crcScheme_(crcScheme), masterAddress_(masterAddress) {}
 
-uint8_t BusSim::Crc8(const std::vector<uint8_t>& bytes) const {
-  uint16_t r = 0;
-  for (uint8_t b : bytes) {
-    if (crcScheme_ == 0) r &= 0xFF00;
-    r = Crc8Step(r, b);
-  }
-  return static_cast<uint8_t>(r >> 8);
-}
+uint8_t BusSim::Crc8(const std::vector<uint8_t>& bytes) const { return KelbusSim::Crc8(crcScheme_, bytes); }
 
 void BusSim::AddSlave(int32_t slave) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -130,8 +141,7 @@ std::vector<Cycle> BusSim::Trace() const {
 
 std::vector<Cycle> BusSim::TakeTrace() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // A cycle in progress stays: the slave still writes into it.
-  const size_t done = state_ == State::Idle ? trace_.size() : trace_.size() - std::min<size_t>(trace_.size(), 1);
+  const size_t done = trace_.size() - std::min(trace_.size(), CyclesInProgress());
   std::vector<Cycle> taken(std::make_move_iterator(trace_.begin()), std::make_move_iterator(trace_.begin() + done));
   trace_.erase(trace_.begin(), trace_.begin() + done);
   return taken;
@@ -140,13 +150,12 @@ std::vector<Cycle> BusSim::TakeTrace() {
 void BusSim::KeepCycles(size_t count) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   keepCycles_ = std::max<size_t>(count, 1);
-  while (trace_.size() > keepCycles_) trace_.pop_front();
+  KeepLatest(trace_, keepCycles_);
 }
 
 void BusSim::ClearTrace() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // A cycle in progress stays: the slave still writes into it.
-  while (trace_.size() > (state_ == State::Idle ? 0u : 1u)) trace_.pop_front();
+  KeepLatest(trace_, CyclesInProgress());
 }
 
 void BusSim::SetEmitter(Emitter emitter) {
@@ -155,6 +164,8 @@ void BusSim::SetEmitter(Emitter emitter) {
 }
 
 Cycle& BusSim::Current() { return trace_.back(); }
+
+size_t BusSim::CyclesInProgress() const { return state_ == State::Idle ? 0 : 1; }
 
 Fault BusSim::NextFault(std::deque<Knob>& knobs) {
   if (knobs.empty()) return Fault::None;
@@ -231,15 +242,9 @@ void BusSim::Process(uint8_t byte, int64_t now, int ninth) {
       collected_.push_back(byte);
       if (collected_.size() < 2) return;
       if (collected_[0] != 0xFF || collected_[1] != 0x94) break;
-      {
-        std::vector<uint8_t> block = reply_;
-        const uint16_t crc = Crc16(reply_);
-        block.push_back(static_cast<uint8_t>(crc >> 8));
-        block.push_back(static_cast<uint8_t>(crc & 0xFF));
-        collected_.clear();
-        state_ = State::AwaitFinalAck;
-        Emit(block, now);
-      }
+      collected_.clear();
+      state_ = State::AwaitFinalAck;
+      Emit(WithCrc16(reply_), now);
       return;
     case State::AwaitFinalAck:
       if (byte != kAck) break;
@@ -279,8 +284,7 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
     c.fromMaster.push_back(b);
     c.ninthBits.push_back(bit);
   }
-  trace_.push_back(std::move(c));
-  while (trace_.size() > keepCycles_) trace_.pop_front();
+  AppendKeepingLatest(trace_, std::move(c), keepCycles_);
   window_.clear();
   slave_ = slave;
   readyAtNs_ = now;
@@ -379,10 +383,7 @@ void BusSim::OnAck(int64_t now) {
   reply_ = TakeReply(s);
   c.message = reply_;
   c.length = static_cast<int32_t>(reply_.size());
-  const uint16_t crc = Crc16(reply_);
-  std::vector<uint8_t> block = reply_;
-  block.push_back(static_cast<uint8_t>(crc >> 8));
-  block.push_back(static_cast<uint8_t>(crc & 0xFF));
+  std::vector<uint8_t> block = WithCrc16(reply_);
 
   if (slaveToSlave_) {
     const bool toMaster = fault_ == Fault::S2SToMaster;

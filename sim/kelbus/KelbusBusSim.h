@@ -131,6 +131,9 @@ class BusSim {
   std::vector<uint8_t> TakeReply(Slave& s);
   uint8_t Crc8(const std::vector<uint8_t>& bytes) const;
   Cycle& Current();
+  // The cycle in progress (the last of the trace) stays when the trace is taken or cleared: the slave still writes
+  // into it.
+  size_t CyclesInProgress() const;
 
   mutable std::recursive_mutex mutex_;
   Emitter emitter_;
@@ -155,8 +158,13 @@ class BusSim {
   int64_t lastActivityNs_ = 0;
 };
 
-// The CRC-16 (polynomial 0x1021, initial 0) of a message, and the answer byte that announces n message bytes.
+// The CRC8 of call and answer blocks (feedback 0xD980) in scheme 0 (low register byte cleared between bytes) or 1
+// (register kept whole).
+uint8_t Crc8(int32_t scheme, const std::vector<uint8_t>& bytes);
+// The CRC-16 (polynomial 0x1021, initial 0) of a message, and the message followed by it (high byte first).
 uint16_t Crc16(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> WithCrc16(std::vector<uint8_t> message);
+// The answer byte that announces n message bytes.
 uint8_t AnswerByteFor(size_t n);
 
 }  // namespace KelbusSim

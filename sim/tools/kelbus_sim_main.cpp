@@ -16,6 +16,7 @@
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/KelbusBusSim.h"
 #include "sim/kelbus/KelbusSimPty.h"
+#include "toolbox/core/clsUtil__Hex.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ void Usage(std::FILE* to) {
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
 }
 
+// "00 0F FF": the bytes in hexadecimal, separated by blanks.
 std::string Hex(const std::vector<uint8_t>& bytes) {
+  auto& hex = Toolbox37::detail::Internal<Toolbox37::clsUtil__Hex>();
   std::string s;
-  char b[4];
-  for (uint8_t v : bytes) {
-    std::snprintf(b, sizeof b, "%02X ", v);
-    s += b;
-  }
-  if (!s.empty()) s.pop_back();
+  for (uint8_t v : bytes) s += (s.empty() ? "" : " ") + hex.Byte2Hex(v);
   return s;
 }
 

@@ -9,16 +9,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// CRC8 of a call block, scheme 0.
-uint8_t CallBlockCrc(uint8_t adr, uint8_t len) {
-  uint32_t reg = 0;
-  for (uint8_t b : {adr, len}) {
-    reg = (reg & 0xFF00) ^ (static_cast<uint32_t>(b) << 8);
-    for (int i = 0; i < 8; ++i) reg = (reg & 0x8000) ? ((reg << 1) ^ 0xD980) & 0xFFFF : (reg << 1) & 0xFFFF;
-  }
-  return static_cast<uint8_t>(reg >> 8);
-}
-
 struct Wire {
   KelbusSim::BusSim sim;
   int64_t now = 0;
@@ -29,15 +19,10 @@ struct Wire {
   void Send(const Bytes& bytes) {
     for (uint8_t b : bytes) sim.Feed(b, now += 600000);
   }
-  void Token() { Send({0x00, 0x00, 0x02, 0x00, CallBlockCrc(0x02, 0x00)}); }
+  void Token() { Send({0x00, 0x00, 0x02, 0x00, KelbusSim::Crc8(0, {0x02, 0x00})}); }
   // A command of two bytes to slave 1: the call block, then the message with its CRC16.
-  void CommandCallBlock() { Send({0x00, 0x00, 0x03, 0x04, CallBlockCrc(0x03, 0x04)}); }
-  void Message(Bytes message) {
-    const uint16_t crc = KelbusSim::Crc16(message);
-    message.push_back(static_cast<uint8_t>(crc >> 8));
-    message.push_back(static_cast<uint8_t>(crc & 0xFF));
-    Send(message);
-  }
+  void CommandCallBlock() { Send({0x00, 0x00, 0x03, 0x04, KelbusSim::Crc8(0, {0x03, 0x04})}); }
+  void Message(const Bytes& message) { Send(KelbusSim::WithCrc16(message)); }
 };
 
 TEST(BusSimRecords, OnlyTheLatestCyclesAreKept) {

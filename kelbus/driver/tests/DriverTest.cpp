@@ -6,6 +6,7 @@
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace Kelbus55 {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 using Toolbox37::Variant;
 using testing::InProcessBench;
 using testing::NoticeRecorder;
-
-// Runs f and returns the error it raised (number -1 when none).
-template <class F>
-Toolbox37::Error Raised(F&& f) {
-  try {
-    f();
-  } catch (const Toolbox37::Error& e) {
-    return e;
-  }
-  return Toolbox37::Error(-1, "", "no error");
-}
+using Toolbox37::test_support::ErrorOf;
 
 struct ClockedDriver {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000, 100);
@@ -74,7 +65,7 @@ TEST(KelbusDriver, SettingsLoadTakesNumbersKeepsOnNullWarnsOnTextAndNeverClearsT
   EXPECT_EQ(notices.beeps, std::vector<int32_t>{1});
 }
 
-TEST(KelbusDriver, WithoutABeepHandlerTheWarningBeepsThroughTheSoundHelper) {
+TEST(KelbusDriver, WithoutABipObserverTheWarningBeepsThroughTheSoundHelper) {
   auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSink(sink);
   std::vector<std::string> titles;
@@ -97,13 +88,13 @@ TEST(KelbusDriver, UnansweredSettingsLoadStopsAtTheFirstIdAndLeavesTheDriverUnin
   ClockedDriver c;
   int queries = 0;
   c.driver.QuerySetting.Connect([&](cdrb_SettingID, const std::string&, Variant&) { ++queries; });
-  Toolbox37::Error e = Raised([&] { c.driver.Initialize(); });
+  Toolbox37::Error e = ErrorOf([&] { c.driver.Initialize(); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "clsDriver - zLoadsettings");
   EXPECT_EQ(e.Description(), "QuerySetting event - No value returned!");
   EXPECT_EQ(queries, 1);
 
-  e = Raised([&] { c.driver.Open_(true); });
+  e = ErrorOf([&] { c.driver.Open_(true); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Source(), "clsDriver");
   EXPECT_EQ(e.Description(),
@@ -126,15 +117,15 @@ TEST(KelbusDriver, ChangedSettingIsAnnouncedBeforeItIsStored) {
   c.driver.Setting(cdrb_Tfreemin_, Variant(10.0));
   c.driver.Setting(cdrb_Tfreemin_, Variant::Null());
   EXPECT_EQ(seen.size(), 1u);
-  EXPECT_EQ(Raised([&] { c.driver.Setting(cdrb_Tfreemin_, Variant("ten")); }).Number(), Toolbox37::errTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { c.driver.Setting(cdrb_Tfreemin_, Variant("ten")); }).Number(), Toolbox37::errTypeMismatch);
   EXPECT_EQ(c.driver.Setting(cdrb_Tfreemin_), 10);
   c.driver.Setting(cdrb_Tfreemin_, Variant(10.5));  // differs; stored rounded half to even
   EXPECT_EQ(c.driver.Setting(cdrb_Tfreemin_), 10);
   EXPECT_EQ(seen.size(), 2u);
 
   for (int32_t id : {0, 18}) {
-    EXPECT_EQ(Raised([&] { c.driver.Setting(static_cast<cdrb_SettingID>(id)); }).Number(), 9);
-    EXPECT_EQ(Raised([&] { c.driver.Setting(static_cast<cdrb_SettingID>(id), int32_t{1}); }).Number(), 9);
+    EXPECT_EQ(ErrorOf([&] { c.driver.Setting(static_cast<cdrb_SettingID>(id)); }).Number(), 9);
+    EXPECT_EQ(ErrorOf([&] { c.driver.Setting(static_cast<cdrb_SettingID>(id), int32_t{1}); }).Number(), 9);
   }
 }
 
@@ -145,7 +136,7 @@ TEST(KelbusDriver, LineModePortAndRateChecks) {
 
   EXPECT_EQ(d.LineMode(), cdri_RS485_);
   EXPECT_EQ(d.xLineModeDescription(), "RS485");
-  Toolbox37::Error e = Raised([&] { d.ComPort(5); });
+  Toolbox37::Error e = ErrorOf([&] { d.ComPort(5); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Source(), "clsDriver");
   EXPECT_EQ(e.Description(), portError);
@@ -157,19 +148,19 @@ TEST(KelbusDriver, LineModePortAndRateChecks) {
   EXPECT_EQ(d.xLineModeDescription(), "RS232");
   d.ComPort(5);
   EXPECT_EQ(d.ComPort(), 5);
-  e = Raised([&] { d.LineMode(cdri_RS485_); });
+  e = ErrorOf([&] { d.LineMode(cdri_RS485_); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "LineMode");
   EXPECT_EQ(e.Description(), "RS485 LineMode can not be set when ComPort is greather than 4!");
   EXPECT_EQ(d.LineMode(), cdri_RS485_);
 
-  e = Raised([&] { d.LineMode(static_cast<cdri_LineMode>(7)); });
+  e = ErrorOf([&] { d.LineMode(static_cast<cdri_LineMode>(7)); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "LineMode_");
   EXPECT_EQ(e.Description(), "Illegal linemode!");
 
   d.BaudRate(9600);
-  e = Raised([&] { d.BaudRate(19201); });
+  e = ErrorOf([&] { d.BaudRate(19201); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Source(), "clsDriver");
   EXPECT_EQ(e.Description(), "Procedure:     clsDriver.ComPort_\nDescription:    Invalid baudrate!");
@@ -183,11 +174,11 @@ TEST(KelbusDriver, LineModePortAndRateChecks) {
 TEST(KelbusDriver, OpenedDriverRefusesLineModeAndControlChanges) {
   InProcessBench b;
   ASSERT_TRUE(b.driver.Open_());
-  Toolbox37::Error e = Raised([&] { b.driver.LineMode(cdri_RS232_); });
+  Toolbox37::Error e = ErrorOf([&] { b.driver.LineMode(cdri_RS232_); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "LineMode_");
   EXPECT_EQ(e.Description(), "Can't change linemode when driver is open!");
-  e = Raised([&] { b.driver.ComControl_(nullptr); });
+  e = ErrorOf([&] { b.driver.ComControl_(nullptr); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "clsDriver - ComControl_");
   EXPECT_EQ(e.Description(), "Can't change comm-control when current is open!");
@@ -207,7 +198,7 @@ TEST(KelbusDriver, OpenFailuresNameTheirCause) {
   testing::AnswerSettings(c.driver);
   c.driver.Initialize();
   // No control bound.
-  Toolbox37::Error e = Raised([&] { c.driver.Open_(true); });
+  Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Description(),
             "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
@@ -216,7 +207,7 @@ TEST(KelbusDriver, OpenFailuresNameTheirCause) {
   KelbusSim::BusSim sim;
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
   c.driver.ComControl_(link);
-  e = Raised([&] { c.driver.Open_(true); });
+  e = ErrorOf([&] { c.driver.Open_(true); });
   EXPECT_EQ(e.Description(),
             "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
             "Procedure:     clsDriver.ComPort_\nDescription:    Invalid COM-port no.!");
@@ -237,7 +228,7 @@ TEST(KelbusDriver, WithoutHighResolutionCounterOpeningFailsAndLeavesThePortOpen)
   d.LineMode(cdri_RS232_);
   d.BaudRate(19200);
   d.ComPort(1);
-  Toolbox37::Error e = Raised([&] { d.Open_(true); });
+  Toolbox37::Error e = ErrorOf([&] { d.Open_(true); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Source(), "Open_");
   EXPECT_EQ(e.Description(), "Fatal error: High performance counter not supported!");
@@ -274,12 +265,12 @@ TEST(KelbusDriver, InfoSubjects) {
   const std::vector<int32_t> defaults = {0, -1, 11, 11, 11, 11, 11, 11, 2, 1, 1, 1, 9, 126, 2, 0, 0};
   for (int32_t i = 1; i <= 17; ++i) EXPECT_EQ(c.driver.Info(cdra_Misc_DefaultSettings_, i), Variant(defaults[i - 1]));
   for (int32_t i = 1; i <= 17; ++i) EXPECT_EQ(c.driver.Setting(static_cast<cdrb_SettingID>(i)), defaults[i - 1]);
-  Toolbox37::Error e = Raised([&] { c.driver.Info(cdra_Misc_DefaultSettings_, 0); });
+  Toolbox37::Error e = ErrorOf([&] { c.driver.Info(cdra_Misc_DefaultSettings_, 0); });
   EXPECT_EQ(e.Number(), 10000);
   EXPECT_EQ(e.Source(), "clsDriver - Info");
   EXPECT_EQ(e.Description(), "Unknown index!");
-  EXPECT_EQ(Raised([&] { c.driver.Info(cdra_Misc_DefaultSettings_, 18); }).Description(), "Unknown index!");
-  e = Raised([&] { c.driver.Info(static_cast<cdra_InfoID>(18)); });
+  EXPECT_EQ(ErrorOf([&] { c.driver.Info(cdra_Misc_DefaultSettings_, 18); }).Description(), "Unknown index!");
+  e = ErrorOf([&] { c.driver.Info(static_cast<cdra_InfoID>(18)); });
   EXPECT_EQ(e.Source(), "clsDriver - Info");
   EXPECT_EQ(e.Description(), "Unknown subject/item!");
   EXPECT_EQ(c.driver.Info(cdra_Transm_Type_), Variant(int32_t{0}));

@@ -1,6 +1,8 @@
 // A bus driver wired to simulated slaves in-process, on a virtual clock: every cycle runs exactly and at once.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -10,27 +12,35 @@
 #include "kelbus/driver/clsDriver.h"
 #include "sim/kelbus/KelbusBusSim.h"
 #include "sim/kelbus/KelbusSimLink.h"
+#include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
 namespace Kelbus55::testing {
 
-// Records message boxes and beeps instead of showing them.
+// Records message boxes and beeps instead of showing them (the count of every Bip request; all of them sound the
+// stored tone).
 struct NoticeRecorder {
   std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
   std::vector<int32_t> beeps;
   Toolbox37::hooks::MsgBoxHandler previous;
+  Toolbox37::detail::BipObserver previousBip;
   NoticeRecorder() {
     previous = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& r) {
       boxes.push_back(r);
       return Toolbox37::hooks::DefaultAnswer(r.Style);
     });
-    detail::SetBeepHandler([this](int32_t n) { beeps.push_back(n); });
+    previousBip = Toolbox37::detail::SetBipObserver([this](int16_t n, int32_t duration) {
+      EXPECT_EQ(duration, 0) << "a Bip that stores a tone instead of sounding";
+      beeps.push_back(n);
+    });
   }
   ~NoticeRecorder() {
     Toolbox37::hooks::SetMsgBoxHandler(previous);
-    detail::SetBeepHandler(nullptr);
+    Toolbox37::detail::SetBipObserver(previousBip);
   }
+  NoticeRecorder(const NoticeRecorder&) = delete;
+  NoticeRecorder& operator=(const NoticeRecorder&) = delete;
 };
 
 // Answers QuerySetting from a table (defaults for ids not in it).

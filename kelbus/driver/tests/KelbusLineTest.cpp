@@ -11,6 +11,7 @@
 #include "toolbox/core/EmulatedUart16550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortIo.h"
+#include "toolbox/core/tests/ErrorMatch.h"
 
 namespace Kelbus55::detail {
 namespace {
@@ -97,8 +98,7 @@ struct LineBench {
     st.f = 19200.0f / static_cast<float>(baud);
     st.ticks = ticks;
     st.lineMode = cdri_RS232_;
-    st.comPort = 1;
-    st.uartBase = 0x3F8;
+    st.comPort = 1;  // RS-485 mode: the UART at 0x3F8
   }
   int64_t Now() const { return clock->Peek(); }
   // Microseconds that f takes on the virtual clock.
@@ -130,12 +130,8 @@ TEST(KelbusLine, PollLimitsAreRoundedHalfToEven) {
     EXPECT_EQ(l.RestCp, r.expected.RestCp);
     EXPECT_EQ(l.Rest, r.expected.Rest);
   }
-  try {
-    ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2);
-    ADD_FAILURE() << "no overflow";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), Toolbox37::errOverflow);
-  }
+  EXPECT_TRUE(
+      Toolbox37::test::Raises([] { ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2); }, Toolbox37::errOverflow));
 }
 
 TEST(KelbusLine, ReceiveTimeOutsLastTheirPollsCalibratedTimeWhateverTheTicks) {

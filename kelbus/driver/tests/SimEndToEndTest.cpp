@@ -18,14 +18,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using KelbusSim::Fault;
+using KelbusSim::WithCrc16;
 using testing::InProcessBench;
-
-Bytes WithCrc16(Bytes b) {
-  const uint16_t crc = KelbusSim::Crc16(b);
-  b.push_back(static_cast<uint8_t>(crc >> 8));
-  b.push_back(static_cast<uint8_t>(crc & 0xFF));
-  return b;
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "kelbus/driver/WireCycles.h"
+#include "sim/kelbus/KelbusBusSim.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/tests/ErrorMatch.h"
 
 namespace Kelbus55::detail {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using KelbusSim::WithCrc16;
 
 struct ScriptedLine : LineAccess {
   struct Answer {
@@ -49,22 +52,7 @@ struct ScriptedLine : LineAccess {
   void FinishFreePause() override { events.push_back("tfr-"); }
 };
 
-SettingValues Defaults() {
-  SettingValues s{};
-  s = {0, 0, -1, 11, 11, 11, 11, 11, 11, 2, 1, 1, 1, 9, 126, 2, 0, 0};
-  return s;
-}
-
-Bytes WithCrc16(Bytes message) {
-  uint16_t r = 0;
-  for (uint8_t b : message) {
-    r ^= static_cast<uint16_t>(b << 8);
-    for (int i = 0; i < 8; ++i) r = static_cast<uint16_t>((r & 0x8000) ? (r << 1) ^ 0x1021 : r << 1);
-  }
-  message.push_back(static_cast<uint8_t>(r >> 8));
-  message.push_back(static_cast<uint8_t>(r & 0xFF));
-  return message;
-}
+SettingValues Defaults() { return {0, 0, -1, 11, 11, 11, 11, 11, 11, 2, 1, 1, 1, 9, 126, 2, 0, 0}; }
 
 const ScriptedLine::Answer kAccept{RecvComplete, {0xFF, 0x94}};
 const ScriptedLine::Answer kAck{RecvComplete, {0x0F}};
@@ -228,10 +216,7 @@ TEST(WireCycles, TokenAnnouncingTheLongestAndTheShortestMessages) {
     Bytes message(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) message[i] = static_cast<uint8_t>(i * 7);
     ScriptedLine line;
-    std::vector<uint8_t> a{answer};
-    uint16_t r = static_cast<uint16_t>(answer << 8);
-    for (int i = 0; i < 8; ++i) r = static_cast<uint16_t>((r & 0x8000) ? (r << 1) ^ 0xD980 : r << 1);
-    line.answers = {{RecvComplete, {answer, static_cast<uint8_t>(r >> 8)}}, {RecvComplete, WithCrc16(message)},
+    line.answers = {{RecvComplete, {answer, KelbusSim::Crc8(0, {answer})}}, {RecvComplete, WithCrc16(message)},
                     {RecvComplete, {0x00}}};
     Bytes rx(255);
     int32_t count = 0;
@@ -293,14 +278,7 @@ TEST(WireCycles, WithoutCrcChecksCorruptBlocksPass) {
 
 TEST(WireCycles, UnknownCrcSchemeRaisesTheSoftwareErrorOfTheCheckDue) {
   auto expectSwError = [](auto&& run, const std::string& text) {
-    try {
-      run();
-      ADD_FAILURE() << "no error for " << text;
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), 10000);
-      EXPECT_EQ(e.Source(), "");
-      EXPECT_EQ(e.Description(), text);
-    }
+    EXPECT_TRUE(Toolbox37::test::Raises(run, 10000, "", text)) << text;
   };
   SettingValues s = Defaults();
   s[cdrb_CRCScheme_] = 2;
@@ -336,14 +314,7 @@ TEST(WireCycles, UnknownCrcSchemeRaisesTheSoftwareErrorOfTheCheckDue) {
 }
 
 TEST(WireCycles, ArgumentsOutsideTheBlocksRaiseBeforeAnythingIsSent) {
-  auto expectError = [](int32_t number, auto&& run) {
-    try {
-      run();
-      ADD_FAILURE() << "no error " << number;
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), number);
-    }
-  };
+  auto expectError = [](int32_t number, auto&& run) { EXPECT_TRUE(Toolbox37::test::Raises(run, number)); };
   Bytes msg(300);
   ScriptedLine line;
   expectError(Toolbox37::errOverflow, [&] { RunCommandCycle(line, Defaults(), 128, msg, 1); });

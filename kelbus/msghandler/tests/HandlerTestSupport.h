@@ -97,10 +97,7 @@ class ScriptedBus : public detail::HandlerBus {
       Bytes data(t.k);
       for (int32_t i = 0; i < t.k; ++i) data[i] = static_cast<uint8_t>(0xA0 + i);
       t.bytes = ControllerSim::MessageLayer::Reply(request, slave, data);
-      if (t.kind == Token::Stale) {
-        t.bytes[2] = static_cast<uint8_t>(t.bytes[2] + 1);
-        t.bytes[5] = static_cast<uint8_t>(t.bytes[5] + 1);
-      }
+      if (t.kind == Token::Stale) t.bytes = ControllerSim::MessageLayer::WithWrongCounters(t.bytes);
     }
     if (t.kind != Token::Code) {
       std::copy(t.bytes.begin(), t.bytes.end(), rx.begin());
