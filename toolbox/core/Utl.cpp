@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/TrimSpaces.h"
@@ -178,7 +177,7 @@ void Utl::InitializeCommon(std::string folder, bool discardDriver, bool discardP
 
   // Driver set-up.
   if (!discardDriver && !st.Win9x) {
-    if (!cp1252::EqualsIgnoreCase(folder, "")) {
+    if (!folder.empty()) {
       // Blanks around and one trailing separator ("/", or "\\" as a client may still write it) removed.
       std::string f = detail::TrimSpaces(folder);
       if (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
