@@ -1,10 +1,10 @@
 #include "toolbox/core/Date.h"
 
-#include <QDateTime>
 #include <cmath>
 #include <cstdio>
 
 #include "toolbox/core/Error.h"
+#include "toolbox/core/WallClock.h"
 
 namespace Toolbox37 {
 namespace {
@@ -63,14 +63,7 @@ Date Date::FromParts(int year, int month, int day, int hour, int minute, int sec
   return Date(d + frac);
 }
 
-Date Date::Now() {
-  QDateTime now = QDateTime::currentDateTime();
-  QDate d = now.date();
-  QTime t = now.time();
-  double v = DateSerial(d.year(), d.month(), d.day()) +
-             (t.hour() * 3600.0 + t.minute() * 60.0 + t.second() + t.msec() / 1000.0) / 86400.0;
-  return Date(v);
-}
+Date Date::Now() { return WallClockNow(); }
 
 DateParts Date::Parts() const {
   double days = std::trunc(value_);

@@ -25,7 +25,7 @@ class TOOLBOX37_API Date {
   static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
   static double DateSerial(int year, int month, int day);
   static double TimeSerial(int hour, int minute, int second);
-  // Local wall-clock time now.
+  // Local date and time now: the process's one wall clock (WallClock.h).
   static Date Now();
 
   constexpr double Value() const { return value_; }

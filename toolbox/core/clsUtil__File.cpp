@@ -28,6 +28,7 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/TrimSpaces.h"
 #include "toolbox/core/Version.h"
+#include "toolbox/core/WallClock.h"
 #include "toolbox/core/clsUtil__System.h"
 
 namespace Toolbox37 {
@@ -69,11 +70,6 @@ struct stat StatOf(const std::string& path, bool& ok) {
   struct stat st {};
   ok = ::stat(detail::NativePath(path).c_str(), &st) == 0;
   return st;
-}
-
-std::function<Date()>& DateTimeSource() {
-  static std::function<Date()> source = [] { return Date::Now(); };
-  return source;
 }
 
 // The date-time to whole seconds (truncated).
@@ -180,9 +176,7 @@ bool MoveToTrash(const std::string& path) {
 }  // namespace
 
 std::function<Date()> clsUtil__File::SetDateTimeSource(std::function<Date()> source) {
-  auto old = DateTimeSource();
-  DateTimeSource() = source ? std::move(source) : [] { return Date::Now(); };
-  return old;
+  return SetWallClock(std::move(source));
 }
 
 std::string clsUtil__File::MakeFileNameDuplicate(const std::string& FileSpec_I, const std::string& IndexFormat_I) {
@@ -387,10 +381,10 @@ std::string clsUtil__File::MakeUniqueFileName(int32_t CodingType_I, double Uniqu
     if (n < 0 || n > kMaxUniqueNumber)
       Raise(LibError, "MakeUniqueFileName$", "Illegal unique number - Must be in the range 1 to 78.364.164.095!");
   } else {
-    Date now = WholeSeconds(DateTimeSource()());
+    Date now = WholeSeconds(Date::Now());
     while (now.Value() == lastUniqueTime_) {  // wait for the next whole second
       Clock().SleepNs(1000000);
-      now = WholeSeconds(DateTimeSource()());
+      now = WholeSeconds(Date::Now());
     }
     lastUniqueTime_ = now.Value();
     // The packed date-time read as an unsigned 32-bit number.
