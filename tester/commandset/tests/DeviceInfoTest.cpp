@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 using Toolbox37::Variant;
