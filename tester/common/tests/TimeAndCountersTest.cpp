@@ -6,9 +6,13 @@
 
 #include "tester/common/CommStatusCounters.h"
 #include "tester/common/TesterTime.h"
+#include "tester/common/TesterUtl.h"
 #include "tester/testsupport/SimBench.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/core/WallClock.h"
 #include "toolbox/core/tests/TestSupport.h"
 
@@ -62,6 +66,16 @@ TEST(TesterTime, NowIsTheProcessWallClock) {
   Toolbox37::Date fixed(Toolbox37::Date::DateSerial(2002, 5, 8) + Toolbox37::Date::TimeSerial(13, 59, 0));
   Toolbox37::ScopedWallClock wall(fixed);
   EXPECT_EQ(Now(), fixed);
+}
+
+TEST(TesterUtl, WarningBeepsSoundOnTheLibrarysToneSink) {
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
+  Toolbox37::ScopedClock scoped(clock);
+  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  Toolbox37::sound::ScopedSink sounds(sink);
+  Utl().Snd()->Bip(3, 0);  // the run control's warning
+  EXPECT_EQ(sink->Tones(), (std::vector<std::pair<int32_t, int32_t>>{{760, 13}, {760, 13}, {760, 13}}));
+  EXPECT_EQ(&Utl(), &Utl());
 }
 
 TEST(CommStatusCounters, CountsEveryStatusTheHandlerReports) {
