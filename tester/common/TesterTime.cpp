@@ -10,8 +10,8 @@ namespace RZ5KTest {
 namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
-// Longest single wait (about 292 years) that still fits the nanosecond count.
-constexpr double kMaxWaitSeconds = 9.0e9;
+// Longest single wait (about 31 years): its end still fits the nanosecond count.
+constexpr double kMaxWaitSeconds = 1.0e9;
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "tester/common/frm_DebugOptions.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
@@ -13,7 +12,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <array>
 #include <utility>
+#include <vector>
 
 #include "tester/common/Prompts.h"
 #include "toolbox/core/Cp1252.h"
