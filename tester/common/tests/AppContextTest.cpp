@@ -6,6 +6,7 @@
 #include "tester/common/AppContext.h"
 #include "tester/common/Paths.h"
 #include "tester/testsupport/Fakes.h"
+#include "tester/testsupport/SimBench.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/tests/TestSupport.h"
 
@@ -108,11 +109,25 @@ TEST(AppContext, TransmissionStatusAsksTheControllerOnce) {
   testsupport::FakeAppContext context;
   int32_t status = 99;
   context.OfflineTroubleShooting_GetTransmissionStatus(status);
-  EXPECT_EQ(status, 0);  // no telegram yet
-  context.counters.Record(-1);
+  EXPECT_EQ(status, 0);  // no command set, no telegram yet
+
+  testsupport::SimBench bench;
+  context.tlg = &bench.tlg;
+  context.counters.Attach(bench.handler->AfterMsgExecute);
+  bench.Clear();
   context.OfflineTroubleShooting_GetTransmissionStatus(status);
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(context.CommStatusCounters(1), 1);
+  EXPECT_EQ(status, Telh55::cmha_Online_);
+  EXPECT_EQ(bench.Sent().size(), 1u);
+
+  bench.bus.FailCommands(testsupport::SimBench::Slave, KelbusSim::Fault::Silent, -1);
+  context.UpdateMain_(true);
+  EXPECT_EQ(context.UpdateMainCalls, std::vector<bool>{true});
+  context.OfflineTroubleShooting_GetTransmissionStatus(status);
+  EXPECT_NE(status, Telh55::cmha_Online_);
+  EXPECT_EQ(status, context.CommStatus_());
+  EXPECT_EQ(context.CommStatusCounters(0), 1);
+  EXPECT_EQ(context.CommStatusCounters(1) + context.CommStatusCounters(2), 2);
+  context.counters.Detach();
 }
 
 }  // namespace
