@@ -45,6 +45,9 @@ class GPIBBRIDGE15_API SiclAdapter : public GpibEventOwner {
   // Opens (True) or closes (False) the sessions of every device address of the adapter; SICL errors are raised.
   void zOpenDeviceSessions(bool Open_I);
 
+  // The record of the last traced call (for diagnosis).
+  const detail::TraceRecord& Trace() const { return trace_; }
+
  private:
   std::string boardAddressText() const;
   // Traces a call with its error value (0 when the call did not fail) and calls the owner back.

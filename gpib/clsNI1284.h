@@ -46,6 +46,9 @@ class GPIBBRIDGE15_API clsNI1284 : public GpibEventOwner {
   std::string GetIBstaDescription(int32_t StatMask_I) const;
   void IBDeviceClear_(int16_t DeviceAdr_I);
 
+  // The record of the last traced call (for diagnosis).
+  const detail::TraceRecord& Trace() const { return trace_; }
+
  private:
   struct DeviceEntry {
     int16_t address = -1;

@@ -294,6 +294,7 @@ sc::ErrorCode SimGpibBus::Open(const sc::Address& address) {
   log("iopen", address.board, address.device, 0);
   SimBoard* b = findBoard(address.board);
   if (address.interfaceName != siclInterfaceName || b == nullptr) return sc::kSiclNoInterface;
+  if (b->maxSessions >= 0 && b->openSessions >= b->maxSessions) return sc::kSiclNoResources;
   openedAddresses_.push_back(text);
   ++b->openSessions;
   return sc::kSiclNoError;

@@ -55,6 +55,7 @@ struct SimBoard {
   bool listsOwnAddress = true;  // a listener scan that asks for the own address finds it
   int interfaceClears = 0;
   int openSessions = 0;
+  int maxSessions = -1;  // opens beyond this many fail (-1: no limit)
   std::map<int, SimInstrument> instruments;
 };
 
