@@ -56,7 +56,7 @@ void SiclAdapter<SessionT, LastDevice>::traceCall(int16_t address, std::string f
                                                   int32_t error) {
   trace_.Begin(address, std::move(function), std::move(message));
   trace_.error = error;
-  trace_.Notify(eventOwner_);
+  notifyOwner();
 }
 
 template <typename SessionT, int LastDevice>
@@ -80,9 +80,6 @@ InfoValue SiclAdapter<SessionT, LastDevice>::Info_(int16_t Subject_I) const {
   }
   return currentErrorText;
 }
-
-template <typename SessionT, int LastDevice>
-void SiclAdapter<SessionT, LastDevice>::Event_TransmissionDone_(int16_t&) {}
 
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::zOpenDeviceSessions(bool Open_I) {

@@ -11,12 +11,12 @@
 
 #include "gpib/Export.h"
 #include "gpib/GpibTypes.h"
-#include "gpib/detail/TraceRecord.h"
+#include "gpib/detail/TracedAdapter.h"
 
 namespace GpibBridge15 {
 
 template <typename SessionT, int LastDevice>
-class GPIBBRIDGE15_API SiclAdapter : public GpibEventOwner {
+class GPIBBRIDGE15_API SiclAdapter : public detail::TracedAdapter {
  public:
   static constexpr int kSessionTableSize = 32;
   static constexpr long kSessionTimeoutMs = 10000;
@@ -30,11 +30,7 @@ class GPIBBRIDGE15_API SiclAdapter : public GpibEventOwner {
   // The session of a device address; addresses outside 0 to 31 raise subscript out of range (9).
   SessionT zGetDeviceSessionNo(int16_t DeviceAdr_I) const;
   bool IBDeviceAvailable_(int16_t DeviceAdr_I);
-  int16_t Error_() const { return static_cast<int16_t>(trace_.error); }
   InfoValue Info_(int16_t Subject_I) const;
-  void Event_TransmissionDone_(int16_t& GPIBError_I) override;
-  std::shared_ptr<GpibEventOwner> EventOwner_() const { return eventOwner_; }
-  void EventOwner_(std::shared_ptr<GpibEventOwner> ObjRef_I) { eventOwner_ = std::move(ObjRef_I); }
   void BoardOpen_(bool Open_I);
   bool BoardOpen_() const { return boardOpen_; }
   void IBSend_(int16_t DeviceAdr_I, const std::string& GPIBMessage_I);
@@ -45,20 +41,15 @@ class GPIBBRIDGE15_API SiclAdapter : public GpibEventOwner {
   // Opens (True) or closes (False) the sessions of every device address of the adapter; SICL errors are raised.
   void zOpenDeviceSessions(bool Open_I);
 
-  // The record of the last traced call (for diagnosis).
-  const detail::TraceRecord& Trace() const { return trace_; }
-
  private:
   std::string boardAddressText() const;
   // Traces a call with its error value (0 when the call did not fail) and calls the owner back.
   void traceCall(int16_t address, std::string function, std::string message, int32_t error);
 
   std::array<SessionT, kSessionTableSize> sessions_{};
-  std::shared_ptr<GpibEventOwner> eventOwner_;
   int32_t boardAddress_ = 0;
   bool boardOpen_ = false;
   int16_t boardSession_ = 0;
-  detail::TraceRecord trace_;
   std::string ifSiclName_ = "gpib";
 };
 

@@ -80,7 +80,7 @@ int32_t clsNI1284::traceCall(int16_t address, std::string function, std::string 
   trace_.Begin(address, std::move(function), std::move(message));
   trace_.status = ibsta_;
   trace_.error = (ibsta_ & ni488::ERR) != 0 ? (iberr_ | kErrorMark) : 0;
-  trace_.Notify(eventOwner_);
+  notifyOwner();
   return trace_.error;
 }
 
@@ -169,8 +169,6 @@ InfoValue clsNI1284::Info_(int16_t Subject_I) const {
     default: throw Error(kLibError, "clsNIB1284 - Info_", "Unknown subject!");
   }
 }
-
-void clsNI1284::Event_TransmissionDone_(int16_t&) {}
 
 bool clsNI1284::FindDevices_() {
   BusyScope busy;

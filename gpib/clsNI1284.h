@@ -10,11 +10,11 @@
 
 #include "gpib/Export.h"
 #include "gpib/GpibTypes.h"
-#include "gpib/detail/TraceRecord.h"
+#include "gpib/detail/TracedAdapter.h"
 
 namespace GpibBridge15 {
 
-class GPIBBRIDGE15_API clsNI1284 : public GpibEventOwner {
+class GPIBBRIDGE15_API clsNI1284 : public detail::TracedAdapter {
  public:
   // Entries of the device list (0 to 32).
   static constexpr int kDeviceListSize = 33;
@@ -30,11 +30,7 @@ class GPIBBRIDGE15_API clsNI1284 : public GpibEventOwner {
   int16_t DeviceListAddress_(int16_t DevListNo_I) const;
   bool DevicePresent_(int16_t DevAdr_I);
   int16_t IBDeviceAvailable_(int16_t DevAdr_I);
-  int16_t Error_() const { return static_cast<int16_t>(trace_.error); }
   InfoValue Info_(int16_t Subject_I) const;
-  void Event_TransmissionDone_(int16_t& GPIBError_I) override;
-  std::shared_ptr<GpibEventOwner> EventOwner_() const { return eventOwner_; }
-  void EventOwner_(std::shared_ptr<GpibEventOwner> ObjRef_I) { eventOwner_ = std::move(ObjRef_I); }
   // False when the scan is complete, True when a bus call failed.
   bool FindDevices_();
   void BoardOpen_(bool Open_I);
@@ -45,9 +41,6 @@ class GPIBBRIDGE15_API clsNI1284 : public GpibEventOwner {
   int16_t IBDeviceStatus_(int16_t DeviceAdr_I);
   std::string GetIBstaDescription(int32_t StatMask_I) const;
   void IBDeviceClear_(int16_t DeviceAdr_I);
-
-  // The record of the last traced call (for diagnosis).
-  const detail::TraceRecord& Trace() const { return trace_; }
 
  private:
   struct DeviceEntry {
@@ -61,11 +54,9 @@ class GPIBBRIDGE15_API clsNI1284 : public GpibEventOwner {
   int16_t listenFlag(int16_t address);
 
   std::array<DeviceEntry, kDeviceListSize> deviceList_;
-  std::shared_ptr<GpibEventOwner> eventOwner_;
   int16_t boardAddress_ = 0;
   bool boardOpen_ = false;
   int16_t deviceListCount_ = 0;
-  detail::TraceRecord trace_;
   int32_t ibsta_ = 0;
   int32_t iberr_ = 0;
   long ibcntl_ = 0;

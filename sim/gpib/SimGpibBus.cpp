@@ -358,25 +358,19 @@ sc::ErrorCode SimGpibBus::ReadStatusByte(const sc::Target& target, unsigned char
   return siclResult(transfer);
 }
 
-sc::ErrorCode SimGpibBus::Remote(const sc::Target& target) {
-  log("iremote", target.address->board, target.address->device, target.timeoutMs);
+sc::ErrorCode SimGpibBus::setRemote(const sc::Target& target, bool remote) {
+  log(remote ? "iremote" : "ilocal", target.address->board, target.address->device, target.timeoutMs);
   SimBoard* b = findBoard(target.address->board);
   if (b == nullptr) return sc::kSiclNoInterface;
   SimInstrument* instrument = findInstrument(b, target.address->device);
   if (instrument == nullptr) return sc::kSiclNoListeners;
-  b->ren = true;
-  instrument->remote = true;
+  if (remote) b->ren = true;
+  instrument->remote = remote;
   return sc::kSiclNoError;
 }
 
-sc::ErrorCode SimGpibBus::Local(const sc::Target& target) {
-  log("ilocal", target.address->board, target.address->device, target.timeoutMs);
-  SimBoard* b = findBoard(target.address->board);
-  if (b == nullptr) return sc::kSiclNoInterface;
-  SimInstrument* instrument = findInstrument(b, target.address->device);
-  if (instrument == nullptr) return sc::kSiclNoListeners;
-  instrument->remote = false;
-  return sc::kSiclNoError;
-}
+sc::ErrorCode SimGpibBus::Remote(const sc::Target& target) { return setRemote(target, true); }
+
+sc::ErrorCode SimGpibBus::Local(const sc::Target& target) { return setRemote(target, false); }
 
 }  // namespace GpibSim

@@ -145,6 +145,7 @@ class SimGpibBus final : public GpibBridge15::ni488::Backend, public GpibBridge1
   Transfer poll(int board, int address, long timeoutMs, uint8_t& statusByte);
   Transfer clearDevice(int board, int address);
   GpibBridge15::sicl::ErrorCode siclResult(Transfer transfer) const;
+  GpibBridge15::sicl::ErrorCode setRemote(const GpibBridge15::sicl::Target& target, bool remote);
   GpibBridge15::ni488::Outcome niResult(Transfer transfer, long count, int doneStatus) const;
 
   std::map<int, SimBoard> boards_;
