@@ -54,7 +54,7 @@ std::string SiclAdapter<SessionT, LastDevice>::boardAddressText() const {
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::traceCall(int16_t address, std::string function, std::string message,
                                                   int32_t error) {
-  trace_.Begin(address, std::move(function), std::move(message));
+  trace_.startEntry(address, std::move(function), std::move(message));
   trace_.error = error;
   notifyOwner();
 }
@@ -153,7 +153,7 @@ std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
     int reason = 0;
     unsigned long received = 0;
     check(sicl::iread(session, buffer.data(), kReceiveBufferSize, &reason, &received));
-    std::string result = detail::TrimTrailingBlanks(buffer);
+    std::string result = detail::trimTrailingBlanks(buffer);
     traceCall(DeviceAdr_I, "iread", result, 0);
     return result;
   } catch (const Error& e) {

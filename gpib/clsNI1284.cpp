@@ -77,7 +77,7 @@ int32_t clsNI1284::traceCall(int16_t address, std::string function, std::string 
   ibsta_ = ni488::ThreadIbsta();
   iberr_ = ni488::ThreadIberr();
   ibcntl_ = ni488::ThreadIbcntl();
-  trace_.Begin(address, std::move(function), std::move(message));
+  trace_.startEntry(address, std::move(function), std::move(message));
   trace_.status = ibsta_;
   trace_.error = (ibsta_ & ni488::ERR) != 0 ? (iberr_ | kErrorMark) : 0;
   notifyOwner();
@@ -192,7 +192,7 @@ bool clsNI1284::FindDevices_() {
     std::string reply(static_cast<std::size_t>(kIdnBufferSize), ' ');
     ni488::Receive(boardAddress_, entry, reply.data(), kIdnBufferSize, ni488::STOPend);
     if (traceCall(entry, "Receive", "Response to: *IDN?") != 0) return true;
-    reply = detail::TrimBlanks(reply);
+    reply = detail::trimBlanks(reply);
     if (reply.empty()) reply = kUnknownDevice;
     deviceList_[static_cast<std::size_t>(deviceListCount_)] = DeviceEntry{static_cast<int16_t>(entry & 0xFF), reply};
     ++deviceListCount_;
@@ -239,7 +239,7 @@ std::string clsNI1284::IBReceive_(int16_t DeviceAdr_I) {
   ensureThreadRegistered();
   std::string buffer(static_cast<std::size_t>(kReceiveBufferSize), ' ');
   ni488::Receive(boardAddress_, DeviceAdr_I, buffer.data(), kReceiveBufferSize, ni488::STOPend);
-  std::string result = detail::TrimTrailingBlanks(buffer);
+  std::string result = detail::trimTrailingBlanks(buffer);
   traceCall(boardAddress_, "Receive", result);
   return result;
 }

@@ -6,12 +6,12 @@
 
 namespace GpibBridge15::detail {
 
-inline std::string TrimTrailingBlanks(std::string_view text) {
+inline std::string trimTrailingBlanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-inline std::string TrimBlanks(std::string_view text) {
+inline std::string trimBlanks(std::string_view text) {
   const std::size_t begin = text.find_first_not_of(' ');
   if (begin == std::string_view::npos) return {};
   return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));

@@ -20,7 +20,7 @@ struct TraceRecord {
   int32_t error = 0;
 
   // Starts the entry of the next call: task number (n + 1) mod 32767, address, function and parameter text.
-  void Begin(int16_t callAddress, std::string callFunction, std::string callMessage) {
+  void startEntry(int16_t callAddress, std::string callFunction, std::string callMessage) {
     taskNo = static_cast<int16_t>((taskNo + 1) % kTaskModulus);
     address = callAddress;
     function = std::move(callFunction);
@@ -28,7 +28,7 @@ struct TraceRecord {
   }
 
   // Hands the error value to the owner, if any.
-  void Notify(const std::shared_ptr<GpibEventOwner>& owner) const {
+  void notify(const std::shared_ptr<GpibEventOwner>& owner) const {
     if (!owner) return;
     int16_t value = static_cast<int16_t>(error);
     owner->Event_TransmissionDone_(value);

@@ -24,7 +24,7 @@ class GPIBBRIDGE15_API TracedAdapter : public GpibEventOwner {
 
  protected:
   // Hands the recorded error value to the owner, if any.
-  void notifyOwner() const { trace_.Notify(eventOwner_); }
+  void notifyOwner() const { trace_.notify(eventOwner_); }
 
   TraceRecord trace_;
 
