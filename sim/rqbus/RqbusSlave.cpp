@@ -258,14 +258,14 @@ void SlaveSim::SendReply(uint8_t address, Slave& s, int64_t atNs) {
       break;
     }
     case Fault::LoneEsc: {
-      // An ESC in front of the first byte that is neither an ESC of a stuffed pair nor EOT.
+      // An ESC in front of the first byte behind the addresses that is neither an ESC of a stuffed pair nor EOT.
       Bytes stuffed = Stuff(payload);
-      for (size_t i = 0; i < stuffed.size(); ++i) {
+      for (size_t i = 0, unstuffed = 0; i < stuffed.size(); ++i, ++unstuffed) {
         if (stuffed[i] == kEsc) {
           ++i;
           continue;
         }
-        if (stuffed[i] != kEot) {
+        if (unstuffed >= 3 && stuffed[i] != kEot) {
           stuffed.insert(stuffed.begin() + static_cast<std::ptrdiff_t>(i), kEsc);
           break;
         }
