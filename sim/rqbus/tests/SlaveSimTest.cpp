@@ -34,6 +34,22 @@ TEST(SlaveCodec, GoldenFramesBothWays) {
   }
 }
 
+TEST(SlaveReplies, HeaderPerDataProtocol) {
+  struct Case {
+    Protocol protocol;
+    Bytes request, reply;
+  };
+  const Case cases[] = {
+      {Protocol::None, {9, 9}, {5, 6}},
+      {Protocol::Download, {1, 7, 10}, {1, 7, 5, 6}},
+      {Protocol::System, {2, 3}, {2, 3, 5, 6}},
+      {Protocol::PT, {128, 42, 1}, {128, 42, 0xE1, 5, 6}},
+      {Protocol::SW, {130, 4, 8, 1}, {130, 4, 8, 5, 6}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BuildReply(c.protocol, c.request, {5, 6}, 0xE1), c.reply) << static_cast<int>(c.protocol);
+}
+
 // A master's side on the in-process transport: the frame driver, the slave at 5 (and 7), the virtual clock.
 struct Bench {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
@@ -130,6 +146,23 @@ TEST(SlaveInProcess, RejectsThenReply) {
   ASSERT_TRUE(b.Receive());
   EXPECT_EQ(b.driver.Receive()->FrameType(), 4);
   EXPECT_EQ(b.Data(), (Bytes{2, 3}));
+}
+
+TEST(SlaveInProcess, RejectsForeverUntilCleared) {
+  Bench b;
+  b.slave.QueueReply(5, {2, 3});
+  b.slave.Reject(5, -1);
+  for (int i = 0; i < 20; ++i) {
+    b.Send(1, 5);
+    ASSERT_TRUE(b.Receive());
+    ASSERT_EQ(b.driver.Receive()->FrameType(), 2);
+    b.driver.Receive()->Next_();
+  }
+  EXPECT_EQ(b.slave.QueuedReplies(5), 1u);
+  b.slave.Reject(5, 0);
+  b.Send(1, 5);
+  ASSERT_TRUE(b.Receive());
+  EXPECT_EQ(b.driver.Receive()->FrameType(), 4);
 }
 
 TEST(SlaveInProcess, AcknowledgeModes) {
@@ -234,44 +267,50 @@ TEST(SlaveInProcess, TraceKeepsTheLatestFrames) {
   EXPECT_TRUE(b.slave.Trace().empty());
 }
 
-// The production stack: the frame driver on the PortZ15 port, the slave on a pseudo-terminal in its own thread.
-// Real time on a possibly loaded machine: the waits are long, nothing is timed.
+// The production stack: the frame driver on the PortZ15 port, the slave on a pseudo-terminal in its own thread, in
+// both line modes (RS-485 sends through the UART register view of the open port; a pseudo-terminal has no RTS to
+// key). Real time on a possibly loaded machine: the waits are long, nothing is timed.
 TEST(SlaveOnPty, RequestPollAndReplyThroughThePortControl) {
-  SlaveSim slave;
-  slave.AddSlave(5);
-  slave.OnRequest([](uint8_t, const Bytes& req) {
-    return std::optional<Bytes>(BuildReply(Protocol::Download, req, {27, 4, 27}));
-  });
-  PtyTransport transport(slave);
-  sim::TestPortMap map;
-  map.Serial(4, transport.SlavePath());
+  for (const int32_t lineMode : {0, 1}) {
+    SCOPED_TRACE(lineMode);
+    SlaveSim slave;
+    slave.AddSlave(5);
+    slave.OnRequest([](uint8_t, const Bytes& req) {
+      return std::optional<Bytes>(BuildReply(Protocol::Download, req, {27, 4, 27}));
+    });
+    PtyTransport transport(slave);
+    sim::TestPortMap map;
+    map.Serial(2, transport.SlavePath());
 
-  RQBDrv25::Main driver;
-  driver.Comm()->Port(4);
-  driver.Comm()->BaudRate(RQBDrv25::cdrb_19200_);
-  driver.Comm()->Open_(true);
-  auto& s = *driver.Send();
-  s.FromAddress(240);
-  s.ToAddress(5);
-  s.FrameType(4);
-  s.Count(3);
-  s.Data(0, 1), s.Data(1, 9), s.Data(2, 27);
-  s.Execute();
-  s.FrameType(1);
-  s.Execute();
-  auto& r = *driver.Receive();
-  const int64_t end = sim::MonotonicMs() + 20000;
-  while (r.Status() != creb_DataAvailable_ && sim::MonotonicMs() < end) driver.WaitInput(200);
-  ASSERT_EQ(r.Status(), creb_DataAvailable_);
-  EXPECT_EQ(r.FromAddress(), 5);
-  EXPECT_EQ(r.Error(), 0);
-  std::vector<int32_t> data;
-  for (int32_t i = 0; i < r.Count(); ++i) data.push_back(r.Data(i));
-  EXPECT_EQ(data, (std::vector<int32_t>{1, 9, 27, 4, 27}));
-  const auto trace = slave.Trace();
-  ASSERT_GE(trace.size(), 3u);
-  EXPECT_EQ(trace[0].data, (Bytes{1, 9, 27}));
-  driver.Comm()->Open_(false);
+    RQBDrv25::Main driver;
+    driver.Comm()->Port(2);
+    driver.Comm()->BaudRate(RQBDrv25::cdrb_19200_);
+    driver.Comm()->LineMode(static_cast<RQBDrv25::cdra_LineMode>(lineMode));
+    driver.Comm()->Open_(true);
+    auto& s = *driver.Send();
+    s.FromAddress(240);
+    s.ToAddress(5);
+    s.FrameType(4);
+    s.Count(3);
+    s.Data(0, 1), s.Data(1, 9), s.Data(2, 27);
+    s.Execute();
+    s.FrameType(1);
+    s.Execute();
+    auto& r = *driver.Receive();
+    const int64_t end = sim::MonotonicMs() + 20000;
+    while (r.Status() != creb_DataAvailable_ && sim::MonotonicMs() < end) driver.WaitInput(200);
+    ASSERT_EQ(r.Status(), creb_DataAvailable_);
+    EXPECT_EQ(r.FromAddress(), 5);
+    EXPECT_EQ(r.Error(), 0);
+    std::vector<int32_t> data;
+    for (int32_t i = 0; i < r.Count(); ++i) data.push_back(r.Data(i));
+    EXPECT_EQ(data, (std::vector<int32_t>{1, 9, 27, 4, 27}));
+    const auto trace = slave.Trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0].data, (Bytes{1, 9, 27}));
+    EXPECT_TRUE(trace[0].crcOk);
+    driver.Comm()->Open_(false);
+  }
 }
 
 }  // namespace
