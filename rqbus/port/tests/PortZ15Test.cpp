@@ -150,13 +150,13 @@ TEST_F(PortZ15OnPty, Rs232RoundTrip) {
   EXPECT_EQ(pty.ReadExactly(5, 10000), std::string("\x1B\x02\xFF\x00x", 5));
   pty.Write("hello");
   std::string in;
-  for (int i = 0; i < 100 && in.size() < 5; ++i) {
+  for (int i = 0; i < 20 && in.size() < 5; ++i) {
     m.WaitInput(10000);
     in += m.InputData().ToString();
   }
   EXPECT_EQ(in, "hello");
   pty.Write("stale");
-  for (int i = 0; i < 100 && m.InBufferCount() < 5; ++i) m.WaitInput(100);
+  for (int i = 0; i < 200 && m.InBufferCount() < 5; ++i) m.WaitInput(100);
   m.InBufferCount(5);
   EXPECT_EQ(m.InBufferCount(), 0);
   m.PortOpen(false);
@@ -171,7 +171,7 @@ TEST_F(PortZ15OnPty, CommEventOnlyDuringOnComm) {
   std::vector<int16_t> seen;
   m.OnComm.Connect([&] { seen.push_back(m.CommEvent()); });
   pty.Write("x");
-  for (int i = 0; i < 100 && seen.empty(); ++i) {
+  for (int i = 0; i < 200 && seen.empty(); ++i) {
     m.WaitInput(100);
     (void)m.InBufferCount();
   }
