@@ -15,6 +15,10 @@ constexpr size_t kBigData = 256;
 
 uint8_t Foreign(uint8_t address) { return static_cast<uint8_t>(address + 1); }
 
+TraceEntry EntryOf(const DecodedFrame& f, int64_t timeNs, bool fromMaster) {
+  return {timeNs, fromMaster, f.type(), f.to(), f.from(), f.data(), f.crcOk(), f.loneEsc, f.complete()};
+}
+
 }  // namespace
 
 Bytes BuildReply(Protocol protocol, const Bytes& request, const Bytes& data, uint8_t ptErrorCode) {
@@ -112,15 +116,13 @@ void SlaveSim::SplitAt(std::vector<size_t> offsets, int64_t gapNs) {
 
 void SlaveSim::SendAt(Bytes wire, int64_t atNs) {
   std::lock_guard lock(mutex_);
-  TraceEntry e;
-  e.fromMaster = false;
   // Record what the bytes hold, as the slave's own decoder reads them.
+  TraceEntry e;
+  e.timeNs = atNs;
+  e.fromMaster = false;
   FrameDecoder d;
   for (uint8_t b : wire)
-    if (auto f = d.Feed(b)) {
-      e.type = f->type(), e.to = f->to(), e.from = f->from(), e.data = f->data();
-      e.crcOk = f->crcOk(), e.loneEsc = f->loneEsc, e.complete = f->complete();
-    }
+    if (auto f = d.Feed(b)) e = EntryOf(*f, atNs, false);
   Emit(wire, atNs, e);
 }
 
@@ -160,10 +162,7 @@ void SlaveSim::Feed(uint8_t byte, int64_t nowNs) {
 }
 
 void SlaveSim::OnFrame(const DecodedFrame& f, int64_t now) {
-  TraceEntry e;
-  e.timeNs = now;
-  e.type = f.type(), e.to = f.to(), e.from = f.from(), e.data = f.data();
-  e.crcOk = f.crcOk(), e.loneEsc = f.loneEsc, e.complete = f.complete();
+  const TraceEntry e = EntryOf(f, now, true);
   Record(e);
   if (!f.complete() || !f.crcOk()) return;
   auto it = slaves_.find(f.to());
