@@ -74,7 +74,7 @@ struct RegValue {
 };
 
 // One key of the registry tree; names of subkeys and values ignore case and keep it.
-struct RegKey {
+struct TOOLBOX37_API RegKey {
   std::string Name;
   std::vector<std::pair<std::string, RegValue>> Values;  // in the order they were created
   std::vector<std::unique_ptr<RegKey>> SubKeys;          // in alphabetical order (case ignored)
