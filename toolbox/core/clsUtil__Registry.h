@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "toolbox/core/Collection.h"
+#include "toolbox/core/RegistryFile.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Variant.h"
 
@@ -26,8 +27,6 @@ inline constexpr int32_t HKEY_LOCAL_MACHINE = static_cast<int32_t>(0x80000002u);
 inline constexpr int32_t HKEY_USERS = static_cast<int32_t>(0x80000003u);
 inline constexpr int32_t HKEY_CURRENT_CONFIG = static_cast<int32_t>(0x80000005u);
 
-// Value types.
-enum RegValueType : int32_t { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
 class TOOLBOX37_API clsUtil__Registry {
  public:
@@ -66,27 +65,6 @@ class TOOLBOX37_API clsUtil__Registry {
 };
 
 namespace detail {
-
-// One registry value: its type and its bytes (a REG_DWORD holds 4 bytes, little-endian).
-struct RegValue {
-  int32_t Type = REG_SZ;
-  std::string Data;
-};
-
-// One key of the registry tree; names of subkeys and values ignore case and keep it.
-struct TOOLBOX37_API RegKey {
-  std::string Name;
-  std::vector<std::pair<std::string, RegValue>> Values;  // in the order they were created
-  std::vector<std::unique_ptr<RegKey>> SubKeys;          // in alphabetical order (case ignored)
-
-  RegKey* FindSubKey(std::string_view name) const;
-  RegKey& AddSubKey(std::string_view name);
-  RegValue* FindValue(std::string_view name);
-};
-
-// The text of one root's file, and back. Parse never fails: lines it cannot read are skipped.
-TOOLBOX37_API std::string FormatRegistryFile(const RegKey& root);
-TOOLBOX37_API std::unique_ptr<RegKey> ParseRegistryFile(std::string_view text);
 
 // The folder that holds the registry files; tests point it elsewhere ("" restores the user's folder).
 TOOLBOX37_API std::string RegistryFolder();

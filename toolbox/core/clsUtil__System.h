@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolbox/core/AppObject.h"
+#include "toolbox/core/DesktopEntry.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Variant.h"
 
@@ -182,9 +183,6 @@ TOOLBOX37_API SystemBackend SetSystemBackend(SystemBackend backend);
 // when it could not be started.
 TOOLBOX37_API bool StartProgram(const std::string& program, const std::vector<std::string>& args);
 
-// The program of a desktop entry's Exec key ("" when none): the [Desktop Entry] group's Exec
-// value, its first argument unquoted.
-TOOLBOX37_API std::string DesktopEntryProgram(std::string_view desktopFileText);
 
 }  // namespace detail
 
