@@ -36,6 +36,9 @@ struct TOOLBOX37_API RegKey {
   RegValue* FindValue(std::string_view name);
 };
 
+// The number a REG_DWORD value's 4 bytes hold (little-endian, signed).
+TOOLBOX37_API int32_t DwordValue(const std::string& data);
+
 // The text of one root's file, and back. Parse never fails: lines it cannot read are skipped.
 TOOLBOX37_API std::string FormatRegistryFile(const RegKey& root);
 TOOLBOX37_API std::unique_ptr<RegKey> ParseRegistryFile(std::string_view text);

@@ -101,11 +101,6 @@ std::string DwordBytes(int32_t v) {
   return b;
 }
 
-int32_t DwordOf(const std::string& data) {
-  uint32_t u = 0;
-  for (size_t i = 0; i < 4 && i < data.size(); ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-  return static_cast<int32_t>(u);
-}
 
 std::string CutAtZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
@@ -118,7 +113,7 @@ void FormatKey(const detail::RegKey& key, const std::string& path, std::string& 
       case REG_EXPAND_SZ: out += "expand:" + Escape(value.Data, ""); break;
       case REG_DWORD:
         if (value.Data.size() == 4) {
-          out += "dword:" + std::to_string(DwordOf(value.Data));
+          out += "dword:" + std::to_string(detail::DwordValue(value.Data));
           break;
         }
         [[fallthrough]];
@@ -259,7 +254,7 @@ int32_t QueryRegValue(detail::RegKey& key, const std::string& valueName, Variant
         out = Variant::Empty();
         return kMoreData;
       }
-      out = Variant(DwordOf(v->Data));
+      out = Variant(detail::DwordValue(v->Data));
       return kOk;
     default: return kInvalidParameter;
   }
@@ -282,6 +277,13 @@ Collection& Usable(std::shared_ptr<Collection>& c, const char* source) {
 }  // namespace
 
 namespace detail {
+
+int32_t DwordValue(const std::string& data) {
+  uint32_t u = 0;
+  for (size_t i = 0; i < 4 && i < data.size(); ++i)
+    u |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  return static_cast<int32_t>(u);
+}
 
 RegKey* RegKey::FindSubKey(std::string_view name) const {
   for (const auto& k : SubKeys)

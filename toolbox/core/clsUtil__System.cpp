@@ -574,9 +574,7 @@ bool clsUtil__System::RegGetKeyValue(int32_t& RootKey_I, const std::string& KeyP
     Value_O = value->Data;
     if (!Value_O.empty() && Value_O.back() == '\0') Value_O.pop_back();
   } else if (value->Type == REG_DWORD && value->Data.size() == 4) {
-    uint32_t u = 0;
-    for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(value->Data[i])) << (8 * i);
-    Value_O = std::to_string(static_cast<int32_t>(u));
+    Value_O = std::to_string(detail::DwordValue(value->Data));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include "toolbox/core/clsUtil__System.h"
 
 using namespace Toolbox37;
+using test_support::Texts;
 
 namespace {
 
@@ -31,12 +32,6 @@ class RegistryTest : public ::testing::Test {
 };
 
 std::shared_ptr<Collection> NewCollection() { return std::make_shared<Collection>(); }
-
-std::vector<std::string> Texts(const Collection& c) {
-  std::vector<std::string> out;
-  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.Item(i).ToString());
-  return out;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "UiTest.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/Utl.h"
@@ -142,13 +143,7 @@ TEST_F(AboutTest, ShowingFillsTheWindow) {
   // A value that is no picture is refused before anything is shown.
   for (const Variant& bad : {Variant(int32_t{5}), Variant(std::string("icon.png")),
                              Variant::Object(std::make_shared<std::string>("x"))}) {
-    Error e(0, "", "");
-    try {
-      about.Show(&app, "My Client", bad, 2004);
-    } catch (const Error& err) {
-      e = err;
-    }
-    EXPECT_EQ(e.Number(), errTypeMismatch);
+    EXPECT_EQ(test_support::ErrorNumberOf([&] { about.Show(&app, "My Client", bad, 2004); }), errTypeMismatch);
   }
   EXPECT_EQ(shown.size(), 2u);
 }
@@ -265,16 +260,8 @@ TEST_F(AboutTest, MenuArrayOnAQtMenu) {
   actions[2]->trigger();
   first->trigger();
   EXPECT_EQ(clicks, (std::vector<int16_t>{3, 0}));
-  auto number = [](auto f) {
-    try {
-      f();
-    } catch (const Error& e) {
-      return e.Number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(number([&] { docs.Create(1); }), errInvalidIndex);
-  EXPECT_EQ(number([&] { docs.Caption(2); }), errControlArrayElementMissing);
+  EXPECT_EQ(test_support::ErrorNumberOf([&] { docs.Create(1); }), errInvalidIndex);
+  EXPECT_EQ(test_support::ErrorNumberOf([&] { docs.Caption(2); }), errControlArrayElementMissing);
 }
 
 TEST_F(AboutTest, FormHookOnAWindow) {
@@ -289,15 +276,7 @@ TEST_F(AboutTest, FormHookOnAWindow) {
     if (e->type() == QEvent::User) ++seen;
     return false;
   };
-  auto number = [](auto f) {
-    try {
-      f();
-    } catch (const Error& e) {
-      return e.Number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(number([&] { sys.WinHook(&app, child, proc); }), errTypeMismatch);  // a control is no form
+  EXPECT_EQ(test_support::ErrorNumberOf([&] { sys.WinHook(&app, child, proc); }), errTypeMismatch);  // a control is no form
   EXPECT_NE(sys.WinHook(&app, &form, proc), 0);
   QEvent user(QEvent::User);
   QCoreApplication::sendEvent(&form, &user);
