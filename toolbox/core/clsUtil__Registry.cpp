@@ -418,8 +418,8 @@ int32_t clsUtil__Registry::WinRegEnumKeys(int32_t lPredefinedKey_I, const std::s
   names.Clear();
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
-  detail::RegKey* key = tree.Find(sKeyName_I);
-  if (!key) return kNotFound;
+  detail::RegKey* key = nullptr;
+  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
   // A name longer than the buffer is added as far as the buffer holds it and the walk goes on.
   for (const auto& sub : key->SubKeys) names.Add(Variant(sub->Name.substr(0, kBufferChars - 1)));
   return kOk;
@@ -430,8 +430,8 @@ int32_t clsUtil__Registry::WinRegEnumValuesStr(int32_t lPredefinedKey_I, const s
                                                std::shared_ptr<Collection>& SubKeyValues_O) {
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
-  detail::RegKey* key = tree.Find(sKeyName_I);
-  if (!key) return kNotFound;
+  detail::RegKey* key = nullptr;
+  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
   for (const auto& [name, value] : key->Values) {
     if (name.size() >= kBufferChars || value.Data.size() > kBufferChars) return kMoreData;
     Usable(SubKeyNames_O, "WinRegEnumValuesStr").Add(Variant(CutAtZero(name)));
