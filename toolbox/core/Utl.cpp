@@ -92,7 +92,10 @@ void InstallPortIODriver(const std::string& folder) {
 }
 
 void RemovePortIODriver() {
-  if (DriverActions().Remove) DriverActions().Remove();
+  if (DriverActions().Remove)
+    DriverActions().Remove();
+  else
+    RemovePortIODriverService();
 }
 
 }  // namespace detail

@@ -92,24 +92,23 @@ QString DisplayText(const std::string& text) {
   return cp1252::ToQString(s);
 }
 
+QPalette::ColorRole SystemColorRole(uint32_t index) {
+  // The system colour table, by index.
+  static const QPalette::ColorRole roles[] = {
+      QPalette::Window,          QPalette::Window,     QPalette::Highlight,  QPalette::Mid,
+      QPalette::Window,          QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
+      QPalette::Text,            QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
+      QPalette::Dark,            QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
+      QPalette::Dark,            QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Window,
+      QPalette::Light,           QPalette::Shadow,     QPalette::Midlight,   QPalette::ToolTipText,
+      QPalette::ToolTipBase,
+  };
+  return index < std::size(roles) ? roles[index] : QPalette::Window;
+}
+
 QColor ToQColor(int32_t color) {
   uint32_t c = static_cast<uint32_t>(color);
-  if ((c & 0xFF000000u) == 0x80000000u) {
-    // The system colour table, by index.
-    static const QPalette::ColorRole roles[] = {
-        QPalette::Window,          QPalette::Window,     QPalette::Highlight,  QPalette::Mid,
-        QPalette::Window,          QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
-        QPalette::Text,            QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
-        QPalette::Dark,            QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
-        QPalette::Dark,            QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Window,
-        QPalette::Light,           QPalette::Shadow,     QPalette::Midlight,   QPalette::ToolTipText,
-        QPalette::ToolTipBase,
-    };
-    uint32_t index = c & 0xFFu;
-    QPalette palette = QApplication::palette();
-    if (index < std::size(roles)) return palette.color(roles[index]);
-    return palette.color(QPalette::Window);
-  }
+  if ((c & 0xFF000000u) == 0x80000000u) return QApplication::palette().color(SystemColorRole(c & 0xFFu));
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 

@@ -73,5 +73,7 @@ TOOLBOX37_API void KeepOnTop(QWidget* dialog);
 TOOLBOX37_API QString DisplayText(const std::string& text);
 // A colour value: 0x00BBGGRR, or a system colour 0x800000nn (the palette's matching role).
 TOOLBOX37_API QColor ToQColor(int32_t color);
+// The palette role that stands for a system colour index (Window for unknown indices).
+TOOLBOX37_API QPalette::ColorRole SystemColorRole(uint32_t index);
 
 }  // namespace Toolbox37::ui

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "toolbox/core/Collection.h"
 #include "toolbox/core/Error.h"
 
 namespace Toolbox37::test_support {
@@ -21,6 +24,13 @@ Error ErrorOf(F&& f) {
 template <class F>
 int32_t ErrorNumberOf(F&& f) {
   return ErrorOf(f).Number();
+}
+
+// The items of a collection as texts, in order.
+inline std::vector<std::string> Texts(const Collection& c) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.Item(i).ToString());
+  return out;
 }
 
 }  // namespace Toolbox37::test_support
