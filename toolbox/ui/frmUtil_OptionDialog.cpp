@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -109,17 +110,19 @@ std::vector<std::string> ButtonCaptions(const Variant& list) {
 }  // namespace
 
 detail::OptionDialogLayout detail::LayOutOptionDialog(bool withIcon, double textWidth, double textHeight,
-                                                      const std::vector<double>& captionWidths) {
+                                                      const std::vector<double>& captionWidths, double optionsWidth) {
   OptionDialogLayout lay;
   lay.Icon = kIcon;
   lay.Text = kText;
   lay.List = kList;
+  lay.List.Width = std::max(kList.Width, Nearest(optionsWidth));
+  const TwipsBox& list = lay.List;
   Group content;
   if (withIcon) {
-    lay.Text.Width = kList.Width + kIcon.Width + (kText.Left - (kIcon.Left + kIcon.Width));
+    lay.Text.Width = list.Width + kIcon.Width + (kText.Left - (kIcon.Left + kIcon.Width));
     content.members = {&lay.Icon, &lay.Text};
   } else {
-    lay.Text.Width = kList.Width;
+    lay.Text.Width = list.Width;
     content.members = {&lay.Text};
   }
   if (lay.Text.Height < textHeight) lay.Text.Height = textHeight;
@@ -265,9 +268,17 @@ Variant frmUtil_OptionDialog::Show_(int32_t, const std::string& Caption_I, int32
     v->cmdButton[i]->setText(cp1252::ToQString(captions[i]));
     widths.push_back(font.TextWidth("    " + captions[i] + "    ", v->cmdButton[i]));
   }
-  for (const std::string& option : options) v->lstOptions->addItem(cp1252::ToQString(option));
-  const detail::OptionDialogLayout lay = detail::LayOutOptionDialog(
-      Icon_I != 0, font.TextWidth(Text_I, v->lblText), font.TextHeight(Text_I, v->lblText), widths);
+  double optionsWidth = 0;
+  for (const std::string& option : options) {
+    v->lstOptions->addItem(cp1252::ToQString(option));
+    optionsWidth = std::max<double>(optionsWidth, font.TextWidth(option, v->lstOptions));
+  }
+  // Room for the list's frame, the item margins and the vertical scroll bar.
+  const int chrome = 2 * v->lstOptions->frameWidth() + 8 + v->lstOptions->verticalScrollBar()->sizeHint().width();
+  if (optionsWidth > 0) optionsWidth += ui::ToTwipsX(chrome);
+  const detail::OptionDialogLayout lay =
+      detail::LayOutOptionDialog(Icon_I != 0, font.TextWidth(Text_I, v->lblText), font.TextHeight(Text_I, v->lblText),
+                                 widths, optionsWidth);
   auto place = [](QWidget* w, const detail::TwipsBox& b) { w->setGeometry(ui::PixelRect(b.Left, b.Top, b.Width, b.Height)); };
   v->imgIcon->setVisible(Icon_I != 0);
   v->imgIcon->setPixmap(icon);

@@ -28,10 +28,12 @@ struct OptionDialogLayout {
   std::vector<TwipsBox> Buttons;
   double ClientWidth = 0, ClientHeight = 0;
 };
-// Lays the dialog out from its design: the prompt's measured size, and each caption's width measured with four
-// blanks on either side (twips).
+// Lays the dialog out from its design: the prompt's measured size, each caption's width measured with four
+// blanks on either side, and the width the list needs to show its widest entry (twips). The list keeps its
+// designed width unless an entry needs more.
 TOOLBOX37_API OptionDialogLayout LayOutOptionDialog(bool withIcon, double textWidth, double textHeight,
-                                                    const std::vector<double>& captionWidths);
+                                                    const std::vector<double>& captionWidths,
+                                                    double optionsWidth = 0);
 
 }  // namespace detail
 

@@ -63,8 +63,9 @@ int16_t ui::PlatformShiftMask(Qt::KeyboardModifiers modifiers) {
 
 // ---- the native window ----------------------------------------------------------------------------------
 
-frmUtil_PopupBoxView::frmUtil_PopupBoxView() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+frmUtil_PopupBoxView::frmUtil_PopupBoxView() : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setObjectName("frmUtil_PopupBox");
+  setFrameStyle(QFrame::WinPanel | QFrame::Raised);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   resize(ui::PixelRect(0, 0, 3810, 1305).size());
@@ -109,7 +110,7 @@ bool frmUtil_PopupBoxView::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
-  return QWidget::eventFilter(watched, event);
+  return QFrame::eventFilter(watched, event);
 }
 
 // ---- the window object ----------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The pop-up box's window object and its native window (loaded while armed).
 #pragma once
 
+#include <QFrame>
 #include <QPointer>
-#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,8 @@ class QTimer;
 
 namespace Toolbox37 {
 
-class TOOLBOX37_API frmUtil_PopupBoxView : public QWidget {
+// A frameless window: its dialog border is drawn as a raised 3-D edge inside it.
+class TOOLBOX37_API frmUtil_PopupBoxView : public QFrame {
   Q_OBJECT
 
  public:

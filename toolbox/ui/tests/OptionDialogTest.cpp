@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -30,7 +31,7 @@ class OptionDialogTest : public uitest::UiTest {
     return v->findChild<QPushButton*>(QString("cmdButton(%1)").arg(i));
   }
   static QListWidget* List(QWidget* v) { return v->findChild<QListWidget*>("lstOptions"); }
-  static Variant Options() { return Variant::FromStrings({"Alpha", "Beta", "Gamma"}); }
+  static Variant Options() { return Variant::FromStrings({"Alpha", "Beta", "Gamma: keyboard and display test"}); }
 };
 
 }  // namespace
@@ -44,6 +45,16 @@ TEST(OptionDialogLayout, ShortTextAndCaptionsKeepTheDesign) {
   EXPECT_EQ(lay.Buttons[1], (TwipsBox{1635, 2430, 1155, 375}));
   EXPECT_EQ(lay.ClientWidth, 2490 + 600);
   EXPECT_EQ(lay.ClientHeight, 2805 - 360 + 600);
+}
+
+TEST(OptionDialogLayout, TheListWidensForItsWidestEntryOnly) {
+  const detail::OptionDialogLayout narrow = detail::LayOutOptionDialog(true, 500, 195, {700, 700}, 1500);
+  EXPECT_EQ(narrow.List.Width, 2055);
+  const detail::OptionDialogLayout wide = detail::LayOutOptionDialog(true, 500, 195, {700, 700}, 3000);
+  EXPECT_EQ(wide.List.Width, 3000);
+  EXPECT_EQ(wide.Text.Width, 3000 + 480 + 180);  // the label spans the list, the icon and the gap
+  // The content reaches from the icon's left to the label's right (the label starts where the list does).
+  EXPECT_EQ(wide.ClientWidth, 480 + 180 + wide.Text.Width + 600);
 }
 
 TEST(OptionDialogLayout, AWideCaptionWidensEveryButtonAndRespacesTheRow) {
@@ -180,6 +191,8 @@ TEST_F(OptionDialogTest, LaidOutWindowWithIconAndManyButtons) {
     EXPECT_NEAR(list.center().x(), v->width() / 2.0, 1.5);
     EXPECT_EQ(row[0]->y() - list.bottom() - 1, 28);  // 420 twips
     EXPECT_FALSE(v->findChild<QPushButton*>("Command1")->isVisible());
+    // Every entry fits: no horizontal scrolling needed.
+    EXPECT_FALSE(List(v)->horizontalScrollBar()->isVisible());
     Button(v, 2)->click();
   });
   EXPECT_EQ(dlg.Show(odlg_ListBox, "Many", odlg_Critical_, "Line one\r\nLine two", Options(),
