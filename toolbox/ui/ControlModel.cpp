@@ -689,10 +689,7 @@ bool IsWindowless(ControlKind kind) {
 
 std::string ControlName(const QWidget* control) {
   std::string n = Utf(control->objectName());
-  if (!n.empty() && n.back() == ')') {
-    size_t open = n.rfind('(');
-    if (open != std::string::npos) return n.substr(0, open);
-  }
+  if (ControlIndex(control)) return n.substr(0, n.rfind('('));
   return n;
 }
 
