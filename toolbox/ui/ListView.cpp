@@ -184,12 +184,12 @@ void ListView::drawRow(QPainter* painter, const QStyleOptionViewItem& options, c
   painter->save();
   painter->setPen(palette().color(QPalette::Mid));
   QRect r = options.rect;
-  painter->drawLine(r.bottomLeft(), r.bottomRight());
   int x = -header()->offset();
   for (int c = 0; c < columnCount(); ++c) {
     x += columnWidth(c);
     painter->drawLine(x - 1, r.top(), x - 1, r.bottom());
   }
+  painter->drawLine(r.left(), r.bottom(), std::min(r.right(), x - 1), r.bottom());
   painter->restore();
 }
 

@@ -16,6 +16,7 @@
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/ui/ControlModel.h"
+#include "toolbox/ui/NumberInput.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -128,13 +129,6 @@ class TOOLBOX37_API clsUtil__CtrlSpecFunc {
 
 namespace detail {
 
-// The key rules of TextBox_CheckKey for number types 0 .. 4: whether the key (a character code) passes a box
-// holding `text` with the cursor at `selStart`.
-TOOLBOX37_API bool NumberKeyPasses(int32_t numberType, int16_t keyAscii, const std::string& text, int32_t selStart);
-// Whether a whole text could have been typed under those rules (a paste is checked with it); true for other types.
-TOOLBOX37_API bool TextFitsNumberType(int32_t numberType, const std::string& text);
-// Whether a text fits an input template of TextBox_CheckValue.
-TOOLBOX37_API bool TextFitsTemplate(const std::string& inputTemplate, const std::string& text);
 // The column widths of ListView_AdjustColumnWidth (twips; nullopt: unchanged) for a list view of that width
 // and header count. 10000 for a width that is neither left out nor numeric.
 TOOLBOX37_API std::vector<std::optional<double>> ColumnWidths(double listWidth, int32_t headerCount,
