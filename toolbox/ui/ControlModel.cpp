@@ -758,9 +758,10 @@ std::vector<QWidget*> FormControls(const QWidget* form) {
 std::vector<QWidget*> Forms() {
   std::vector<QWidget*> out;
   if (!HaveApplication()) return out;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (!IsQtInternal(w) && !(w->windowFlags() & (Qt::Popup & ~Qt::Window)) && w->windowType() != Qt::ToolTip)
-      out.push_back(w);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    Qt::WindowType type = w->windowType();
+    if (!IsQtInternal(w) && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop) out.push_back(w);
+  }
   return out;
 }
 

@@ -78,7 +78,7 @@ TOOLBOX37_API QWidget* ContainerOf(const QWidget* control);
 TOOLBOX37_API void SetContainer(QWidget* control, QWidget* container);
 // Every control of the form at any depth, containers before their contents (the form's Controls).
 TOOLBOX37_API std::vector<QWidget*> FormControls(const QWidget* form);
-// The application's forms (top-level widgets that are not Qt's own), in creation order.
+// The application's forms: named top-level widgets other than pop-ups and tool tips.
 TOOLBOX37_API std::vector<QWidget*> Forms();
 // The control that has the focus on the form (an inner widget's control); nullptr when none.
 TOOLBOX37_API QWidget* ActiveControl(const QWidget* form);

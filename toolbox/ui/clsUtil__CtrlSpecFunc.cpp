@@ -115,7 +115,7 @@ const char* const kNumberFormats[] = {"signed integer", "unsigned integer", "sig
 
 int32_t clsUtil__CtrlSpecFunc::Collection_FindItem(const Collection& Collection_I, const Variant& ItemToFind_I,
                                                    int32_t StartSearchFrom_I) {
-  for (int32_t i = std::max(StartSearchFrom_I, 1); i <= Collection_I.Count(); ++i) {
+  for (int32_t i = StartSearchFrom_I; i <= Collection_I.Count(); ++i) {
     const Variant& item = Collection_I.Item(i);
     bool same = item.IsObject() || ItemToFind_I.IsObject()
                     ? item.IsObject() && ItemToFind_I.IsObject() && item.ToObject() == ItemToFind_I.ToObject()

@@ -146,6 +146,8 @@ TEST_F(ControlsTest, HandlesFindFormsAndWindowedControls) {
   EXPECT_EQ(ctls.hWndToObject(forms, ui::HandleOf(label), &isControl), nullptr);  // windowless
   EXPECT_EQ(ctls.hWndToObject(forms, 12345, &isControl), nullptr);
   EXPECT_FALSE(isControl);
+  std::vector<QWidget*> all = ui::Forms();
+  EXPECT_NE(std::find(all.begin(), all.end(), form.get()), all.end());
 }
 
 TEST_F(ControlsTest, AddControlCreatesAVisibleControlByProgramIdentifier) {

@@ -43,6 +43,7 @@ TEST_F(CtrlSpecFuncTest, CollectionsFindJoinShowAndEmpty) {
   EXPECT_EQ(cspc.Collection_FindItem(c, Variant("b")), 2);
   EXPECT_EQ(cspc.Collection_FindItem(c, Variant("b"), 3), 0);
   EXPECT_EQ(cspc.Collection_FindItem(c, Variant("x")), 0);
+  EXPECT_EQ(Raised([&] { cspc.Collection_FindItem(c, Variant("x"), 0); }).Number(), errSubscriptOutOfRange);
   EXPECT_EQ(cspc.Collection_ItemsToString(c, Variant(";")), "a;B;c");
   EXPECT_EQ(cspc.Collection_ItemsToString(Collection()), "");
 
