@@ -64,33 +64,38 @@ bool Is(const QWidget* w) {
   return dynamic_cast<const T*>(w) != nullptr;
 }
 
+template <class T>
+ClassEntry Entry(const char* programId, ControlKind kind) {
+  return {programId, kind, Is<T>, [](QWidget* parent) -> QWidget* { return new T(parent); }};
+}
+
 const std::vector<ClassEntry>& Classes() {
   // Most derived first.
   static const std::vector<ClassEntry> table = {
-      {"TabDlg.SSTab", ControlKind::SSTab, Is<SSTab>, [](QWidget* p) { return new SSTab(p); }},
-      {"Threed.SSPanel", ControlKind::SSPanel, Is<SSPanel>, [](QWidget* p) { return new SSPanel(p); }},
-      {"Threed.SSFrame", ControlKind::SSFrame, Is<SSFrame>, [](QWidget* p) { return new SSFrame(p); }},
-      {"VB.PictureBox", ControlKind::PictureBox, Is<PictureBox>, [](QWidget* p) { return new PictureBox(p); }},
-      {"MSComctlLib.ListViewCtrl", ControlKind::ListView, Is<ListView>, [](QWidget* p) { return new ListView(p); }},
-      {"VB.Line", ControlKind::Line, Is<LineControl>, [](QWidget* p) { return new LineControl(p); }},
-      {"VB.Frame", ControlKind::Frame, Is<QGroupBox>, [](QWidget* p) { return new QGroupBox(p); }},
+      Entry<SSTab>("TabDlg.SSTab", ControlKind::SSTab),
+      Entry<SSPanel>("Threed.SSPanel", ControlKind::SSPanel),
+      Entry<SSFrame>("Threed.SSFrame", ControlKind::SSFrame),
+      Entry<PictureBox>("VB.PictureBox", ControlKind::PictureBox),
+      Entry<ListView>("MSComctlLib.ListViewCtrl", ControlKind::ListView),
+      Entry<LineControl>("VB.Line", ControlKind::Line),
+      Entry<QGroupBox>("VB.Frame", ControlKind::Frame),
       {"VB.Label", ControlKind::Label, Is<QLabel>,
-       [](QWidget* p) {
-         auto* l = new QLabel(p);
-         l->setTextFormat(Qt::PlainText);
-         return l;
+       [](QWidget* parent) -> QWidget* {
+         auto* label = new QLabel(parent);
+         label->setTextFormat(Qt::PlainText);
+         return label;
        }},
-      {"", ControlKind::TextBox, Is<QPlainTextEdit>, [](QWidget* p) { return new QPlainTextEdit(p); }},
-      {"", ControlKind::TextBox, Is<QTextEdit>, [](QWidget* p) { return new QTextEdit(p); }},
-      {"VB.TextBox", ControlKind::TextBox, Is<QLineEdit>, [](QWidget* p) { return new QLineEdit(p); }},
-      {"VB.CommandButton", ControlKind::CommandButton, Is<QPushButton>, [](QWidget* p) { return new QPushButton(p); }},
-      {"VB.CheckBox", ControlKind::CheckBox, Is<QCheckBox>, [](QWidget* p) { return new QCheckBox(p); }},
-      {"VB.OptionButton", ControlKind::OptionButton, Is<QRadioButton>, [](QWidget* p) { return new QRadioButton(p); }},
-      {"VB.ListBox", ControlKind::ListBox, Is<QListWidget>, [](QWidget* p) { return new QListWidget(p); }},
-      {"VB.ComboBox", ControlKind::ComboBox, Is<QComboBox>, [](QWidget* p) { return new QComboBox(p); }},
-      {"MSComctlLib.Toolbar", ControlKind::Toolbar, Is<QToolBar>, [](QWidget* p) { return new QToolBar(p); }},
-      {"", ControlKind::Other, Is<QToolButton>, [](QWidget* p) { return new QToolButton(p); }},
-      {"", ControlKind::Other, Is<QProgressBar>, [](QWidget* p) { return new QProgressBar(p); }},
+      Entry<QPlainTextEdit>("", ControlKind::TextBox),
+      Entry<QTextEdit>("", ControlKind::TextBox),
+      Entry<QLineEdit>("VB.TextBox", ControlKind::TextBox),
+      Entry<QPushButton>("VB.CommandButton", ControlKind::CommandButton),
+      Entry<QCheckBox>("VB.CheckBox", ControlKind::CheckBox),
+      Entry<QRadioButton>("VB.OptionButton", ControlKind::OptionButton),
+      Entry<QListWidget>("VB.ListBox", ControlKind::ListBox),
+      Entry<QComboBox>("VB.ComboBox", ControlKind::ComboBox),
+      Entry<QToolBar>("MSComctlLib.Toolbar", ControlKind::Toolbar),
+      Entry<QToolButton>("", ControlKind::Other),
+      Entry<QProgressBar>("", ControlKind::Other),
       {"", ControlKind::Other, Is<QAbstractSlider>, nullptr},
       {"", ControlKind::Other, Is<QAbstractSpinBox>, nullptr},
       {"", ControlKind::Other, Is<QAbstractItemView>, nullptr},
@@ -127,31 +132,22 @@ QRectF TwipsRect(const QWidget* w) {
   return QRectF(ToTwipsX(px.x()), ToTwipsY(px.y()), ToTwipsX(px.width()), ToTwipsY(px.height()));
 }
 
-// Colours: the palette role of a kind, and the value last assigned while the palette still shows it.
-QPalette::ColorRole BackRole(ControlKind k) {
+// Colours: the palette roles (background, text) of a kind, and the value last assigned while the palette still
+// shows it.
+struct ColorRoles {
+  QPalette::ColorRole back, fore;
+};
+ColorRoles RolesOf(ControlKind k) {
   switch (k) {
     case ControlKind::TextBox:
     case ControlKind::ListBox:
     case ControlKind::ComboBox:
     case ControlKind::ListView:
-      return QPalette::Base;
+      return {QPalette::Base, QPalette::Text};
     case ControlKind::CommandButton:
-      return QPalette::Button;
+      return {QPalette::Button, QPalette::ButtonText};
     default:
-      return QPalette::Window;
-  }
-}
-QPalette::ColorRole ForeRole(ControlKind k) {
-  switch (k) {
-    case ControlKind::TextBox:
-    case ControlKind::ListBox:
-    case ControlKind::ComboBox:
-    case ControlKind::ListView:
-      return QPalette::Text;
-    case ControlKind::CommandButton:
-      return QPalette::ButtonText;
-    default:
-      return QPalette::WindowText;
+      return {QPalette::Window, QPalette::WindowText};
   }
 }
 int32_t ColorLong(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -309,9 +305,9 @@ std::optional<Variant> ReadKnown(QWidget* w, ControlKind kind, Prop prop) {
       return std::nullopt;
     case Prop::BackColor:
       if (line) return std::nullopt;
-      return Variant(ReadColor(w, BackRole(kind), kBackColorProperty));
+      return Variant(ReadColor(w, RolesOf(kind).back, kBackColorProperty));
     case Prop::ForeColor:
-      return Variant(ReadColor(w, ForeRole(kind), kForeColorProperty));
+      return Variant(ReadColor(w, RolesOf(kind).fore, kForeColorProperty));
     case Prop::Value:
       if (auto* c = qobject_cast<QCheckBox*>(w)) return Variant(static_cast<int16_t>(c->checkState()));
       if (auto* r = qobject_cast<QRadioButton*>(w)) return Variant(r->isChecked());
@@ -430,10 +426,10 @@ bool WriteKnown(QWidget* w, ControlKind kind, Prop prop, std::string_view name, 
       return true;
     case Prop::BackColor:
       if (line) return false;
-      WriteColor(w, BackRole(kind), kBackColorProperty, v.ToLong());
+      WriteColor(w, RolesOf(kind).back, kBackColorProperty, v.ToLong());
       return true;
     case Prop::ForeColor:
-      WriteColor(w, ForeRole(kind), kForeColorProperty, v.ToLong());
+      WriteColor(w, RolesOf(kind).fore, kForeColorProperty, v.ToLong());
       return true;
     case Prop::Value:
       if (auto* c = qobject_cast<QCheckBox*>(w)) {
