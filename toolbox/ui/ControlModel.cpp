@@ -231,8 +231,7 @@ std::string FromBoxText(const QString& text) {
   return out;
 }
 
-QString TextOf(QWidget* w, ControlKind kind) {
-  (void)kind;
+QString TextOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
@@ -297,8 +296,8 @@ std::optional<Variant> ReadKnown(QWidget* w, ControlKind kind, Prop prop) {
       if (auto* p = qobject_cast<SSPanel*>(w)) return Variant(Utf(p->Caption()));
       return std::nullopt;
     case Prop::Text:
-      if (qobject_cast<QLineEdit*>(w)) return Variant(Utf(TextOf(w, kind)));
-      if (IsTextBox(w)) return Variant(FromBoxText(TextOf(w, kind)));
+      if (qobject_cast<QLineEdit*>(w)) return Variant(Utf(TextOf(w)));
+      if (IsTextBox(w)) return Variant(FromBoxText(TextOf(w)));
       if (auto* c = qobject_cast<QComboBox*>(w)) return Variant(Utf(c->currentText()));
       if (auto* l = qobject_cast<QListWidget*>(w))
         return Variant(l->currentItem() ? Utf(l->currentItem()->text()) : std::string());
@@ -333,7 +332,7 @@ std::optional<Variant> ReadKnown(QWidget* w, ControlKind kind, Prop prop) {
     case Prop::SelText: {
       if (!IsTextBox(w)) return std::nullopt;
       Selection s = SelectionOf(w);
-      return Variant(FromBoxText(TextOf(w, kind).mid(s.start, s.length)));
+      return Variant(FromBoxText(TextOf(w).mid(s.start, s.length)));
     }
     case Prop::ListIndex:
       if (auto* l = qobject_cast<QListWidget*>(w)) return Variant(static_cast<int32_t>(l->currentRow()));

@@ -1,5 +1,6 @@
 #include "toolbox/ui/KeyPress.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,10 +43,21 @@ KeyPressFilter::KeyPressFilter(QWidget* control, Handler handler) : QObject(cont
 bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  int16_t ascii = KeyAsciiOf(key->key(), key->modifiers(), key->text());
-  if (ascii == 0) return false;
+  if (replaying_) return false;
+  const int16_t typed = KeyAsciiOf(key->key(), key->modifiers(), key->text());
+  if (typed == 0) return false;
+  int16_t ascii = typed;
   handler_(ascii);
-  return ascii == 0;
+  if (ascii == typed) return false;
+  // A handler that replaced the key (upper case, for example) gets its character typed instead.
+  if (ascii > 0 && ascii <= 255) {
+    QString text(QChar(cp1252::ToUnicode(static_cast<uint8_t>(ascii))));
+    QKeyEvent replacement(QEvent::KeyPress, 0, key->modifiers() & ~Qt::ControlModifier, text);
+    replaying_ = true;
+    QCoreApplication::sendEvent(watched, &replacement);
+    replaying_ = false;
+  }
+  return true;
 }
 
 namespace {

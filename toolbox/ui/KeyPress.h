@@ -1,6 +1,7 @@
 // Key presses as the framework reports them: a handler gets the character code of a typed key (KeyAscii:
-// Backspace 8, Ctrl+C 3, Ctrl+V 22, Ctrl+X 24, Ctrl+Z 26, else the character) and may set it to 0, which keeps
-// the key from the control. And the number check of text boxes that no paste can bypass.
+// Backspace 8, Ctrl+C 3, Ctrl+V 22, Ctrl+X 24, Ctrl+Z 26, Enter 13, Esc 27, else the character) and may set it
+// to 0, which keeps the key from the control, or to another character, which the control gets instead. And the
+// number check of text boxes that no paste can bypass.
 #pragma once
 
 #include <QObject>
@@ -30,6 +31,7 @@ class TOOLBOX37_API KeyPressFilter : public QObject {
 
  private:
   Handler handler_;
+  bool replaying_ = false;
 };
 
 // TextBox_CheckKey on every typed key of the box, and on every change a text that could not have been typed

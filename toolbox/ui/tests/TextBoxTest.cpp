@@ -238,6 +238,15 @@ TEST_F(TextBoxTest, TheNumberCheckHoldsForTypedKeysAndPastes) {
   box->insert("45");
   EXPECT_EQ(box->text(), "1245");
 
+  // A handler may also put another character in the key's place.
+  QLineEdit* upper = Box("", 0);
+  new ui::KeyPressFilter(upper, [](int16_t& ascii) {
+    if (ascii >= 'a' && ascii <= 'z') ascii = static_cast<int16_t>(ascii - 32);
+    if (ascii == '#') ascii = 0;
+  });
+  QTest::keyClicks(upper, "ab#1");
+  EXPECT_EQ(upper->text(), "AB1");
+
   EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_V, Qt::ControlModifier, "\x16"), 22);
   EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_Left, Qt::NoModifier, ""), 0);
   EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_E, Qt::NoModifier, QString(QChar(0x20AC))), 0x80);  // the euro sign
