@@ -7,7 +7,17 @@
 
 #include "toolbox/core/Export.h"
 
-namespace Toolbox37::detail {
+namespace Toolbox37 {
+
+enum ccsb_NumberTypes : int32_t {
+  ccsb_IntegerSigned_ = 0,
+  ccsb_IntegerUnsigned_ = 1,
+  ccsb_DecimalSigned_ = 2,
+  ccsb_DecimalUnsigned_ = 3,
+  ccsb_Hexadecimal_ = 4,
+};
+
+namespace detail {
 
 // Whether a key (a character code) passes a box of number type 0 .. 4 (signed / unsigned integer, signed /
 // unsigned decimal, hexadecimal) holding `text` with the cursor at `selStart`; the editing keys 8, 3, 22, 24
@@ -19,4 +29,5 @@ TOOLBOX37_API bool TextFitsNumberType(int32_t numberType, const std::string& tex
 // "+" forbids a minus sign and the positions of "+" and "." give the integer and fraction digits.
 TOOLBOX37_API bool TextFitsTemplate(const std::string& inputTemplate, const std::string& text);
 
-}  // namespace Toolbox37::detail
+}  // namespace detail
+}  // namespace Toolbox37

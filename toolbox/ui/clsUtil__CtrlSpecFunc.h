@@ -31,13 +31,6 @@ class ListView;
 }  // namespace ui
 
 enum ccsa_ScrollDirection : int32_t { ccsa_Horizontal_ = 0, ccsa_Vertical_ = 1 };
-enum ccsb_NumberTypes : int32_t {
-  ccsb_IntegerSigned_ = 0,
-  ccsb_IntegerUnsigned_ = 1,
-  ccsb_DecimalSigned_ = 2,
-  ccsb_DecimalUnsigned_ = 3,
-  ccsb_Hexadecimal_ = 4,
-};
 enum ccsc_ShowOption : int32_t { ccsc_TextDialog_ = 0, ccsc_ImmediateWindow_ = 1 };
 
 class TOOLBOX37_API clsUtil__CtrlSpecFunc {
