@@ -75,11 +75,11 @@ const std::vector<ClassEntry>& Classes() {
       Entry<SSTab>("TabDlg.SSTab", ControlKind::SSTab),
       Entry<SSPanel>("Threed.SSPanel", ControlKind::SSPanel),
       Entry<SSFrame>("Threed.SSFrame", ControlKind::SSFrame),
-      Entry<PictureBox>("VB.PictureBox", ControlKind::PictureBox),
-      Entry<ListView>("MSComctlLib.ListViewCtrl", ControlKind::ListView),
-      Entry<LineControl>("VB.Line", ControlKind::Line),
-      Entry<QGroupBox>("VB.Frame", ControlKind::Frame),
-      {"VB.Label", ControlKind::Label, Is<QLabel>,
+      Entry<PictureBox>("PictureBox", ControlKind::PictureBox),
+      Entry<ListView>("ListView", ControlKind::ListView),
+      Entry<LineControl>("Line", ControlKind::Line),
+      Entry<QGroupBox>("Frame", ControlKind::Frame),
+      {"Label", ControlKind::Label, Is<QLabel>,
        [](QWidget* parent) -> QWidget* {
          auto* label = new QLabel(parent);
          label->setTextFormat(Qt::PlainText);
@@ -87,13 +87,13 @@ const std::vector<ClassEntry>& Classes() {
        }},
       Entry<QPlainTextEdit>("", ControlKind::TextBox),
       Entry<QTextEdit>("", ControlKind::TextBox),
-      Entry<QLineEdit>("VB.TextBox", ControlKind::TextBox),
-      Entry<QPushButton>("VB.CommandButton", ControlKind::CommandButton),
-      Entry<QCheckBox>("VB.CheckBox", ControlKind::CheckBox),
-      Entry<QRadioButton>("VB.OptionButton", ControlKind::OptionButton),
-      Entry<QListWidget>("VB.ListBox", ControlKind::ListBox),
-      Entry<QComboBox>("VB.ComboBox", ControlKind::ComboBox),
-      Entry<QToolBar>("MSComctlLib.Toolbar", ControlKind::Toolbar),
+      Entry<QLineEdit>("TextBox", ControlKind::TextBox),
+      Entry<QPushButton>("CommandButton", ControlKind::CommandButton),
+      Entry<QCheckBox>("CheckBox", ControlKind::CheckBox),
+      Entry<QRadioButton>("OptionButton", ControlKind::OptionButton),
+      Entry<QListWidget>("ListBox", ControlKind::ListBox),
+      Entry<QComboBox>("ComboBox", ControlKind::ComboBox),
+      Entry<QToolBar>("Toolbar", ControlKind::Toolbar),
       Entry<QToolButton>("", ControlKind::Other),
       Entry<QProgressBar>("", ControlKind::Other),
       {"", ControlKind::Other, Is<QAbstractSlider>, nullptr},
@@ -960,9 +960,24 @@ void ControlArray::Unload(int16_t index) {
   delete c;
 }
 
+namespace {
+
+// A program identifier names an entry in full ("Threed.SSPanel"), or ends with the name of an entry that has
+// no library part ("<library>.CommandButton").
+bool Names(const ClassEntry& e, std::string_view programId) {
+  std::string_view id = e.programId;
+  if (id.empty() || !e.make) return false;
+  if (cp1252::EqualsIgnoreCase(id, programId)) return true;
+  size_t dot = programId.rfind('.');
+  return id.find('.') == std::string_view::npos && dot != std::string_view::npos &&
+         cp1252::EqualsIgnoreCase(id, programId.substr(dot + 1));
+}
+
+}  // namespace
+
 QWidget* CreateControl(std::string_view programId, QWidget* parent) {
   for (const auto& e : Classes())
-    if (*e.programId && e.make && cp1252::EqualsIgnoreCase(e.programId, programId)) {
+    if (Names(e, programId)) {
       QWidget* w = e.make(parent);
       w->hide();
       return w;

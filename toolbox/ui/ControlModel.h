@@ -133,8 +133,10 @@ class TOOLBOX37_API ControlArray {
   std::string name_;
 };
 
-// Creates a control of a class named by its program identifier ("VB.CommandButton", "Threed.SSPanel",
-// "MSComctlLib.ListViewCtrl", ...) on `parent`, hidden. An unknown identifier raises 711; nullptr never.
+// Creates a control of a class named by its program identifier on `parent`, hidden: "Threed.SSFrame",
+// "Threed.SSPanel", "TabDlg.SSTab", or a kind's name ("CommandButton", "TextBox", "Label", "Frame", "PictureBox",
+// "CheckBox", "OptionButton", "ListBox", "ComboBox", "Line", "ListView", "Toolbar"), also after a library part
+// ("<library>.CommandButton"). An unknown identifier raises 711.
 TOOLBOX37_API QWidget* CreateControl(std::string_view programId, QWidget* parent);
 
 // Error numbers of the window framework.

@@ -42,7 +42,7 @@ class TOOLBOX37_API clsUtil__Controls {
   // The form, or else the windowed control, whose handle is hWnd_I; nullptr when none. *IsControlReference_O is
   // set True on a control only.
   QWidget* hWndToObject(const std::vector<QWidget*>& Forms_I, int32_t hWnd_I, bool* IsControlReference_O = nullptr);
-  // A visible new control of the class (program identifier, e.g. "VB.CommandButton") on the form. An unknown
+  // A visible new control of the class (program identifier, see ui::CreateControl) on the form. An unknown
   // identifier raises 711, a name in use 727.
   QWidget* AddControl(QWidget* Form_I, const std::string& ControlType_I, const std::string& ControlName_I);
   QWidget* GetIndexedControl(const ui::ControlArray& ControlArray_I, int16_t Index_I);

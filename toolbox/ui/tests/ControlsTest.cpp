@@ -151,15 +151,16 @@ TEST_F(ControlsTest, HandlesFindFormsAndWindowedControls) {
 }
 
 TEST_F(ControlsTest, AddControlCreatesAVisibleControlByProgramIdentifier) {
-  QWidget* c = ctls.AddControl(form.get(), "vb.commandbutton", "cmdNew");
+  QWidget* c = ctls.AddControl(form.get(), "lib.commandbutton", "cmdNew");
   EXPECT_NE(qobject_cast<QPushButton*>(c), nullptr);
   EXPECT_EQ(c->parentWidget(), form.get());
   EXPECT_TRUE(ui::GetProperty(c, "Visible").ToBool());
   EXPECT_EQ(ctls.FindControl(form.get(), "cmdNew"), c);
   EXPECT_NE(qobject_cast<ui::SSPanel*>(ctls.AddControl(form.get(), "Threed.SSPanel", "pnlNew")), nullptr);
-  EXPECT_EQ(Raised([&] { ctls.AddControl(form.get(), "VB.CommandButton", "CMDNEW"); }).Number(), ui::kErrNameInUse);
-  EXPECT_EQ(Raised([&] { ctls.AddControl(form.get(), "Shell.Application", "x"); }).Number(),
-            ui::kErrInvalidClassString);
+  EXPECT_EQ(Raised([&] { ctls.AddControl(form.get(), "CommandButton", "CMDNEW"); }).Number(), ui::kErrNameInUse);
+  for (const char* unknown : {"Shell.Application", "Other.SSPanel", "Threed.", "SSPanel.x"})
+    EXPECT_EQ(Raised([&] { ctls.AddControl(form.get(), unknown, "x"); }).Number(), ui::kErrInvalidClassString)
+        << unknown;
 }
 
 TEST(TabOrderStep, WalksTabIndexValuesWithWrapAndQualification) {
