@@ -9,7 +9,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/ui/SSPanel.h"
+#include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -74,10 +74,12 @@ frmUtil_NeedleBarView::frmUtil_NeedleBarView()
   setFixedSize(ui::PixelRect(0, 0, kClientWidth, kClientHeight).size());
   lblMessage = Label(this, "lblMessage", ui::PixelRect(300, 300, 4335, 195));
   pnlAcceptRange = new ui::SSPanel(this);
+  pnlAcceptRange->SetBevelOuter(1);
   pnlAcceptRange->setObjectName("pnlAcceptRange");
   pnlAcceptRange->setGeometry(ui::PixelRect(960, kStripTop, 2895, kStripHeight));
   pnlAcceptRange->hide();
   pnlNeedleContainer = new ui::SSPanel(this);
+  pnlNeedleContainer->SetBevelOuter(1);
   pnlNeedleContainer->setObjectName("pnlNeedleContainer");
   pnlNeedleContainer->setGeometry(ui::PixelRect(300, 960, 4335, 315));
   lblNeedle = Label(pnlNeedleContainer, "lblNeedle", ui::PixelRect(4230, kNeedleTop, 75, kNeedleHeight));
@@ -134,7 +136,7 @@ void frmUtil_NeedleBar::Caption_(const std::string& value) {
 }
 
 void frmUtil_NeedleBar::NeedleBackColor_(int32_t value) {
-  if (frmUtil_NeedleBarView* v = EnsureView()) v->pnlNeedleContainer->BackColor(value);
+  if (frmUtil_NeedleBarView* v = EnsureView()) SetBackground(v->pnlNeedleContainer, ui::ToQColor(value));
 }
 
 void frmUtil_NeedleBar::NeedleForeColor_(int32_t value) {
