@@ -19,11 +19,10 @@ void ExpectTesterError(F&& f, const std::string& description, const char* source
 // written to the test's temporary folder so that it can be looked at.
 inline void ExpectSameAsGolden(const std::string& actual, const std::string& name) {
   const std::string expected = filetest::ReadBytes(std::string(RZ5K_ENGINE_GOLDEN_DIR) + "/" + name);
-  ASSERT_FALSE(expected.empty()) << "expected text missing: " << name;
-  if (actual != expected) {
+  if (expected.empty() || actual != expected) {
     const std::string written = ::testing::TempDir() + "actual-" + name;
     filetest::WriteBytes(written, actual);
-    ADD_FAILURE() << name << " differs; the actual text is in " << written;
+    ADD_FAILURE() << name << (expected.empty() ? " missing" : " differs") << "; the actual text is in " << written;
   }
 }
 
