@@ -2,10 +2,7 @@
 
 #include <cstddef>
 
-#include "tester/common/TesterUtl.h"
 #include "toolbox/core/TrimSpaces.h"
-#include "toolbox/core/Utl.h"
-#include "toolbox/core/clsUtil__Math.h"
 
 namespace RZ5KTest {
 namespace {
@@ -18,20 +15,11 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendHex(std::string& out, uint8_t byte) {
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 0x0F];
-}
-
 }  // namespace
 
-std::string ReportCheckValue(const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  int32_t crc = Utl().Math()->CRC16Fast(bytes, static_cast<int32_t>(bytes.size()));
-  std::string out;
-  AppendHex(out, static_cast<uint8_t>(crc >> 8));
-  AppendHex(out, static_cast<uint8_t>(crc & 0xFF));
-  return out;
+void detail::AppendHex(std::string& out, uint8_t byte) {
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
 }
 
 std::string EncodeReportBlock(const std::vector<std::string>& fields, const std::function<uint8_t()>& filler) {
@@ -47,7 +35,7 @@ std::string EncodeReportBlock(const std::vector<std::string>& fields, const std:
       out += "\r\n";
       pairs = 0;
     }
-    AppendHex(out, byte);
+    detail::AppendHex(out, byte);
     ++pairs;
   };
   for (char c : payload) {

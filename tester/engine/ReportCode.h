@@ -29,4 +29,9 @@ std::string EncodeReportBlock(const std::vector<std::string>& fields, const std:
 // an odd number of digits, no bytes).
 std::optional<std::vector<std::string>> DecodeReportBlock(const std::string& block);
 
+namespace detail {
+// Appends the byte as two upper-case hex digits.
+void AppendHex(std::string& out, uint8_t byte);
+}  // namespace detail
+
 }  // namespace RZ5KTest
