@@ -43,6 +43,7 @@ const char kFixture[] =
     "P_Single= {0.1}\r\n"
     "P_Integer= 7 {5}\r\n"
     "P_Zero= 4\r\n"
+    "P_Spaced= 5   {  0.50  }\r\n"
     "[TestID:200]\r\n"
     "Created= 2025-12-01 07:00:00\r\n"
     "LastAccessed= 2026-01-05 08:00:00 #007\r\n"
@@ -101,6 +102,7 @@ TEST_F(DataFileSession, ScriptedSessionsGiveTheExpectedFiles) {
       {"P_SingleNew", Variant(0.1f), Variant(0.1f)},    // written with its Single text
       {"P_Integer", Variant(int32_t{6}), Variant(7.0)},  // default brought up to date
       {"P_Zero", Variant(int32_t{0}), Variant(4.0)},    // a default of 0 is not written behind a bare value
+      {"P_Spaced", Variant(0.5), Variant(5.0)},         // blanks around the parts: the same default, left alone
       {"P_Missing", Variant(2.5), Variant(2.5)},        // written "{2.5}"
       {"p_value", Variant(0.1), Variant(5.0)},          // keys match without regard to case
       {"P_NonNumeric", Variant("abc"), Variant("abc")},  // two signals
