@@ -176,11 +176,16 @@ TEST_F(DataFileSession, NewItemInANewFile) {
 TEST_F(DataFileSession, OverridingTextsReplaceTheProgramsWhereNotBlank) {
   filetest::WriteBytes(path,
                        "[TestID:1]\r\nLastAccessed= x\r\nTestCaption=  File caption  \r\nTestDetails= \r\n"
-                       "ErrorDescription= File error\r\nErrorAdvice= File advice\r\nTestDescription= File text\r\n");
+                       "ErrorDescription= File error\r\nErrorAdvice= File advice\r\nTestDescription= File text\r\n"
+                       "[TestID:2]\r\nTestCaption=     \r\nErrorAdvice=\t\r\n");
   handler.OpenSession_(ini);
   Declare("1");
   EXPECT_EQ(declared.back(),
             (std::vector<std::string>{"File caption", "File text", "Program details 1", "File error", "File advice"}));
+
+  Declare("2");  // a caption of blanks leaves the program's; a tab is no blank
+  EXPECT_EQ(declared.back(), (std::vector<std::string>{"Program caption", "Program description", "Program details 2",
+                                                       "Program error 2", "\t"}));
 
   // Without the optional texts nothing is written to them and the caption is still replaced.
   std::string caption = "c", description = "d", details = "e";
