@@ -48,7 +48,7 @@ MsgDlgLayout LayoutMsgDlg(const MsgDlgLayoutInput& in, const MsgDlgConstants& c)
   for (int32_t i = 0; i < n; ++i) out.ButtonLefts.push_back(first + i * (w + c.ButtonGap));
   // With no buttons the Details button takes the place of the first one.
   out.DetailsLeft = n > 0 ? out.ButtonLefts.back() + w + 2 * c.ButtonGap : first;
-  // The Details button without other buttons still needs its row (the specified height leaves it out).
+  // The Details button without other buttons still needs its row (the documented height leaves it out).
   out.ClientHeight = n != 0 || in.HasDetails ? out.ButtonTop + kMsgDlgButtonHeight + c.BottomGap
                                              : out.ButtonTop + c.BottomGap;
   out.PictureTop = kMsgDlgTextTop + in.TextHeight / 2 - in.PictureHeight / 2;

@@ -172,7 +172,7 @@ TEST(Boundaries, FailedQueriesStillOverwriteTheirStoredValues) {
   EXPECT_EQ(b3.tlg.Tlg_AnalogInput_Value_(0, 0), 60 + 256 * 0x39);
 }
 
-// The tables as the controllers' sensors are specified: entry k of the model-1 table stands for 10 k - 210 degC,
+// The controllers' sensor tables as documented: entry k of the model-1 table stands for 10 k - 210 degC,
 // entry k of the model-2 table for 5 k - 105 degC.
 constexpr int32_t kModel1Table[] = {
     6480,  7988,  9486,  10970, 12442, 13905, 15361, 16806, 18244, 19672, 21093, 22510, 23920, 25320, 26720,
