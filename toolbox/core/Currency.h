@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolbox/core/Export.h"
 
@@ -22,7 +23,8 @@ class TOOLBOX37_API Currency {
     c.raw_ = raw;
     return c;
   }
-  // Rounds half to even to four decimals; overflow error (6) outside the range.
+  // The shortest decimal text that reads back the same double, rounded half to even at the fourth decimal;
+  // overflow error (6) outside the range.
   static Currency FromDouble(double value);
 
   constexpr int64_t Raw() const { return raw_; }
@@ -47,5 +49,11 @@ class TOOLBOX37_API Currency {
  private:
   int64_t raw_ = 0;
 };
+
+namespace detail {
+// A decimal number as ScanDecimal measures it (sign, digits, '.', E or D exponent), its written digits rounded
+// half to even at the fourth decimal; false when the value leaves the range.
+bool CurrencyFromDecimal(std::string_view number, Currency& out);
+}  // namespace detail
 
 }  // namespace Toolbox37

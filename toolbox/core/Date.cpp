@@ -73,6 +73,7 @@ Date Date::Now() {
 }
 
 DateParts Date::Parts() const {
+  if (!InCalendar(value_)) RaisePlatform(errInvalidProcedureCall, "Date");
   double days = std::trunc(value_);
   double frac = std::fabs(value_ - days);
   auto secs = static_cast<int64_t>(std::nearbyint(frac * 86400.0));
@@ -85,6 +86,7 @@ DateParts Date::Parts() const {
   }
   DateParts p;
   CivilFromDays(dayNo + kBase, p.Year, p.Month, p.Day);
+  if (p.Year > 9999) RaisePlatform(errInvalidProcedureCall, "Date");
   p.Hour = static_cast<int>(secs / 3600);
   p.Minute = static_cast<int>((secs / 60) % 60);
   p.Second = static_cast<int>(secs % 60);

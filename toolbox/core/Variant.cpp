@@ -17,6 +17,23 @@ namespace {
 [[noreturn]] void Overflow() { RaisePlatform(errOverflow, "Variant"); }
 [[noreturn]] void NullUse() { RaisePlatform(errInvalidUseOfNull, "Variant"); }
 
+// The number a text stands for in a coercion: type mismatch (13) when it is none, overflow (6) when too large.
+double NumberOfText(std::string_view text, std::string_view* decimal = nullptr) {
+  double d = 0;
+  switch (detail::ReadTextNumber(text, d, decimal)) {
+    case detail::TextNumber::Ok: return d;
+    case detail::TextNumber::OutOfRange: Overflow();
+    case detail::TextNumber::NotANumber: break;
+  }
+  Mismatch();
+}
+
+// A number as a date: overflow (6) outside the calendar's years 100 to 9999 (and for NaN).
+Date CheckedDate(double value) {
+  if (!Date::InCalendar(value)) Overflow();
+  return Date(value);
+}
+
 double RoundEven(double d) { return std::nearbyint(d); }
 
 int64_t ToWhole(const Variant& v, double lo, double hi) {
@@ -130,11 +147,7 @@ double Variant::ToDouble() const {
     double operator()(double x) const { return x; }
     double operator()(const Currency& c) const { return c.ToDouble(); }
     double operator()(const Date& d) const { return d.Value(); }
-    double operator()(const std::string& s) const {
-      double d;
-      if (!ParseNumber(s, d)) Mismatch();
-      return d;
-    }
+    double operator()(const std::string& s) const { return NumberOfText(s); }
     double operator()(const ObjectRef&) const { Mismatch(); }
     double operator()(const VariantArray&) const { Mismatch(); }
   };
@@ -147,9 +160,7 @@ bool Variant::ToBool() const {
     const std::string t = cp1252::Upper(detail::TrimSpaces(s));
     if (t == "TRUE") return true;
     if (t == "FALSE") return false;
-    double d;
-    if (!ParseNumber(s, d)) Mismatch();
-    return d != 0.0;
+    return NumberOfText(s) != 0.0;
   }
   if (std::holds_alternative<bool>(v_)) return std::get<bool>(v_);
   return ToDouble() != 0.0;
@@ -169,6 +180,15 @@ float Variant::ToSingle() const {
 
 Currency Variant::ToCurrency() const {
   if (std::holds_alternative<Currency>(v_)) return std::get<Currency>(v_);
+  if (IsString()) {
+    // The decimal digits as written (a hex or octal text is a whole number).
+    std::string_view decimal;
+    const double d = NumberOfText(Get<std::string>(), &decimal);
+    if (decimal.empty()) return Currency::FromDouble(d);
+    Currency c;
+    if (!detail::CurrencyFromDecimal(decimal, c)) Overflow();
+    return c;
+  }
   return Currency::FromDouble(ToDouble());
 }
 
@@ -181,11 +201,9 @@ Date Variant::ToDate() const {
     if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) >= 3)
       return Date::FromParts(y, mo, d, h, mi, se);
     if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) >= 2) return Date(Date::TimeSerial(h, mi, se));
-    double v;
-    if (ParseNumber(s, v)) return Date(v);
-    Mismatch();
+    return CheckedDate(NumberOfText(s));
   }
-  return Date(ToDouble());
+  return CheckedDate(ToDouble());
 }
 
 std::string Variant::ToString() const {
@@ -258,12 +276,14 @@ int CompareVariants(const Variant& a, const Variant& b, bool ignoreCase) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool ParseNumber(std::string_view text, double& out) {
+namespace detail {
+
+TextNumber ReadTextNumber(std::string_view text, double& out, std::string_view* decimal) {
   size_t i = 0, n = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (i < n && blank(text[i])) ++i;
   while (n > i && blank(text[n - 1])) --n;
-  if (i >= n) return false;
+  if (i >= n) return TextNumber::NotANumber;
   std::string_view s = text.substr(i, n - i);
   if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
     int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
@@ -271,26 +291,35 @@ bool ParseNumber(std::string_view text, double& out) {
     size_t k = 2;
     for (; k < s.size(); ++k) {
       if (s[k] == '&' && k == s.size() - 1) break;  // type mark of a Long
-      int dgt = detail::DigitValue(s[k], base);
-      if (dgt < 0) return false;
+      int dgt = DigitValue(s[k], base);
+      if (dgt < 0) return TextNumber::NotANumber;
       v = v * base + static_cast<uint64_t>(dgt);
-      if (v > 0xFFFFFFFFull) return false;
+      if (v > 0xFFFFFFFFull) return TextNumber::NotANumber;
     }
     size_t digits = k - 2;
-    if (digits == 0) return false;
+    if (digits == 0) return TextNumber::NotANumber;
     // A value that fits 16 bits is an Integer (sign from bit 15), unless the Long type mark follows;
     // otherwise a 32-bit Long (sign from bit 31).
     bool longMark = k < s.size();
     if (v <= 0xFFFF && !longMark) out = static_cast<int16_t>(static_cast<uint16_t>(v));
     else out = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return true;
+    return TextNumber::Ok;
   }
   // The whole text must be one decimal number; '.' is the decimal point whatever the process locale.
-  if (detail::ScanDecimal(s) != s.size()) return false;
+  if (ScanDecimal(s) != s.size()) return TextNumber::NotANumber;
   double v = 0;
-  if (detail::ReadDecimal(s, v) != std::errc()) return false;  // out of range included
+  const std::errc ec = ReadDecimal(s, v);
+  if (ec == std::errc::result_out_of_range) return TextNumber::OutOfRange;
+  if (ec != std::errc()) return TextNumber::NotANumber;
+  if (decimal) *decimal = s;
   out = v;
-  return true;
+  return TextNumber::Ok;
+}
+
+}  // namespace detail
+
+bool ParseNumber(std::string_view text, double& out) {
+  return detail::ReadTextNumber(text, out) == detail::TextNumber::Ok;
 }
 
 }  // namespace Toolbox37

@@ -174,4 +174,11 @@ TOOLBOX37_API int CompareVariants(const Variant& a, const Variant& b, bool ignor
 // "&H" / "&O" values are the signed 16-bit or (above 16 bits or with a trailing "&") 32-bit values.
 TOOLBOX37_API bool ParseNumber(std::string_view text, double& out);
 
+namespace detail {
+enum class TextNumber { Ok, NotANumber, OutOfRange };
+// ParseNumber telling a value too large for a double from a text that is no number; `decimal` receives the
+// decimal number's text (left empty for "&H" / "&O" values).
+TextNumber ReadTextNumber(std::string_view text, double& out, std::string_view* decimal = nullptr);
+}  // namespace detail
+
 }  // namespace Toolbox37
