@@ -2,6 +2,8 @@
 
 #include <array>
 #include <climits>
+#include <exception>
+#include <string>
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/KelbusLine.h"
@@ -73,6 +75,21 @@ constexpr const char* kErrorTexts[] = {
 };
 
 constexpr int32_t kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000};
+
+// The link is outside code (a serial control, a simulated peer): an exception of another type that it lets out
+// becomes the driver's own error, so no foreign exception leaves the library.
+template <class F>
+auto OwnErrors(F&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Toolbox37::Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", std::string("Communication link failed: ") + e.what());
+  } catch (...) {
+    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", "Communication link failed!");
+  }
+}
 
 void CheckSettingId(int32_t id) {
   if (id < cdrb_SettingID_First_ || id > cdrb_SettingID_Last_)
@@ -213,14 +230,14 @@ int32_t clsDriver::ComPort() const { return d_->st.comPort; }
 
 void clsDriver::Open_(bool value) {
   if (!value) {
-    d_->line.OpenPort(false);
+    OwnErrors([&] { d_->line.OpenPort(false); });
     return;
   }
   if (!d_->initialized)
     Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
                      detail::ErrDescription(std::string("clsDriver") + ".Open_", "Driver not initialized!", ""));
   try {
-    d_->line.OpenPort(true);
+    OwnErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {
     Toolbox37::Raise(
         Toolbox37::LibError, "clsDriver",
@@ -228,7 +245,7 @@ void clsDriver::Open_(bool value) {
   }
   if (!d_->usesHiResTimer)
     Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
-  d_->Calibrate();
+  OwnErrors([&] { d_->Calibrate(); });
 }
 
 bool clsDriver::Open_() const { return d_->st.comm ? d_->st.comm->PortOpen() : false; }
@@ -271,8 +288,9 @@ void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
 // Transmissions
 
 cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32_t NofTxBytes_I) {
-  const cdrd_TransmError e =
-      detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  const cdrd_TransmError e = OwnErrors([&] {
+    return detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  });
   cdra_InfoID outcome = cdra_Transm_CommandErrorCount_;
   if (e == 0) outcome = cdra_Transm_CommandOKCount_;
   if (e == cdrd_M2S_Reject_) outcome = cdra_Transm_CommandRejectCount_;
@@ -280,8 +298,9 @@ cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32
 }
 
 cdrd_TransmError clsDriver::TransmToken(std::vector<uint8_t>& RxBytes_O, int32_t& NofRxBytes_O) {
-  const cdrd_TransmError e =
-      detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  const cdrd_TransmError e = OwnErrors([&] {
+    return detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  });
   cdra_InfoID outcome = cdra_Transm_TokenErrorCount_;
   if (e == 0) outcome = cdra_Transm_TokenOKCount_;
   if (e == cdrd_S2M_Reject_) outcome = cdra_Transm_TokenRejectCount_;

@@ -1,6 +1,8 @@
 #include "sim/controller/ControllerModel.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/KelbusBusSim.h"
@@ -387,6 +389,9 @@ void ControllerModel::InstallIdentity() {
 
 void ControllerModel::Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times,
                                int32_t skip) {
+  if (reply && !Carriable(reply->size()))
+    throw std::invalid_argument("override reply of " + std::to_string(reply->size()) +
+                                " data bytes: header and data must be 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::mutex> lock(mutex_);
   overrides_[telegram].push_back({std::move(reply), times, skip});
 }

@@ -119,7 +119,8 @@ class ControllerModel {
   void BadClockRamCrc(bool bad);
 
   // The next `times` requests of the telegram after `skip` more are answered with `reply` instead of the table
-  // (nullopt: not answered).
+  // (nullopt: not answered). A reply the bus cannot carry (header and data of 128 or above 255 bytes) is refused
+  // here with std::invalid_argument.
   void Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times = 1, int32_t skip = 0);
   // Computes the inputs (for example from the output ports) before each digital-input reply.
   void InputsHook(std::function<void(ControllerState&)> hook);

@@ -72,7 +72,7 @@ bool BusSim::HasSlave(int32_t slave) const {
 }
 
 void BusSim::QueueReply(int32_t slave, std::vector<uint8_t> reply) {
-  if (reply.empty() || reply.size() == 128 || reply.size() > 255)
+  if (!Announceable(reply.size()))
     throw std::invalid_argument("a slave can announce 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   slaves_.at(slave).replies.push_back(std::move(reply));
