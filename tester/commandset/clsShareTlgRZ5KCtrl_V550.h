@@ -6,7 +6,9 @@
 //
 // Conventions of the members:
 // - ..._Command_ members send a request and return the handler's execution result (0 = success, otherwise the
-//   transmission error); they never raise on a transmission failure.
+//   transmission error); a failed bus transmission is returned, not raised. Errors of the serial control itself
+//   (57 "Device I/O error", 8015 on a port that has vanished, ...) and the driver's own errors do reach the caller,
+//   as the bus libraries raise them.
 // - ..._Query_ members do the same and then parse the reply into stored values whatever the result was, so after a
 //   failed execution the stored values hold what the handler's reply buffer held (callers check the result). The
 //   device-information query is the exception: it stops at the first failure.
