@@ -127,6 +127,8 @@ void CommControl::PortOpen(bool value) {
     return;
   }
   if (fd_ >= 0) RaiseComm(comPortAlreadyOpen);
+  if (const std::string mapError = portmap::MapError(); !mapError.empty())
+    Raise(LibError, kSource, "Unable to open COM-port! (" + mapError + ")");
   const std::string path = portmap::SerialDevice(commPort_);
   const std::string port = "COM" + std::to_string(commPort_);
   if (path.empty()) RaiseComm(comPortInvalid, port + " is not in the port map");

@@ -1,9 +1,14 @@
 #include "toolbox/core/PortMap.h"
 
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "toolbox/core/Cp1252.h"
 
@@ -54,6 +59,22 @@ std::string MapFile() {
     dir = std::string(home ? home : "") + "/.config";
   }
   return dir + "/Toolbox37/" + FileName;
+}
+
+std::string MapError() {
+  const char* env = std::getenv(EnvVar);
+  if (!env || !*env) return "";
+  int error = 0;
+  const int fd = ::open(env, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+  } else {
+    char byte;
+    if (::read(fd, &byte, 1) < 0) error = errno;
+    ::close(fd);
+  }
+  if (error == 0) return "";
+  return std::string("port map ") + env + " (" + EnvVar + "): " + std::strerror(error);
 }
 
 std::string DefaultSerialDevice(int port) {
