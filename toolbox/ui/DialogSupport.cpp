@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -44,6 +46,18 @@ void SetTransientOwner(QWidget* dialog, QWidget* owner) {
   if (own) own->setTransientParent(parent);
 }
 
+QSize MaxClientSize(const QWidget* window) {
+  QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+  if (!s) return {};
+  // A frame allowance for a window not yet decorated: borders and a title bar.
+  QSize frame(16, 40);
+  if (window && window->isVisible()) {
+    const QSize measured = window->frameGeometry().size() - window->geometry().size();
+    if (measured.width() > 0 || measured.height() > 0) frame = measured;
+  }
+  return s->availableGeometry().size() - frame;
+}
+
 void PlaceCentred(QWidget* dialog, const QWidget* owner) {
   QRect area;
   if (owner && owner->isVisible()) {
@@ -54,7 +68,14 @@ void PlaceCentred(QWidget* dialog, const QWidget* owner) {
     return;
   }
   QSize size = dialog->frameGeometry().size();
-  dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
+  // Kept on the screen (an owner near an edge, a dialog larger than its owner).
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect screen = s->availableGeometry();
+    topLeft.setX(std::max(screen.left(), std::min(topLeft.x(), screen.right() + 1 - size.width())));
+    topLeft.setY(std::max(screen.top(), std::min(topLeft.y(), screen.bottom() + 1 - size.height())));
+  }
+  dialog->move(topLeft);
 }
 
 void RunModal(QDialog* window, QDialog*& modalRun, const std::function<void()>& closeIfOpen) {

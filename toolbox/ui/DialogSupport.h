@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +25,10 @@ namespace Toolbox37::ui {
 TOOLBOX37_API bool HaveApplication();
 // A rectangle given in twips, in pixels.
 TOOLBOX37_API QRect PixelRect(double left, double top, double width, double height);
+// The largest client size a top-level window may take on the primary screen: its available area less the
+// window frame (the frame measured once the window has one, else an allowance for a common frame). Empty
+// without a screen.
+TOOLBOX37_API QSize MaxClientSize(const QWidget* window);
 // True when a title is empty once blanks are trimmed (it is then shown as one blank).
 TOOLBOX37_API bool IsBlankTitle(const std::string& title);
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -332,12 +333,10 @@ void frmUtil_MsgDlg::ArrangeButtons() {
     widths.push_back(font.TextWidth(nat.Captions[static_cast<size_t>(k)], v->cmdButton[static_cast<size_t>(k)]));
   const int32_t w = ui::MsgDlgButtonWidth(widths, m_constants);
 
-  // LayoutDialog.
+  // LayoutDialog, within the screen: a text line that would pass it is wrapped, buttons go to further rows.
   ui::MsgDlgLayoutInput in;
   in.ButtonCount = n;
   in.ButtonWidth = w;
-  in.TextWidth = font.TextWidth(nat.Text, v->lblText);
-  in.TextHeight = font.TextHeight(nat.Text, v->lblText);
   QPixmap picture;
   in.HasPicture = Picture(picture);
   if (in.HasPicture) {
@@ -345,11 +344,29 @@ void frmUtil_MsgDlg::ArrangeButtons() {
     in.PictureHeight = ui::ToTwipsY(picture.height());
   }
   in.HasDetails = !nat.Details.empty();
+  const QSize maxClient = ui::MaxClientSize(v);
+  if (!maxClient.isEmpty()) {
+    in.MaxClientWidth = ui::ToTwipsX(maxClient.width());
+    in.MaxClientHeight = ui::ToTwipsY(maxClient.height());
+  }
+  std::string shownText = nat.Text;
+  if (in.MaxClientWidth > 0) {
+    const double textLeft =
+        in.HasPicture ? ui::kMsgDlgPictureLeft + in.PictureWidth + m_constants.IconMargin : ui::kMsgDlgPictureLeft;
+    const auto maxTextWidth = static_cast<int32_t>(in.MaxClientWidth - textLeft - m_constants.IconMargin);
+    shownText = ui::WrapMsgDlgText(nat.Text, maxTextWidth,
+                                   [&](const std::string& line) { return font.TextWidth(line, v->lblText); });
+  }
+  v->lblText->setText(ui::DisplayText(shownText));
+  in.TextWidth = font.TextWidth(shownText, v->lblText);
+  in.TextHeight = font.TextHeight(shownText, v->lblText);
   const ui::MsgDlgLayout lay = ui::LayoutMsgDlg(in, m_constants);
+  const int32_t bw = lay.ButtonWidth;
 
-  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, in.TextHeight);
+  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, lay.TextHeight);
   text.setWidth(std::max(text.width(), v->lblText->sizeHint().width()));
-  text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
+  if (lay.TextHeight >= in.TextHeight) text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
+  if (!maxClient.isEmpty()) text.setRight(std::min(text.right(), ui::ToPixelsX(lay.ClientWidth) - 1));
   v->lblText->setGeometry(text);
   v->imgPicture->setVisible(in.HasPicture);
   if (in.HasPicture) {
@@ -359,14 +376,15 @@ void frmUtil_MsgDlg::ArrangeButtons() {
   }
   for (int k = 1; k <= n; ++k) {
     QPushButton* b = v->cmdButton[static_cast<size_t>(k)];
-    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTop, w, ui::kMsgDlgButtonHeight));
+    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTops[static_cast<size_t>(k - 1)],
+                                 bw, ui::kMsgDlgButtonHeight));
     b->show();
   }
   v->cmdDetails->setVisible(in.HasDetails);
   if (in.HasDetails)
-    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.ButtonTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
+    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.DetailsTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
   v->setFixedSize(ui::ToPixelsX(lay.ClientWidth), ui::ToPixelsY(lay.ClientHeight));
-  m_buttonTop = lay.ButtonTop;
+  m_buttonTop = n > 0 ? lay.ButtonTops.back() : lay.ButtonTop;
   m_clientWidth = lay.ClientWidth;
 }
 
@@ -473,10 +491,17 @@ void frmUtil_MsgDlg::OnDetails() {
   frmUtil_MsgDlgView* v = m_view;
   if (!v) return;
   v->cmdDetails->setEnabled(false);
-  v->txtDetails->setGeometry(ui::PixelRect(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
-                                m_clientWidth - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight));
+  // Unfolded within the screen: the details box gives up what would pass it.
+  int extra = ui::ToPixelsY(ui::kMsgDlgDetailsHeight + m_constants.BottomGap);
+  const QSize maxClient = ui::MaxClientSize(v);
+  if (!maxClient.isEmpty()) extra = std::max(0, std::min(extra, maxClient.height() - v->height()));
+  const int boxHeight = std::max(0, extra - ui::ToPixelsY(m_constants.BottomGap));
+  QRect box = ui::PixelRect(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
+                            m_clientWidth - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight);
+  box.setHeight(std::min(box.height(), boxHeight));
+  v->txtDetails->setGeometry(box);
   v->txtDetails->show();
-  v->setFixedSize(v->width(), v->height() + ui::ToPixelsY(ui::kMsgDlgDetailsHeight + m_constants.BottomGap));
+  v->setFixedSize(v->width(), v->height() + extra);
 }
 
 void frmUtil_MsgDlg::CloseView() {
