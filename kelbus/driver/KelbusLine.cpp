@@ -66,7 +66,7 @@ KelbusLine::~KelbusLine() = default;
 int32_t KelbusLine::UartBase() const { return UartBaseOfPort(st_.comPort); }
 
 CommLink& KelbusLine::Comm() {
-  if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "clsDriver");
+  if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, kDriverClass);
   return *st_.comm;
 }
 
@@ -104,7 +104,7 @@ void KelbusLine::OpenPort(bool open) {
   // The UART follows the com port; a port without a standard UART is refused before anything is touched.
   if (st_.lineMode == cdri_RS485_) CheckRs485Port(st_.comPort);
   if (comm.PortOpen()) comm.PortOpen(false);
-  if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
   comm.CommPort(static_cast<int16_t>(st_.comPort));
   comm.PortOpen(true);
   comm.Settings(SettingsText('N'));
@@ -118,7 +118,7 @@ void KelbusLine::OpenPort(bool open) {
     case cdri_RS232_:
       break;
     default:
-      Toolbox37::Raise(20000, "", "Unknown linemode!");
+      Toolbox37::Raise(Toolbox37::UsageError, "", "Unknown linemode!");
   }
 }
 
@@ -145,7 +145,7 @@ void KelbusLine::FinishFreePause() {
 // ---------------------------------------------------------------------------------------------------------------
 // Sending
 
-int32_t KelbusLine::SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) {
   if (st_.lineMode == cdri_RS485_) return SendBytesUart(mode, bytes, count);
   return SendBytesCommControl(mode, bytes, count);
 }
@@ -165,7 +165,7 @@ void KelbusLine::AbortUartSend() {
   Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
 }
 
-int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
   const int32_t base = UartBase();
   const bool twoStop = st_.settings[cdrb_Stopbits_] > 1;
   if ((Toolbox37::DlPortReadPortUchar(base + kLSR) & kLsrIdle) != kLsrIdle) {
@@ -176,7 +176,7 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
   auto setRts = [&] { Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) | kMcrRts); };
   auto fail = [&] {
     AbortUartSend();
-    return static_cast<int32_t>(cdrd_CommDeviceFault_);
+    return cdrd_CommDeviceFault_;
   };
 
   if (mode == SendWithSync) {
@@ -211,10 +211,10 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
   }
   if (!WaitLineStatus(kLsrIdle)) return fail();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  return 0;
+  return TransmOk;
 }
 
-int32_t KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
   CommLink& comm = Comm();
   if (mode == SendWithSync) {
     const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
@@ -231,7 +231,7 @@ int32_t KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int
   comm.Output(std::vector<uint8_t>(bytes, bytes + count));
   // Returns when the bytes have left the line (not capped).
   BusyWait(CharUs(count));
-  return 0;
+  return TransmOk;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -327,11 +327,11 @@ void KelbusLine::CalibrateReceiveTimer() {
 
   int32_t n = 4;
   do {
-    if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+    if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
     n *= 2;
     measure(n);
   } while (seconds < 0.12);
-  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
   n *= 10;
   measure(n);
 
@@ -340,7 +340,7 @@ void KelbusLine::CalibrateReceiveTimer() {
     Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
                              Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");
   }
-  if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, "clsDriver");
+  if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, kDriverClass);
   int32_t ticks = RoundToLong(static_cast<double>(polls) * 521.0 / seconds / 1000.0);
   if (ticks < 390) {
     Toolbox37::detail::RequestBip(3, 0);

@@ -21,7 +21,6 @@ uint8_t ToByte(int64_t value) {
 
 bool IsTrue(int32_t setting) { return setting != 0; }
 
-constexpr cdrd_TransmError kOk = static_cast<cdrd_TransmError>(0);
 
 // The answer block [A, CRC8(A)] is intact.
 bool AnswerCrcOk(const SettingValues& s, const RxBuffer& buffer, const char* swErrorNo) {
@@ -37,7 +36,7 @@ std::vector<uint8_t> CallBlock(const SettingValues& s, uint8_t address, uint8_t 
 }
 
 cdrd_TransmError Send(LineAccess& line, int32_t mode, const uint8_t* bytes, int32_t count) {
-  return static_cast<cdrd_TransmError>(line.SendBytes(mode, bytes, count));
+  return line.SendBytes(mode, bytes, count);
 }
 
 // The pause Tss, then SYNC and the call block.
@@ -54,7 +53,7 @@ cdrd_TransmError Receive(LineAccess& line, int32_t n, RxBuffer& buffer, int32_t&
     case RecvIncomplete: return incomplete;
     case RecvComplete: break;
   }
-  return kOk;
+  return TransmOk;
 }
 
 }  // namespace
@@ -112,7 +111,7 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
   if (cdrd_TransmError e = Receive(line, 1, buffer, received, s[cdrb_Tackmax_], 0, cdrd_M2S_WaitTmO_Acknowledge_,
                                    cdrd_M2S_RecvTmO_Acknowledge_))
     return e;
-  return buffer[0] == kAcknowledge ? kOk : cdrd_M2S_NegAck_;
+  return buffer[0] == kAcknowledge ? TransmOk : cdrd_M2S_NegAck_;
 }
 
 cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& rx,
@@ -184,7 +183,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
     }
   }
   line.FinishFreePause();
-  return kOk;
+  return TransmOk;
 }
 
 }  // namespace Kelbus55::detail

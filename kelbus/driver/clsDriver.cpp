@@ -85,15 +85,15 @@ auto OwnErrors(F&& call) -> decltype(call()) {
   } catch (const Toolbox37::Error&) {
     throw;
   } catch (const std::exception& e) {
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", std::string("Communication link failed: ") + e.what());
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass, std::string("Communication link failed: ") + e.what());
   } catch (...) {
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", "Communication link failed!");
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass, "Communication link failed!");
   }
 }
 
 void CheckSettingId(int32_t id) {
   if (id < cdrb_SettingID_First_ || id > cdrb_SettingID_Last_)
-    Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, "clsDriver");
+    Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, detail::kDriverClass);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ struct clsDriver::Impl {
   struct {
     int32_t type = 0;
     int32_t address = 0;
-    cdrd_TransmError error = static_cast<cdrd_TransmError>(0);
+    cdrd_TransmError error = detail::TransmOk;
     cdre_TransmErrorType errorType = cdre_NoError_;
     std::vector<uint8_t> message;
     int32_t length = 0;
@@ -134,7 +134,7 @@ struct clsDriver::Impl {
   std::shared_ptr<clsSetup> setupWindow;
 
   void Count(cdra_InfoID id) {
-    if (counters[id] == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+    if (counters[id] == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, detail::kDriverClass);
     ++counters[id];
   }
 
@@ -174,19 +174,19 @@ clsDriver::~clsDriver() = default;
 // Line mode, address, rate, port
 
 void clsDriver::LineMode(cdri_LineMode value) {
-  if (Open_()) Toolbox37::Raise(20000, "LineMode_", "Can't change linemode when driver is open!");
+  if (Open_()) Toolbox37::Raise(Toolbox37::UsageError, "LineMode_", "Can't change linemode when driver is open!");
   switch (value) {
     case cdri_RS485_:
       // The UART follows the com port (a port without one is refused when the driver is opened).
       d_->st.lineMode = value;
       if (d_->st.comPort >= 5)
-        Toolbox37::Raise(20000, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
+        Toolbox37::Raise(Toolbox37::UsageError, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
       break;
     case cdri_RS232_:
       d_->st.lineMode = value;
       break;
     default:
-      Toolbox37::Raise(20000, "LineMode_", "Illegal linemode!");
+      Toolbox37::Raise(Toolbox37::UsageError, "LineMode_", "Illegal linemode!");
   }
 }
 
@@ -207,8 +207,8 @@ void clsDriver::BaudRate(int32_t value) {
   bool valid = false;
   for (int32_t rate : kBaudRates) valid = valid || rate == value;
   if (!valid)
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
-                     detail::ErrDescription(std::string("clsDriver") + ".ComPort_", "Invalid baudrate!"));
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "ComPort_"), "Invalid baudrate!"));
   d_->st.baudRate = value;
   d_->st.f = 19200.0f / static_cast<float>(value);
   if (Open_()) d_->line.OpenPort(true);
@@ -234,14 +234,14 @@ void clsDriver::Open_(bool value) {
     return;
   }
   if (!d_->initialized)
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
-                     detail::ErrDescription(std::string("clsDriver") + ".Open_", "Driver not initialized!", ""));
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"), "Driver not initialized!", ""));
   try {
     OwnErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {
     Toolbox37::Raise(
-        Toolbox37::LibError, "clsDriver",
-        detail::ErrDescription(std::string("clsDriver") + ".Open_", "Unable to open COM-port!", e.Description()));
+        Toolbox37::LibError, detail::kDriverClass,
+        detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"), "Unable to open COM-port!", e.Description()));
   }
   if (!d_->usesHiResTimer)
     Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
@@ -278,7 +278,7 @@ void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
   CheckSettingId(SettingID_I);
   // Compared with the stored number: a comparison with Null is never true; a text must be a number.
   if (Value_I.IsNull()) return;
-  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, "clsDriver");
+  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, detail::kDriverClass);
   if (Value_I.ToDouble() == static_cast<double>(d_->st.settings[SettingID_I])) return;
   SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I);
   d_->st.settings[SettingID_I] = Value_I.ToLong();
@@ -343,7 +343,7 @@ std::string clsDriver::TransmErrorDescription(const Variant& ErrorValue_I) const
 // Info
 
 Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
-  const std::string source = std::string("clsDriver") + " - Info";
+  const std::string source = Toolbox37::detail::MemberSource(detail::kDriverClass, "Info");
   switch (InfoID_I) {
     case cdra_Transm_Type_: return d_->last.type;
     case cdra_Transm_Address_: return d_->last.address;
@@ -371,7 +371,7 @@ Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
 
 void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
   if (d_->st.comm && d_->st.comm->PortOpen())
-    Toolbox37::Raise(20000, std::string("clsDriver") + " - ComControl_", "Can't change comm-control when current is open!");
+    Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(detail::kDriverClass, "ComControl_"), "Can't change comm-control when current is open!");
   d_->st.comm = std::move(control);
 }
 

@@ -105,7 +105,7 @@ void clsHandler::Setting(cmhd_MsgSettingsID SettingID_I, const Variant& Value_I)
   if (Toolbox37::CompareVariants(Variant(d_->settings[SettingID_I]), Value_I) != 0) {
     bool confirmed = false;
     SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I, confirmed);
-    if (!confirmed) Toolbox37::Raise(20000, std::string(kClass) + " - Setting_", "Event not confirmed!");
+    if (!confirmed) Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(kClass, "Setting_"), "Event not confirmed!");
   }
   d_->settings[SettingID_I] = Value_I.ToLong();
 }
@@ -128,7 +128,7 @@ Variant clsHandler::Initialize(std::shared_ptr<Kelbus55::clsDriver> KelbusDriver
 }
 
 void clsHandler::KelbusDriver_(std::shared_ptr<Kelbus55::clsDriver> value) {
-  if (!d_->initialized) Toolbox37::Raise(Toolbox37::LibError, std::string(kClass) + " - KelbusDriver_", "Handler not initialized");
+  if (!d_->initialized) Toolbox37::Raise(Toolbox37::LibError, Toolbox37::detail::MemberSource(kClass, "KelbusDriver_"), "Handler not initialized");
   d_->driver = std::move(value);
   d_->bus = detail::DriverBus(d_->driver);
 }
@@ -193,7 +193,7 @@ int32_t clsHandler::MsgInput(int32_t ByteIdx_I) const {
 // Info
 
 Variant clsHandler::Info(cmhc_MsgInfoID SubjectItem_I, const Variant& Index_I) const {
-  const std::string source = std::string(kClass) + " - Info";
+  const std::string source = Toolbox37::detail::MemberSource(kClass, "Info");
   switch (SubjectItem_I) {
     case cmhc_TransmOnlineCount_: return d_->onlineCount;
     case cmhc_TransmErrorCount_: return d_->errorCount;

@@ -19,7 +19,7 @@ using Toolbox37::RaisePlatform;
 
 namespace commandset {
 
-void RaiseText(const char* Source_I, const char* Description_I) { Toolbox37::Raise(20000, Source_I, Description_I); }
+void RaiseText(const char* Source_I, const char* Description_I) { Toolbox37::Raise(Toolbox37::UsageError, Source_I, Description_I); }
 
 void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I) {
   if (Index_I < 0 || Index_I >= Count_I) RaisePlatform(errSubscriptOutOfRange, Source_I);

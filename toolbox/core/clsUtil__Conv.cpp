@@ -47,7 +47,7 @@ int32_t Mod32aDigitValue(std::string_view digit) {
 
 char Mod36DigitChar(int32_t value) {
   // A negative number would give characters below "0": it counts as an overflow too.
-  if (value < 0 || value > 35) Raise(20000, "NumToMod36", "Overflow!");
+  if (value < 0 || value > 35) Raise(UsageError, "NumToMod36", "Overflow!");
   return kMod36[static_cast<size_t>(value)];
 }
 
@@ -131,7 +131,7 @@ double clsUtil__Conv::PT100OhmToCelsius(double Ohm_I) {
 
 double clsUtil__Conv::PT100CelsiusToOhm(double Celsius_I) {
   if (Celsius_I < -200.0 || Celsius_I > 850.0)
-    Raise(20000, "PT100CelsiusToOhm", "Celsius must be in the range -200 to 850!");
+    Raise(UsageError, "PT100CelsiusToOhm", "Celsius must be in the range -200 to 850!");
   return Celsius_I < 0 ? PT100BelowZero(Celsius_I) : PT100AtOrAboveZero(Celsius_I);
 }
 

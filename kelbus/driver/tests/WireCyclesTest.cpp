@@ -33,10 +33,10 @@ struct ScriptedLine : LineAccess {
 
   void FlushInput() override { events.push_back("flush"); }
   void WaitStartSync() override { events.push_back("tss"); }
-  int32_t SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override {
+  cdrd_TransmError SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override {
     events.push_back("send");
     sent.push_back({mode, Bytes(bytes, bytes + count)});
-    return static_cast<int>(sent.size()) - 1 == failSend ? 1 : 0;
+    return static_cast<int>(sent.size()) - 1 == failSend ? cdrd_CommDeviceFault_ : TransmOk;
   }
   ReceiveStatus ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& received, int32_t first, int32_t rest) override {
     events.push_back("recv");
