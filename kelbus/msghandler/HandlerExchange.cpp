@@ -43,9 +43,9 @@ class Exchange {
         noResponseTimeout_(noResponseTimeout),
         noResponseDelay_(noResponseDelay) {}
 
-  int32_t Run() {
+  cmhb_TransmErrors Run() {
     for (;;) {
-      const int32_t result = Attempt();
+      const cmhb_TransmErrors result = Attempt();
       if (result == cmhb_OK_) {
         ExtraTokens(h_.settings[cmhd_SettingID_NofPostTokens_]);
         return result;
@@ -105,10 +105,10 @@ class Exchange {
   }
 
   // Sends the command, repeating it while the slave rejects it or gives no answer block, as the settings allow.
-  int32_t SendCommand() {
+  cmhb_TransmErrors SendCommand() {
     for (;;) {
       BuildHeader();
-      const int32_t e = h_.bus->TransmCommand(h_.out, h_.outputCount);
+      const cmhb_TransmErrors e = h_.bus->TransmCommand(h_.out, h_.outputCount);
       if (e == cmhb_OK_) return e;
       if (e == cmhb_ErrKelbus_M2S_Reject_) {
         if (++commandRejects_ > h_.settings[cmhd_SettingID_CommandRejRtyMaxCnt_]) return e;
@@ -174,10 +174,10 @@ class Exchange {
     return count <= maxCount;
   }
 
-  int32_t Poll() {
+  cmhb_TransmErrors Poll() {
     uncountedPolls_ = 0;
     for (;;) {
-      const int32_t e = h_.bus->TransmToken(h_.in, h_.inputCount);
+      const cmhb_TransmErrors e = h_.bus->TransmToken(h_.in, h_.inputCount);
       h_.inputDone = true;
       switch (e) {
         case cmhb_OK_:
@@ -215,14 +215,14 @@ class Exchange {
     }
   }
 
-  int32_t Attempt() {
+  cmhb_TransmErrors Attempt() {
     h_.inputCount = 0;
     h_.inputDone = false;
     if (!PortOpen()) return cmhb_ErrTelh_NotInitialized_;
     if (h_.outputCount != 0) {
       handler_.BeforeMsgExecute.Raise();
       ExtraTokens(h_.settings[cmhd_SettingID_NofPreTokens_]);
-      if (const int32_t e = SendCommand()) return e;
+      if (const cmhb_TransmErrors e = SendCommand(); e != cmhb_OK_) return e;
       if (h_.inputCountExp == 0) {
         h_.inputCount = 0;
         return cmhb_OK_;
@@ -251,10 +251,9 @@ void Count(int32_t& counter) {
 cmhb_TransmErrors clsHandler::MsgExecute(int32_t TokenRejectRetryTimeout_I, int32_t TokenRejectRetryDelay_I,
                                          int32_t TokenNoResponseRetryTimeout_I, int32_t TokenNoResponseRetryDelay_I) {
   Impl& h = *d_;
-  const auto result = static_cast<cmhb_TransmErrors>(Exchange(*this, h, TokenRejectRetryTimeout_I,
-                                                              TokenRejectRetryDelay_I, TokenNoResponseRetryTimeout_I,
-                                                              TokenNoResponseRetryDelay_I)
-                                                         .Run());
+  const cmhb_TransmErrors result = Exchange(*this, h, TokenRejectRetryTimeout_I, TokenRejectRetryDelay_I,
+                                            TokenNoResponseRetryTimeout_I, TokenNoResponseRetryDelay_I)
+                                       .Run();
 
   h.error = result;
   h.status = StatusOfError(result);

@@ -53,8 +53,12 @@ class DriverBusImpl : public detail::HandlerBus {
   bool Open() override { return driver_ && driver_->Open_(); }
   int32_t SlaveAddress() override { return driver_ ? driver_->SlaveAddress() : 0; }
   int32_t MasterAddress() override { return driver_ ? driver_->Setting(Kelbus55::cdrb_MasterAddress_) : 0; }
-  int32_t TransmCommand(std::vector<uint8_t>& tx, int32_t n) override { return driver_->TransmCommand(tx, n); }
-  int32_t TransmToken(std::vector<uint8_t>& rx, int32_t& n) override { return driver_->TransmToken(rx, n); }
+  cmhb_TransmErrors TransmCommand(std::vector<uint8_t>& tx, int32_t n) override {
+    return static_cast<cmhb_TransmErrors>(driver_->TransmCommand(tx, n));
+  }
+  cmhb_TransmErrors TransmToken(std::vector<uint8_t>& rx, int32_t& n) override {
+    return static_cast<cmhb_TransmErrors>(driver_->TransmToken(rx, n));
+  }
 
  private:
   std::shared_ptr<Kelbus55::clsDriver> driver_;
