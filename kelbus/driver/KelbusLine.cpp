@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -27,11 +28,7 @@ constexpr double kFreeCpUs = 520.83333;
 // Slack left to spinning when a wait sleeps first.
 constexpr int64_t kSpinNs = 200000;
 
-int32_t RoundToLong(double value) {
-  double r = std::nearbyint(value);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "Kelbus55");
-  return static_cast<int32_t>(r);
-}
+int32_t RoundToLong(double value) { return Toolbox37::detail::RoundToLong(value, "Kelbus55"); }
 
 // Four decimals, as the stopwatch keeps its microseconds.
 Toolbox37::Currency Micros(double us) { return Toolbox37::Currency::FromDouble(us); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil__Math.h"
 
@@ -14,10 +15,7 @@ constexpr uint8_t kAcknowledge = 0x0F;
 
 Toolbox37::clsUtil__Math& Math() { return Toolbox37::detail::Internal<Toolbox37::clsUtil__Math>(); }
 
-uint8_t ToByte(int64_t value) {
-  if (value < 0 || value > 255) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kSource);
-  return static_cast<uint8_t>(value);
-}
+uint8_t ToByte(int64_t value) { return Toolbox37::detail::CheckedByte(value, kSource); }
 
 bool IsTrue(int32_t setting) { return setting != 0; }
 

@@ -9,6 +9,7 @@
 #include "kelbus/driver/KelbusLine.h"
 #include "kelbus/driver/WireCycles.h"
 #include "kelbus/driver/clsSetup.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 
@@ -134,8 +135,7 @@ struct clsDriver::Impl {
   std::shared_ptr<clsSetup> setupWindow;
 
   void Count(cdra_InfoID id) {
-    if (counters[id] == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, detail::kDriverClass);
-    ++counters[id];
+    Toolbox37::detail::CountUp(counters[id], detail::kDriverClass);
   }
 
   // Counts a transmission under its outcome and its kind, keeps its record and announces it.

@@ -7,6 +7,7 @@
 #include "kelbus/msghandler/HandlerState.h"
 #include "kelbus/msghandler/LibUtl.h"
 #include "kelbus/msghandler/clsHandler.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
@@ -241,10 +242,7 @@ class Exchange {
   uint32_t pollStart_ = 0;
 };
 
-void Count(int32_t& counter) {
-  if (counter == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsHandler");
-  ++counter;
-}
+void Count(int32_t& counter) { Toolbox37::detail::CountUp(counter, "clsHandler"); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/HandlerState.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 
 namespace Telh55 {
@@ -179,7 +180,7 @@ cmhe_MsgProtocol clsHandler::MsgProtocol() const { return d_->protocol; }
 
 void clsHandler::MsgOutput(int32_t ByteIdx_I, int32_t value) {
   CheckByteIndex(ByteIdx_I);
-  if (value < 0 || value > 255) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kClass);
+  Toolbox37::detail::CheckedByte(value, kClass);
   d_->out[ByteIdx_I] = static_cast<uint8_t>(value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/CommandSetInternal.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 
 namespace RZ5KTest {
@@ -25,12 +26,7 @@ void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I) {
   if (Index_I < 0 || Index_I >= Count_I) RaisePlatform(errSubscriptOutOfRange, Source_I);
 }
 
-int32_t Near(double Value_I, const char* Source_I) {
-  const double r = std::nearbyint(Value_I);
-  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    RaisePlatform(errOverflow, Source_I);
-  return static_cast<int32_t>(r);
-}
+int32_t Near(double Value_I, const char* Source_I) { return Toolbox37::detail::RoundToLong(Value_I, Source_I); }
 
 }  // namespace commandset
 
@@ -43,8 +39,7 @@ constexpr int32_t MessageBytesMax = 255;
 }  // namespace
 
 clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t Value_I) {
-  if (Value_I < 0 || Value_I > 255) RaisePlatform(errOverflow, source);
-  bytes.push_back(static_cast<uint8_t>(Value_I));
+  bytes.push_back(Toolbox37::detail::CheckedByte(Value_I, source));
   return *this;
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
@@ -33,12 +34,8 @@ constexpr uint8_t kEofChar = 26;
   Raise(number, kSource, text);
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
+// A settings text's blanks include tabs.
+std::string Trim(std::string_view s) { return detail::TrimSpaces(s, " \t"); }
 
 bool AllDigits(const std::string& s) {
   return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -10,19 +10,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Cp1252.h"
 
 namespace Toolbox37::portmap {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const char* ws = " \t\r\n";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
+// A map file line's blanks include tabs and line-end characters.
+std::string Trim(const std::string& s) { return detail::TrimSpaces(s, " \t\r\n"); }
 
 // The value of key in section [Ports] of the map file; nullopt when the file or the key is missing.
 std::optional<std::string> Lookup(const std::string& key) {

@@ -4,7 +4,7 @@
 
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Array.h"

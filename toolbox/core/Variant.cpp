@@ -7,7 +7,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Val.h"
 
 namespace Toolbox37 {
@@ -34,15 +34,7 @@ Date CheckedDate(double value) {
   return Date(value);
 }
 
-double RoundEven(double d) { return std::nearbyint(d); }
-
-int64_t ToWhole(const Variant& v, double lo, double hi) {
-  double d = v.ToDouble();
-  if (std::isnan(d)) Overflow();
-  double r = RoundEven(d);
-  if (r < lo || r > hi) Overflow();
-  return static_cast<int64_t>(r);
-}
+constexpr const char* kSource = "Variant";
 
 std::string ElementTypeName(int32_t t) {
   switch (t) {
@@ -166,11 +158,9 @@ bool Variant::ToBool() const {
   return ToDouble() != 0.0;
 }
 
-uint8_t Variant::ToByte() const { return static_cast<uint8_t>(ToWhole(*this, 0, 255)); }
-int16_t Variant::ToInteger() const { return static_cast<int16_t>(ToWhole(*this, -32768, 32767)); }
-int32_t Variant::ToLong() const {
-  return static_cast<int32_t>(ToWhole(*this, -2147483648.0, 2147483647.0));
-}
+uint8_t Variant::ToByte() const { return detail::CheckedByte(detail::RoundToLong(ToDouble(), kSource), kSource); }
+int16_t Variant::ToInteger() const { return detail::RoundToInteger(ToDouble(), kSource); }
+int32_t Variant::ToLong() const { return detail::RoundToLong(ToDouble(), kSource); }
 
 float Variant::ToSingle() const {
   double d = ToDouble();

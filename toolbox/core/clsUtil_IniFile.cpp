@@ -6,7 +6,7 @@
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Misc.h"
 

@@ -12,7 +12,7 @@
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__Array.h"
 
 namespace Toolbox37 {

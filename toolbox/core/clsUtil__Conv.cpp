@@ -10,7 +10,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Val.h"
 #include "toolbox/core/clsUtil__Hex.h"
 
@@ -59,8 +59,7 @@ std::string ToCode(double n, int base, int32_t fixedDigits, DigitChar digitChar,
   for (int p = 9; p >= 0; --p) {
     double weight = std::pow(static_cast<double>(base), p);
     double q = std::floor(n / weight);
-    if (!(q >= -2147483648.0 && q <= 2147483647.0)) RaisePlatform(errOverflow, source);
-    auto d = static_cast<int32_t>(q);
+    const int32_t d = detail::RoundToLong(q, source);  // q is whole: the range check
     if (d != 0) {
       out += digitChar(d);
       n -= weight * d;
@@ -78,10 +77,6 @@ int32_t CheckedLong(int64_t v, const char* source) {
   return static_cast<int32_t>(v);
 }
 
-int32_t CheckedLong(double v, const char* source) {
-  if (!(v >= -2147483648.0 && v <= 2147483647.0)) RaisePlatform(errOverflow, source);
-  return static_cast<int32_t>(v);
-}
 
 void CheckBytes(int32_t orOfAll, const char* source) {
   if (orOfAll > 255) Raise(LibError, source, "Byte overflow!");
@@ -180,7 +175,7 @@ int32_t clsUtil__Conv::UnsignedToLong(double Value_I) {
   if (!(Value_I >= 0 && Value_I < 4294967296.0))
     Raise(LibError, "UnsignedToLong", "Overflow - Number greather than 32 bit!");
   if (Value_I > 2147483647.0) Value_I -= 4294967296.0;
-  return CheckedLong(std::nearbyint(Value_I), "UnsignedToLong");
+  return detail::RoundToLong(Value_I, "UnsignedToLong");
 }
 
 int32_t clsUtil__Conv::IntegerToUnsigned(int16_t Value_I) { return Value_I < 0 ? Value_I + 65536 : Value_I; }
@@ -230,11 +225,11 @@ Date clsUtil__Conv::BCDTToDate(int32_t BCDT_I) {
 int32_t clsUtil__Conv::Minutes(Date DateTimeSerial_I) {
   DateParts p = DateTimeSerial_I.Parts();
   double hours = std::floor(DateTimeSerial_I.Value()) * 24.0 + p.Hour;
-  return CheckedLong(hours * 60.0 + p.Minute, "Minutes");
+  return detail::RoundToLong(hours * 60.0 + p.Minute, "Minutes");
 }
 
 int32_t clsUtil__Conv::Hours(Date DateTimeSerial_I) {
-  return CheckedLong(std::floor(DateTimeSerial_I.Value()) * 24.0 + DateTimeSerial_I.Parts().Hour, "Hours");
+  return detail::RoundToLong(std::floor(DateTimeSerial_I.Value()) * 24.0 + DateTimeSerial_I.Parts().Hour, "Hours");
 }
 
 Variant clsUtil__Conv::Num2ElecEng(const Variant& Number_I, Variant* Unit_O) {
