@@ -21,10 +21,24 @@ using Toolbox37::Clock;
 // UART register offsets and line-status bits.
 constexpr int32_t kTHR = 0, kFCR = 2, kLCR = 3, kMCR = 4, kLSR = 5;
 constexpr uint8_t kLsrThre = 0x20, kLsrIdle = 0x60, kMcrRts = 0x02;
+// Line-control values: 8 data bits, one or two stop bits, no parity or even parity (the SYNC bytes).
+constexpr uint8_t kLcr8N1 = 0x03, kLcr8N2 = 0x07, kLcr8E1 = 0x1B, kLcr8E2 = 0x1F;
+// The SYNC byte, sent twice before a call block.
+constexpr uint8_t kSyncByte = 0x00;
 
 // The time of one character period at 19200 baud; the pause after a token cycle uses the exact value.
 constexpr double kCpUs = 521.0;
 constexpr double kFreeCpUs = 520.83333;
+// A poll-count limit of the receive time-outs lasts this long per receive-timer tick (ns).
+constexpr double kPollLimitNsPerTick = 573.1e6;
+// Receive-timer calibration: the poll count is doubled until a measurement takes kCalibrationMinS, then taken ten
+// times; a final measurement outside kStableMinS..kStableMaxS counts as unstable, a timer count below kMinTicks
+// as a PC too slow; the count kept has a margin of kTicksMargin.
+constexpr int32_t kCalibrationPolls = 32767;
+constexpr double kCalibrationMinS = 0.12;
+constexpr double kStableMinS = 0.75, kStableMaxS = 2.6;
+constexpr int32_t kMinTicks = 390;
+constexpr double kTicksMargin = 1.1;
 // Slack left to spinning when a wait sleeps first.
 constexpr int64_t kSpinNs = 200000;
 
@@ -54,7 +68,7 @@ ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, int32_t first,
 
 int64_t PollLimitNs(int32_t limit, int32_t ticks) {
   if (ticks <= 0 || limit <= 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(limit) * 573.1e6 / ticks);
+  return static_cast<int64_t>(static_cast<double>(limit) * kPollLimitNsPerTick / ticks);
 }
 
 KelbusLine::KelbusLine(DriverState& state) : st_(state) {}
@@ -159,7 +173,7 @@ bool KelbusLine::WaitLineStatus(uint8_t mask) {
 void KelbusLine::AbortUartSend() {
   const int32_t base = UartBase();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
+  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? kLcr8N2 : kLcr8N1);
 }
 
 cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
@@ -178,19 +192,19 @@ cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, i
 
   if (mode == SendWithSync) {
     const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
-    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x1F : 0x1B);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8E2 : kLcr8E1);
     setRts();
-    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, kSyncByte);
     if (d + p > 0) {
       if (!WaitLineStatus(kLsrIdle)) return fail();
       BusyWait(d + p);
     } else if (!WaitLineStatus(kLsrThre)) {
       return fail();
     }
-    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, kSyncByte);
     if (!WaitLineStatus(kLsrIdle)) return fail();
     if (d + p > 0) BusyWait(d + p);
-    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x07 : 0x03);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8N2 : kLcr8N1);
   } else {
     const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs);
     if (t > 0) BusyWait(t);
@@ -217,7 +231,7 @@ cdrd_TransmError KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* b
     const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
     comm.Settings(SettingsText('E'));
     for (int i = 0; i < 2; ++i) {
-      comm.Output(std::vector<uint8_t>{0x00});
+      comm.Output(std::vector<uint8_t>{kSyncByte});
       BusyWait(CharUs(1));
       if (st_.settings[cdrb_Tdelaymin_] != 0) BusyWait(d);
     }
@@ -318,7 +332,7 @@ void KelbusLine::CalibrateReceiveTimer() {
   double seconds = 0;
   auto measure = [&](int32_t n) {
     const int64_t t0 = Clock().NowNs();
-    polls = CountPolls(32767, n);
+    polls = CountPolls(kCalibrationPolls, n);
     seconds = static_cast<double>(Clock().NowNs() - t0) / 1e9;
   };
 
@@ -327,28 +341,28 @@ void KelbusLine::CalibrateReceiveTimer() {
     if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
     n *= 2;
     measure(n);
-  } while (seconds < 0.12);
+  } while (seconds < kCalibrationMinS);
   if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
   n *= 10;
   measure(n);
 
-  if (!(seconds >= 0.75 && seconds <= 2.6)) {
+  if (!(seconds >= kStableMinS && seconds <= kStableMaxS)) {
     Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
                              Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");
   }
   if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, kDriverClass);
-  int32_t ticks = RoundToLong(static_cast<double>(polls) * 521.0 / seconds / 1000.0);
-  if (ticks < 390) {
+  int32_t ticks = RoundToLong(static_cast<double>(polls) * kCpUs / seconds / 1000.0);
+  if (ticks < kMinTicks) {
     Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Caution: This PC is too slow to ensure error-free\n"
                              "               KELBUSS-transmissions!\n\n"
                              "Actual timercount-value= " +
-                                 std::to_string(ticks) + "\nRecommended min-value = " + std::to_string(390) +
+                                 std::to_string(ticks) + "\nRecommended min-value = " + std::to_string(kMinTicks) +
                                  ".\n\nEnable the 'SlowPC' option and restart!",
                              Toolbox37::hooks::mbCritical, "Initializing KELBUSS-interface");
   }
-  st_.ticks = RoundToLong(ticks * 1.1);
+  st_.ticks = RoundToLong(ticks * kTicksMargin);
 }
 
 }  // namespace Kelbus55::detail

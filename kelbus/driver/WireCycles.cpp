@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kSource = "Kelbus55";
 constexpr uint8_t kAcknowledge = 0x0F;
+// The master's answer to a slave that opens an exchange with the master: it accepts the call.
+constexpr uint8_t kAcceptBytes[2] = {0xFF, 0x94};
 
 Toolbox37::clsUtil__Math& Math() { return Toolbox37::detail::Internal<Toolbox37::clsUtil__Math>(); }
 
@@ -148,8 +150,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
       line.FinishFreePause();
       return cdrd_S2S_CycleDone_;
     }
-    const uint8_t accept[2] = {0xFF, 0x94};
-    if (cdrd_TransmError e = Send(line, SendPlain, accept, 2)) return e;
+    if (cdrd_TransmError e = Send(line, SendPlain, kAcceptBytes, 2)) return e;
   } else {
     n = LengthOfAnswerByte(answer);
   }
