@@ -56,6 +56,24 @@ cdrd_TransmError Receive(LineAccess& line, int32_t n, RxBuffer& buffer, int32_t&
   return TransmOk;
 }
 
+// The codes of the answer-block step of one kind of cycle.
+struct AnswerCodes {
+  cdrd_TransmError waitTimeout, receiveTimeout, crc, reject;
+};
+
+// The step both cycles start with: SYNC and the call block, then the slave's answer block [answer, CRC8] within
+// `answerMax` CP; its CRC8 is checked when the settings ask; an answer byte 0 is the slave's reject.
+cdrd_TransmError CallAndAnswer(LineAccess& line, const SettingValues& s, const std::vector<uint8_t>& call,
+                               int32_t answerMax, const AnswerCodes& codes, const char* swErrorNo, RxBuffer& buffer,
+                               int32_t& count) {
+  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
+  if (cdrd_TransmError e = Receive(line, 2, buffer, count, answerMax, 0, codes.waitTimeout, codes.receiveTimeout))
+    return e;
+  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, swErrorNo)) return codes.crc;
+  if (buffer[0] == 0) return codes.reject;
+  return TransmOk;
+}
+
 }  // namespace
 
 LineAccess::~LineAccess() = default;
@@ -96,15 +114,13 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
   bytes[n] = static_cast<uint8_t>(crc16 >> 8);
   bytes[n + 1] = static_cast<uint8_t>(crc16 & 0xFF);
 
-  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
-
   RxBuffer buffer{};
   int32_t received = 0;
-  if (cdrd_TransmError e = Receive(line, 2, buffer, received, s[cdrb_TanswermaxCmd_], 0, cdrd_M2S_WaitTmO_AnswerBlock_,
-                                   cdrd_M2S_RecvTmO_AnswerBlock_))
+  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_],
+                                         {cdrd_M2S_WaitTmO_AnswerBlock_, cdrd_M2S_RecvTmO_AnswerBlock_, cdrd_M2S_CRC8_,
+                                          cdrd_M2S_Reject_},
+                                         "192302", buffer, received))
     return e;
-  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "192302")) return cdrd_M2S_CRC8_;
-  if (buffer[0] == 0) return cdrd_M2S_Reject_;
 
   if (cdrd_TransmError e = Send(line, SendPlain, bytes.data(), n + 2)) return e;
 
@@ -120,16 +136,14 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
   line.FlushInput();
   const std::vector<uint8_t> call = CallBlock(s, AddressByte(slave, false), 0, "190901");
 
-  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
-
   RxBuffer buffer{};
   int32_t count = 0;
-  if (cdrd_TransmError e = Receive(line, 2, buffer, count, s[cdrb_TanswermaxTok_], 0, cdrd_S2M_WaitTmO_AnswerBlock_,
-                                   cdrd_S2M_RecvTmO_AnswerBlock_))
+  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxTok_],
+                                         {cdrd_S2M_WaitTmO_AnswerBlock_, cdrd_S2M_RecvTmO_AnswerBlock_, cdrd_S2M_CRC8_,
+                                          cdrd_S2M_Reject_},
+                                         "191342", buffer, count))
     return e;
-  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, "191342")) return cdrd_S2M_CRC8_;
   const uint8_t answer = buffer[0];
-  if (answer == 0) return cdrd_S2M_Reject_;
 
   const uint8_t ack = kAcknowledge;
   if (cdrd_TransmError e = Send(line, SendPlain, &ack, 1)) return e;
