@@ -33,9 +33,9 @@ void SetDialogTimerIntervalOverride(int ms) { g_timerOverride = ms > 0 ? ms : 0;
 
 void DialogOwner::Take(QWidget* dialog) {
   QWidget* active = ActiveWindow();
-  if (active != dialog) m_owner = active;
-  if (m_owner) m_owner->setEnabled(false);
-  SetTransientOwner(dialog, m_owner);
+  if (active != dialog) owner_ = active;
+  if (owner_) owner_->setEnabled(false);
+  SetTransientOwner(dialog, owner_);
 }
 
 void SetTransientOwner(QWidget* dialog, QWidget* owner) {

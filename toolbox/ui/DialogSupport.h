@@ -51,12 +51,12 @@ class TOOLBOX37_API DialogOwner {
   void Take(QWidget* dialog);
   // Enables the owner again; it stays the owner a later re-showing keeps.
   void Release() {
-    if (m_owner) m_owner->setEnabled(true);
+    if (owner_) owner_->setEnabled(true);
   }
-  QWidget* Get() const { return m_owner; }
+  QWidget* Get() const { return owner_; }
 
  private:
-  QPointer<QWidget> m_owner;
+  QPointer<QWidget> owner_;
 };
 // Shown above its owner by the window manager (a transient window, kept out of the task bar); the dialog
 // is never a child of its owner, because disabling the owner would disable the dialog too.
