@@ -137,14 +137,14 @@ void KelbusLine::OpenPort(bool open) {
 // Pauses
 
 void KelbusLine::WaitStartSync() {
-  double t = std::min(CharUs(st_.settings[cdrb_Tstartsyncmin_]), MaxPauseUs);
+  double t = std::min(CharUs(st_.settings[cdrb_Tstartsyncmin_]), kMaxPauseUs);
   if (st_.settings[cdrb_Tstartsyncmin_] != 0) BusyWait(t);
 }
 
 void KelbusLine::StartFreePause() {
   freePauseUs_ = 0;
   if (st_.settings[cdrb_Tfreemin_] == 0) return;
-  freePauseUs_ = std::min(kFreeCpUs * static_cast<double>(st_.f) * st_.settings[cdrb_Tfreemin_], MaxPauseUs);
+  freePauseUs_ = std::min(kFreeCpUs * static_cast<double>(st_.f) * st_.settings[cdrb_Tfreemin_], kMaxPauseUs);
   FreeWatch().Start();
 }
 
@@ -190,8 +190,8 @@ cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, i
     return cdrd_CommDeviceFault_;
   };
 
-  if (mode == SendWithSync) {
-    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
+  if (mode == kSendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), kMaxPauseUs);
     Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8E2 : kLcr8E1);
     setRts();
     Toolbox37::DlPortWritePortUchar(base + kTHR, kSyncByte);
@@ -206,7 +206,7 @@ cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, i
     if (d + p > 0) BusyWait(d + p);
     Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8N2 : kLcr8N1);
   } else {
-    const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs);
+    const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), kMaxPauseUs);
     if (t > 0) BusyWait(t);
     setRts();
   }
@@ -222,13 +222,13 @@ cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, i
   }
   if (!WaitLineStatus(kLsrIdle)) return fail();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  return TransmOk;
+  return kTransmOk;
 }
 
 cdrd_TransmError KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
   CommLink& comm = Comm();
-  if (mode == SendWithSync) {
-    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
+  if (mode == kSendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), kMaxPauseUs);
     comm.Settings(SettingsText('E'));
     for (int i = 0; i < 2; ++i) {
       comm.Output(std::vector<uint8_t>{kSyncByte});
@@ -237,12 +237,12 @@ cdrd_TransmError KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* b
     }
     comm.Settings(SettingsText('N'));
   } else if (st_.settings[cdrb_Tstartmin_] != 0) {
-    BusyWait(std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs));
+    BusyWait(std::min(CharUs(st_.settings[cdrb_Tstartmin_]), kMaxPauseUs));
   }
   comm.Output(std::vector<uint8_t>(bytes, bytes + count));
   // Returns when the bytes have left the line (not capped).
   BusyWait(CharUs(count));
-  return TransmOk;
+  return kTransmOk;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -291,7 +291,7 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
     } catch (const Toolbox37::Error&) {
       bytes.clear();
     }
-    const int32_t room = RxBufferSize - count;
+    const int32_t room = kRxBufferSize - count;
     const int32_t take = std::min<int32_t>(room, static_cast<int32_t>(bytes.size()));
     if (static_cast<int32_t>(bytes.size()) > take) overflow = true;
     std::copy(bytes.begin(), bytes.begin() + take, buffer.begin() + count);

@@ -28,7 +28,7 @@ KELBUS55_API ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, i
 KELBUS55_API int64_t PollLimitNs(int32_t limit, int32_t ticks);
 
 // Waits longer than this are capped.
-inline constexpr double MaxPauseUs = 54900.0;
+inline constexpr double kMaxPauseUs = 54900.0;
 
 class KELBUS55_API KelbusLine : public LineAccess {
  public:

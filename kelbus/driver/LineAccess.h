@@ -12,14 +12,14 @@
 namespace Kelbus55::detail {
 
 // The receive working buffer: the longest legal block is 257 bytes (a 255-byte message and its CRC16).
-inline constexpr int32_t RxBufferSize = 258;
-using RxBuffer = std::array<uint8_t, RxBufferSize>;
+inline constexpr int32_t kRxBufferSize = 258;
+using RxBuffer = std::array<uint8_t, kRxBufferSize>;
 
 // Send modes: 2 sends two SYNC bytes before the block, any other mode the block alone.
-inline constexpr int32_t SendPlain = 1;
-inline constexpr int32_t SendWithSync = 2;
+inline constexpr int32_t kSendPlain = 1;
+inline constexpr int32_t kSendWithSync = 2;
 // A send or cycle that went through.
-inline constexpr cdrd_TransmError TransmOk = static_cast<cdrd_TransmError>(0);
+inline constexpr cdrd_TransmError kTransmOk = static_cast<cdrd_TransmError>(0);
 
 // Receive status: all bytes, the first byte came but not all ("recv"), no byte at all ("wait").
 enum ReceiveStatus : int32_t { RecvComplete = 0, RecvIncomplete = 1, RecvNoByte = 2 };

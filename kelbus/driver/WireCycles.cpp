@@ -42,7 +42,7 @@ cdrd_TransmError Send(LineAccess& line, int32_t mode, const uint8_t* bytes, int3
 // The pause Tss, then SYNC and the call block.
 cdrd_TransmError SendCallBlock(LineAccess& line, const std::vector<uint8_t>& call) {
   line.WaitStartSync();
-  return Send(line, SendWithSync, call.data(), static_cast<int32_t>(call.size()));
+  return Send(line, kSendWithSync, call.data(), static_cast<int32_t>(call.size()));
 }
 
 // Receives n bytes: 0 when all came, else `none` (no byte came) or `incomplete` (not all).
@@ -53,7 +53,7 @@ cdrd_TransmError Receive(LineAccess& line, int32_t n, RxBuffer& buffer, int32_t&
     case RecvIncomplete: return incomplete;
     case RecvComplete: break;
   }
-  return TransmOk;
+  return kTransmOk;
 }
 
 // The codes of the answer-block step of one kind of cycle.
@@ -71,7 +71,7 @@ cdrd_TransmError CallAndAnswer(LineAccess& line, const SettingValues& s, const s
     return e;
   if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, swErrorNo)) return codes.crc;
   if (buffer[0] == 0) return codes.reject;
-  return TransmOk;
+  return kTransmOk;
 }
 
 }  // namespace
@@ -122,12 +122,12 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
                                          "192302", buffer, received))
     return e;
 
-  if (cdrd_TransmError e = Send(line, SendPlain, bytes.data(), n + 2)) return e;
+  if (cdrd_TransmError e = Send(line, kSendPlain, bytes.data(), n + 2)) return e;
 
   if (cdrd_TransmError e = Receive(line, 1, buffer, received, s[cdrb_Tackmax_], 0, cdrd_M2S_WaitTmO_Acknowledge_,
                                    cdrd_M2S_RecvTmO_Acknowledge_))
     return e;
-  return buffer[0] == kAcknowledge ? TransmOk : cdrd_M2S_NegAck_;
+  return buffer[0] == kAcknowledge ? kTransmOk : cdrd_M2S_NegAck_;
 }
 
 cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& rx,
@@ -146,7 +146,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
   const uint8_t answer = buffer[0];
 
   const uint8_t ack = kAcknowledge;
-  if (cdrd_TransmError e = Send(line, SendPlain, &ack, 1)) return e;
+  if (cdrd_TransmError e = Send(line, kSendPlain, &ack, 1)) return e;
 
   int32_t n = 0;
   if (answer == 1) {
@@ -164,7 +164,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
       line.FinishFreePause();
       return cdrd_S2S_CycleDone_;
     }
-    if (cdrd_TransmError e = Send(line, SendPlain, kAcceptBytes, 2)) return e;
+    if (cdrd_TransmError e = Send(line, kSendPlain, kAcceptBytes, 2)) return e;
   } else {
     n = LengthOfAnswerByte(answer);
   }
@@ -173,7 +173,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
                                    cdrd_S2M_RecvTmO_Message_))
     return e;
   // The message is acknowledged before its CRC16 is checked.
-  if (cdrd_TransmError e = Send(line, SendPlain, &ack, 1)) return e;
+  if (cdrd_TransmError e = Send(line, kSendPlain, &ack, 1)) return e;
 
   if (rx.size() < static_cast<size_t>(n)) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
   std::copy(buffer.begin(), buffer.begin() + n, rx.begin());
@@ -196,7 +196,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
     }
   }
   line.FinishFreePause();
-  return TransmOk;
+  return kTransmOk;
 }
 
 }  // namespace Kelbus55::detail

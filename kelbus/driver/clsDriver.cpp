@@ -126,12 +126,12 @@ struct clsDriver::Impl {
   struct {
     int32_t type = 0;
     int32_t address = 0;
-    cdrd_TransmError error = detail::TransmOk;
+    cdrd_TransmError error = detail::kTransmOk;
     cdre_TransmErrorType errorType = cdre_NoError_;
     std::vector<uint8_t> message;
     int32_t length = 0;
   } last;
-  std::vector<uint8_t> presenceBuffer = std::vector<uint8_t>(detail::RxBufferSize);
+  std::vector<uint8_t> presenceBuffer = std::vector<uint8_t>(detail::kRxBufferSize);
   std::shared_ptr<clsSetup> setupWindow;
 
   void Count(cdra_InfoID id) {

@@ -45,7 +45,7 @@ void CheckSettingId(int32_t id) {
 }
 
 void CheckByteIndex(int32_t index) {
-  if (index < 0 || index >= detail::MsgBufferSize) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
+  if (index < 0 || index >= detail::kMsgBufferSize) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
 }
 
 class DriverBusImpl : public detail::HandlerBus {

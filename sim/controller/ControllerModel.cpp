@@ -12,31 +12,31 @@ namespace ControllerSim {
 
 namespace {
 
-constexpr int32_t HeaderBytes = 10;
+constexpr int32_t kHeaderBytes = 10;
 // Message lengths a slave cannot announce on the bus (answer byte 0 is the reject).
 bool Carriable(size_t dataBytes) {
-  const size_t total = HeaderBytes + dataBytes;
+  const size_t total = kHeaderBytes + dataBytes;
   return total <= 255 && total != 128;
 }
 
-constexpr int32_t MarkerBlockAddress = 0xEF80;
-constexpr int32_t ContainerIDAddress = 0xB002;
-constexpr int32_t TypeAddressA = 0xB024;
-constexpr int32_t TypeAddressB = 0xB070;
-constexpr int32_t ADConverterAddress = 0x0014;
+constexpr int32_t kMarkerBlockAddress = 0xEF80;
+constexpr int32_t kContainerIDAddress = 0xB002;
+constexpr int32_t kTypeAddressA = 0xB024;
+constexpr int32_t kTypeAddressB = 0xB070;
+constexpr int32_t kADConverterAddress = 0x0014;
 // The clock register value a controller starts with.
-constexpr uint8_t ClockControlDefault = 0x02;
+constexpr uint8_t kClockControlDefault = 0x02;
 // With this bit set in the control register, the data register reads the extended RAM.
-constexpr uint8_t ClockRamAccess = 0x10;
+constexpr uint8_t kClockRamAccess = 0x10;
 
 std::vector<uint8_t> Word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
-// Adds an entry to one of the state's records, which keep the latest RecordLimit entries.
+// Adds an entry to one of the state's records, which keep the latest kRecordLimit entries.
 template <class T>
 void Record(std::vector<T>& record, T entry) {
-  KelbusSim::AppendKeepingLatest(record, std::move(entry), ControllerModel::RecordLimit);
+  KelbusSim::AppendKeepingLatest(record, std::move(entry), ControllerModel::kRecordLimit);
 }
 
 }  // namespace
@@ -315,16 +315,16 @@ std::vector<uint8_t>& ControllerModel::Page(int32_t page) {
 uint8_t ControllerModel::ReadByte(int32_t page, int32_t address) const {
   auto it = memory_.find(page);
   const auto cell = [&](int32_t a) -> uint8_t { return it == memory_.end() ? 0 : it->second[a]; };
-  if (page == 0 && address == ClockRamDataRegister)
-    return (cell(ClockControlRegister) & ClockRamAccess) ? clockRam_[clockRamAddress_] : 0xFF;
+  if (page == 0 && address == kClockRamDataRegister)
+    return (cell(kClockControlRegister) & kClockRamAccess) ? clockRam_[clockRamAddress_] : 0xFF;
   return cell(address);
 }
 
 void ControllerModel::WriteByte(int32_t page, int32_t address, uint8_t value) {
   Page(page)[address] = value;
   if (page != 0) return;
-  if (address == ClockRamAddressRegister) clockRamAddress_ = value;
-  if (address == StepMotorAddress) state_.stepMotor = value ^ 0xF0;
+  if (address == kClockRamAddressRegister) clockRamAddress_ = value;
+  if (address == kStepMotorAddress) state_.stepMotor = value ^ 0xF0;
 }
 
 void ControllerModel::Identify(const Identity& identity) {
@@ -347,7 +347,7 @@ void ControllerModel::BadClockRamCrc(bool bad) {
 void ControllerModel::InstallIdentity() {
   const Identity& id = identity_;
   auto& page0 = Page(0);
-  page0[ClockControlRegister] = ClockControlDefault;
+  page0[kClockControlRegister] = kClockControlDefault;
 
   // Marker block: the marker, five filler bytes, the application release and one spare byte; models 3 and 4
   // store it as words with the bytes of each pair swapped.
@@ -358,7 +358,7 @@ void ControllerModel::InstallIdentity() {
   std::copy(id.applicationRelease.begin(), id.applicationRelease.end(), block.begin() + 19);
   if (id.model == 3 || id.model == 4)
     for (size_t j = 0; j < 12; ++j) std::swap(block[2 * j], block[2 * j + 1]);
-  std::copy(block.begin(), block.end(), page0.begin() + MarkerBlockAddress);
+  std::copy(block.begin(), block.end(), page0.begin() + kMarkerBlockAddress);
 
   std::string container = id.containerID;
   container.resize(11, ' ');
@@ -366,8 +366,8 @@ void ControllerModel::InstallIdentity() {
   if (id.model == 4) {
     // Model 4 keeps container ID and type in the clock RAM; memory holds something else.
     const std::string elsewhere = "NOT-IN-RAM!";
-    std::copy(elsewhere.begin(), elsewhere.end(), page0.begin() + ContainerIDAddress);
-    page0[TypeAddressA] = page0[TypeAddressB] = 0xEE;
+    std::copy(elsewhere.begin(), elsewhere.end(), page0.begin() + kContainerIDAddress);
+    page0[kTypeAddressA] = page0[kTypeAddressB] = 0xEE;
     std::vector<uint8_t> ram(16, 0);
     std::copy(container.begin(), container.end(), ram.begin() + 2);
     ram[13] = id.typeA;
@@ -378,11 +378,11 @@ void ControllerModel::InstallIdentity() {
     ram[1] = static_cast<uint8_t>(crc >> 8);
     std::copy(ram.begin(), ram.end(), clockRam_.begin());
   } else {
-    std::copy(container.begin(), container.end(), page0.begin() + ContainerIDAddress);
-    page0[TypeAddressA] = id.typeA;
-    page0[TypeAddressB] = id.typeB;
+    std::copy(container.begin(), container.end(), page0.begin() + kContainerIDAddress);
+    page0[kTypeAddressA] = id.typeA;
+    page0[kTypeAddressB] = id.typeB;
   }
-  page0[ADConverterAddress] = id.adConverterByte;
+  page0[kADConverterAddress] = id.adConverterByte;
   if (id.model >= 3)
     state_.inputs[2] = static_cast<uint16_t>((state_.inputs[2] & ~0x00F0) | (id.hardwareRevision & 0x0F) << 4);
 }

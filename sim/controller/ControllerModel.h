@@ -92,13 +92,13 @@ struct ControllerState {
 class ControllerModel {
  public:
   // Memory type 0 registers of the real-time clock.
-  static constexpr int32_t ClockControlRegister = 0x180A;
-  static constexpr int32_t ClockRamAddressRegister = 0x1850;
-  static constexpr int32_t ClockRamDataRegister = 0x1853;
-  static constexpr int32_t StepMotorAddress = 0x0E00;
+  static constexpr int32_t kClockControlRegister = 0x180A;
+  static constexpr int32_t kClockRamAddressRegister = 0x1850;
+  static constexpr int32_t kClockRamDataRegister = 0x1853;
+  static constexpr int32_t kStepMotorAddress = 0x0E00;
   // The records of the state (RS-485 blocks sent, flash sectors erased, pattern fills) keep the latest entries only,
   // so that a controller that runs for days stays bounded.
-  static constexpr size_t RecordLimit = 1000;
+  static constexpr size_t kRecordLimit = 1000;
 
   // Preset identity of model 2.
   ControllerModel();

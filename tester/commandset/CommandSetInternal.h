@@ -78,10 +78,10 @@ enum TelegramId : int32_t {
 };
 
 // Header bytes of a MessageSystem message; request and reply data start behind them.
-inline constexpr int32_t HeaderBytes = 10;
+inline constexpr int32_t kHeaderBytes = 10;
 
 // Size of the stored multi-byte arrays (memory bytes, RS-485 received bytes).
-inline constexpr int32_t StoreBytes = 113;
+inline constexpr int32_t kStoreBytes = 113;
 
 }  // namespace commandset
 }  // namespace RZ5KTest

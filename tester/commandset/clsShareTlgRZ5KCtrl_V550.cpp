@@ -31,11 +31,11 @@ int32_t Near(double Value_I, const char* Source_I) { return Toolbox37::detail::R
 }  // namespace commandset
 
 namespace {
-using commandset::HeaderBytes;
+using commandset::kHeaderBytes;
 // The handler's output buffer (indices 0..256).
-constexpr int32_t OutputBufferBytes = 257;
+constexpr int32_t kOutputBufferBytes = 257;
 // The longest message the handler frames: its length travels in one header byte.
-constexpr int32_t MessageBytesMax = 255;
+constexpr int32_t kMessageBytesMax = 255;
 }  // namespace
 
 clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t Value_I) {
@@ -93,16 +93,16 @@ int32_t clsShareTlgRZ5KCtrl_V550::Execute(int32_t Telegram_I, const Request& Req
   const auto count = static_cast<int32_t>(Request_I.bytes.size());
   // A request beyond the output buffer fails as its bytes would be written; one that fits the buffer but not the
   // message's length byte fails as the handler would frame it. Both before anything is sent.
-  if (HeaderBytes + count > OutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
-  if (HeaderBytes + count > MessageBytesMax) RaisePlatform(errOverflow, Request_I.source);
+  if (kHeaderBytes + count > kOutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
+  if (kHeaderBytes + count > kMessageBytesMax) RaisePlatform(errOverflow, Request_I.source);
   Telh55::clsHandler& h = *handler_;
   h.MsgTelegram(Telegram_I);
-  h.MsgOutputCount(HeaderBytes + count);
-  h.MsgInputCountExp(ReplyBytes_I >= 0 ? HeaderBytes + ReplyBytes_I : ReplyBytes_I - HeaderBytes);
-  for (int32_t k = 0; k < count; ++k) h.MsgOutput(HeaderBytes + k, Request_I.bytes[k]);
+  h.MsgOutputCount(kHeaderBytes + count);
+  h.MsgInputCountExp(ReplyBytes_I >= 0 ? kHeaderBytes + ReplyBytes_I : ReplyBytes_I - kHeaderBytes);
+  for (int32_t k = 0; k < count; ++k) h.MsgOutput(kHeaderBytes + k, Request_I.bytes[k]);
   return static_cast<int32_t>(h.MsgExecute());
 }
 
-int32_t clsShareTlgRZ5KCtrl_V550::In(int32_t k) const { return handler_->MsgInput(HeaderBytes + k); }
+int32_t clsShareTlgRZ5KCtrl_V550::In(int32_t k) const { return handler_->MsgInput(kHeaderBytes + k); }
 
 }  // namespace RZ5KTest
