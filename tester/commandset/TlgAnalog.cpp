@@ -33,14 +33,14 @@ constexpr int32_t kModel2Entries[] = {
     37005, 37831, 38658, 39480, 40306, 41124, 41946, 42764, 43582, 44400, 45213, 46027, 46841, 47655,
     48464, 49274, 50083, 50888, 51694, 52499, 53300, 54101, 54902, 55703, 56500, 57297, 58094};
 
-int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
+int32_t Millivolts(int32_t raw) { return Near(static_cast<double>(raw * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
 // The raw value in milliohms corrected for 1 GOhm in parallel. Raw 0 or below gives the marker, and so do raw values
 // of 1 GOhm and above, where the correction has no finite positive result; a corrected value beyond the 32-bit range
 // raises the standard overflow error.
-int32_t Resistance(int32_t Raw_I) {
-  if (Raw_I <= 0) return kResistanceOutOfRange;
-  const double denominator = 1.0 / Raw_I - 1.0 / 1000000000.0;
+int32_t Resistance(int32_t raw) {
+  if (raw <= 0) return kResistanceOutOfRange;
+  const double denominator = 1.0 / raw - 1.0 / 1000000000.0;
   if (denominator <= 0) return kResistanceOutOfRange;
   return Near(1.0 / denominator, "Tlg_AnalogInput_Value_");
 }
@@ -113,23 +113,23 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
   }
 }
 
-int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Table_I) const {
-  if (Raw_I < kTableRawMin || Raw_I > kTableRawMax) return kTableOutOfRange;
+int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t raw, bool model2Table) const {
+  if (raw < kTableRawMin || raw > kTableRawMax) return kTableOutOfRange;
 
-  int32_t value = Raw_I;
-  if (Model2Table_I) {
+  int32_t value = raw;
+  if (model2Table) {
     if (configModel_ == 2) {
-      if (configADType_ == 1) value = Raw_I + 13;
+      if (configADType_ == 1) value = raw + 13;
     } else if (configModel_ != 3 && configModel_ != 4) {
       RaiseText("Tlg_AnalogInput_Value_", "Err: 105340");
     }
   }
   // Entry k (1..top) of the table; the search never reads outside 1..top.
-  const int32_t* const entries = Model2Table_I ? kModel2Entries : kModel1Entries;
-  const auto top = static_cast<int32_t>(Model2Table_I ? std::size(kModel2Entries) : std::size(kModel1Entries));
+  const int32_t* const entries = model2Table ? kModel2Entries : kModel1Entries;
+  const auto top = static_cast<int32_t>(model2Table ? std::size(kModel2Entries) : std::size(kModel1Entries));
   auto t = [&](int32_t k) { return entries[k - 1]; };
-  const int32_t span = Model2Table_I ? 500 : 1000;
-  auto degrees = [&](int32_t k) { return Model2Table_I ? 5 * k - 105 : 10 * k - 210; };
+  const int32_t span = model2Table ? 500 : 1000;
+  auto degrees = [&](int32_t k) { return model2Table ? 5 * k - 105 : 10 * k - 210; };
 
   int32_t lo = 1;
   int32_t hi = top;

@@ -20,13 +20,13 @@ using Toolbox37::RaisePlatform;
 
 namespace commandset {
 
-void RaiseText(const char* Source_I, const char* Description_I) { Toolbox37::Raise(Toolbox37::UsageError, Source_I, Description_I); }
+void RaiseText(const char* source, const char* description) { Toolbox37::Raise(Toolbox37::UsageError, source, description); }
 
-void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I) {
-  if (Index_I < 0 || Index_I >= Count_I) RaisePlatform(errSubscriptOutOfRange, Source_I);
+void CheckSubscript(int32_t index, int32_t count, const char* source) {
+  if (index < 0 || index >= count) RaisePlatform(errSubscriptOutOfRange, source);
 }
 
-int32_t Near(double Value_I, const char* Source_I) { return Toolbox37::detail::RoundToLong(Value_I, Source_I); }
+int32_t Near(double value, const char* source) { return Toolbox37::detail::RoundToLong(value, source); }
 
 }  // namespace commandset
 
@@ -38,29 +38,29 @@ constexpr int32_t kOutputBufferBytes = 257;
 constexpr int32_t kMessageBytesMax = 255;
 }  // namespace
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t Value_I) {
-  bytes.push_back(Toolbox37::detail::CheckedByte(Value_I, source));
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t value) {
+  bytes.push_back(Toolbox37::detail::CheckedByte(value, source));
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(int32_t Address_I) {
-  if (Address_I < 0 || Address_I > 65535) RaisePlatform(errOverflow, source);
-  bytes.push_back(static_cast<uint8_t>(Address_I & 255));
-  bytes.push_back(static_cast<uint8_t>(Address_I / 256));
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(int32_t address) {
+  if (address < 0 || address > 65535) RaisePlatform(errOverflow, source);
+  bytes.push_back(static_cast<uint8_t>(address & 255));
+  bytes.push_back(static_cast<uint8_t>(address / 256));
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Bytes(const std::vector<int32_t>& Values_I,
-                                                                            int32_t Count_I) {
-  for (int32_t i = 0; i < Count_I; ++i) {
-    commandset::CheckSubscript(i, static_cast<int32_t>(Values_I.size()), source);
-    Byte(Values_I[i]);
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Bytes(const std::vector<int32_t>& values,
+                                                                            int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    commandset::CheckSubscript(i, static_cast<int32_t>(values.size()), source);
+    Byte(values[i]);
   }
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Text(const std::string& Text_I) {
-  bytes.insert(bytes.end(), Text_I.begin(), Text_I.end());
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Text(const std::string& text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
   return *this;
 }
 

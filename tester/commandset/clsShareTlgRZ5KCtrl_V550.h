@@ -157,7 +157,7 @@ class clsShareTlgRZ5KCtrl_V550 {
   int32_t In(int32_t k) const;
   // The clock RAM read; returns the code of the first telegram that failed (0: all done).
   int32_t ReadClockRam(int32_t StartAddress_I, int32_t ByteCount_I, std::vector<uint8_t>& DataBytes_O);
-  int32_t TableTemperature(int32_t Raw_I, bool Model2Table_I) const;
+  int32_t TableTemperature(int32_t raw, bool model2Table) const;
   std::string DeviceInfoText(int32_t ValueID_I) const;
 
   std::shared_ptr<Telh55::clsHandler> handler_;

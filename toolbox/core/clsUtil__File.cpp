@@ -154,7 +154,7 @@ void ClearReadOnly(const std::string& path) {
     detail::RaiseFileError(errno, path, "CopyFile");
 }
 
-bool ProbeOpen(const std::string& file, int flags, int32_t* ErrorCode_O) {
+bool ProbeOpen(const std::string& file, int flags, int32_t* errorCode) {
   int32_t number = 0;
   int fd = ::open(detail::NativePath(file).c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -164,7 +164,7 @@ bool ProbeOpen(const std::string& file, int flags, int32_t* ErrorCode_O) {
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) number = errPathFileAccess;
     ::close(fd);
   }
-  if (number != 0 && ErrorCode_O) *ErrorCode_O = number;
+  if (number != 0 && errorCode) *errorCode = number;
   return number == 0;
 }
 
