@@ -60,6 +60,10 @@ cdrd_TransmError Receive(LineAccess& line, int32_t n, RxBuffer& buffer, int32_t&
 struct AnswerCodes {
   cdrd_TransmError waitTimeout, receiveTimeout, crc, reject;
 };
+constexpr AnswerCodes kCommandAnswer{cdrd_M2S_WaitTmO_AnswerBlock_, cdrd_M2S_RecvTmO_AnswerBlock_, cdrd_M2S_CRC8_,
+                                     cdrd_M2S_Reject_};
+constexpr AnswerCodes kTokenAnswer{cdrd_S2M_WaitTmO_AnswerBlock_, cdrd_S2M_RecvTmO_AnswerBlock_, cdrd_S2M_CRC8_,
+                                   cdrd_S2M_Reject_};
 
 // The step both cycles start with: SYNC and the call block, then the slave's answer block [answer, CRC8] within
 // `answerMax` CP; its CRC8 is checked when the settings ask; an answer byte 0 is the slave's reject.
@@ -116,10 +120,7 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
 
   RxBuffer buffer{};
   int32_t received = 0;
-  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_],
-                                         {cdrd_M2S_WaitTmO_AnswerBlock_, cdrd_M2S_RecvTmO_AnswerBlock_, cdrd_M2S_CRC8_,
-                                          cdrd_M2S_Reject_},
-                                         "192302", buffer, received))
+  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_], kCommandAnswer, "192302", buffer, received))
     return e;
 
   if (cdrd_TransmError e = Send(line, kSendPlain, bytes.data(), n + 2)) return e;
@@ -138,10 +139,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
 
   RxBuffer buffer{};
   int32_t count = 0;
-  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxTok_],
-                                         {cdrd_S2M_WaitTmO_AnswerBlock_, cdrd_S2M_RecvTmO_AnswerBlock_, cdrd_S2M_CRC8_,
-                                          cdrd_S2M_Reject_},
-                                         "191342", buffer, count))
+  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxTok_], kTokenAnswer, "191342", buffer, count))
     return e;
   const uint8_t answer = buffer[0];
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "toolbox/core/Error.h"
 #include "toolbox/core/Export.h"
 
 QT_BEGIN_NAMESPACE
@@ -73,6 +75,49 @@ TOOLBOX37_API void DiscardWindow(QWidget* window, const QDialog* modalRun);
 // Brings a quasi-modal dialog that lost the activation back to the top, unless it is disabled or blocked by a
 // modal window (EffectivelyEnabled); nothing for nullptr.
 TOOLBOX37_API void KeepOnTop(QWidget* dialog);
+
+// The native window a dialog's window object keeps: made on first need (none without an application), deleted
+// with the object; a modal showing deletes it itself (RunModal), every close discards it (DiscardWindow).
+template <class View>
+class DialogWindow {
+ protected:
+  DialogWindow() = default;
+  ~DialogWindow() {
+    if (view_ && QCoreApplication::instance()) delete view_.data();
+  }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  // The new native window; nullptr without an application.
+  View* MakeView() {
+    if (HaveApplication()) view_ = new View();
+    return view_;
+  }
+  // Shows the window modally: 400 when it is showing modally already; application-modal, above `owner` when
+  // `transient`, centred on `owner` (the screen without one); `beforeRun` runs just before the loop, `close` when the
+  // loop ended without a close.
+  void ShowModal(QWidget* owner, bool transient, const std::function<void()>& beforeRun,
+                 const std::function<void()>& close) {
+    View* v = view_;
+    if (v == modalView_) RaisePlatform(errFormAlreadyDisplayed, "Show_");
+    v->setWindowModality(Qt::ApplicationModal);
+    if (transient) SetTransientOwner(v, owner);
+    PlaceCentred(v, owner);
+    if (beforeRun) beforeRun();
+    RunModal(v, modalView_, [this, v, close] {
+      if (view_ == v) close();
+    });
+  }
+  // Forgets the window of a close and discards it.
+  void DiscardView() {
+    View* v = view_;
+    view_ = nullptr;
+    DiscardWindow(v, modalView_);
+  }
+
+  QPointer<View> view_;
+  QDialog* modalView_ = nullptr;  // the view exec() runs for (RunModal)
+};
 
 // A caller's Windows-1252 text for display: CR LF (and CR CR LF) and lone CRs become line feeds.
 TOOLBOX37_API QString DisplayText(const std::string& text);

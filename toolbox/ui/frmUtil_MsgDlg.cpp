@@ -185,9 +185,7 @@ frmUtil_MsgDlg::frmUtil_MsgDlg() {
   SetTitle("");
 }
 
-frmUtil_MsgDlg::~frmUtil_MsgDlg() {
-  if (view_ && QCoreApplication::instance()) delete view_.data();
-}
+frmUtil_MsgDlg::~frmUtil_MsgDlg() = default;
 
 cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
   static cls_frmUtil_MsgDlg::Responder r;
@@ -197,9 +195,8 @@ cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
 frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
   if (native_) return *native_;
   native_.emplace();
-  if (!ui::HaveApplication()) return *native_;
-  auto* v = new frmUtil_MsgDlgView();
-  view_ = v;
+  frmUtil_MsgDlgView* v = MakeView();
+  if (!v) return *native_;
   connect(v, &frmUtil_MsgDlgView::buttonClicked, this, [this](int k) { Click(k); });
   connect(v, &frmUtil_MsgDlgView::escapePressed, this, [this] { OnEscape(); });
   connect(v, &frmUtil_MsgDlgView::activated, this, [this] { OnActivated(); });
@@ -434,17 +431,9 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
     return;
   }
 
-  // A dialog that is showing modally cannot be shown modally again (its window is already up).
-  if (v == modalView_) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   QWidget* reference = ui::ActiveWindow();
   if (reference == v) reference = nullptr;
-  v->setWindowModality(Qt::ApplicationModal);
-  ui::SetTransientOwner(v, reference);
-  ui::PlaceCentred(v, reference);
-  CountdownStep();
-  ui::RunModal(v, modalView_, [this, v] {
-    if (view_ == v) CloseView();
-  });
+  ShowModal(reference, true, [this] { CountdownStep(); }, [this] { CloseView(); });
 }
 
 void frmUtil_MsgDlg::CountdownStep() {
@@ -505,12 +494,10 @@ void frmUtil_MsgDlg::OnDetails() {
 }
 
 void frmUtil_MsgDlg::CloseView() {
-  frmUtil_MsgDlgView* v = view_;
   ResetDialogState();
   owner_.Release();
   native_.reset();
-  view_ = nullptr;
-  ui::DiscardWindow(v, modalView_);
+  DiscardView();
 }
 
 // ---- the public class -----------------------------------------------------------------------------------

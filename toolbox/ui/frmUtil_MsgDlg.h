@@ -64,7 +64,7 @@ class TOOLBOX37_API frmUtil_MsgDlgView : public QDialog {
   int timeoutShown_ = 0;
 };
 
-class frmUtil_MsgDlg : public QObject {
+class frmUtil_MsgDlg : public QObject, private ui::DialogWindow<frmUtil_MsgDlgView> {
  public:
   frmUtil_MsgDlg();
   ~frmUtil_MsgDlg() override;
@@ -122,8 +122,6 @@ class frmUtil_MsgDlg : public QObject {
   bool quasiModal_ = false;
   ui::DialogOwner owner_;
   ui::MsgDlgConstants constants_;
-  QPointer<frmUtil_MsgDlgView> view_;
-  QDialog* modalView_ = nullptr;  // the view exec() runs for (ui::RunModal)
   int32_t buttonTop_ = 0;
   int32_t clientWidth_ = 0;
 };

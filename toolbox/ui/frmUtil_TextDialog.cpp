@@ -72,9 +72,7 @@ void frmUtil_TextDialogView::reject() { emit closeRequested(); }
 
 // ---- the window object ----------------------------------------------------------------------------------
 
-frmUtil_TextDialog::~frmUtil_TextDialog() {
-  if (view_ && QCoreApplication::instance()) delete view_.data();
-}
+frmUtil_TextDialog::~frmUtil_TextDialog() = default;
 
 cls_frmUtil_TextDialog::Responder& frmUtil_TextDialog::Responder() {
   static cls_frmUtil_TextDialog::Responder r;
@@ -84,9 +82,8 @@ cls_frmUtil_TextDialog::Responder& frmUtil_TextDialog::Responder() {
 frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
   if (native_) return *native_;
   native_.emplace();
-  if (!ui::HaveApplication()) return *native_;
-  auto* v = new frmUtil_TextDialogView();
-  view_ = v;
+  frmUtil_TextDialogView* v = MakeView();
+  if (!v) return *native_;
   connect(v, &frmUtil_TextDialogView::closeClicked, this, [this] { Close(1); });
   // No button is defined for the frame: it counts as the Close button, so that a caller's wait ends.
   connect(v, &frmUtil_TextDialogView::closeRequested, this, [this] { Close(1); });
@@ -191,13 +188,7 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
       v->show();
       return;
     case ucModal_:
-      // A dialog that is showing modally cannot be shown modally again (its window is already up).
-      if (v == modalView_) RaisePlatform(errFormAlreadyDisplayed, "Show_");
-      v->setWindowModality(Qt::ApplicationModal);
-      ui::PlaceCentred(v, nullptr);
-      ui::RunModal(v, modalView_, [this, v] {
-        if (view_ == v) Close(pressed_);
-      });
+      ShowModal(nullptr, false, nullptr, [this] { Close(pressed_); });
       return;
     default:
       v->setWindowModality(Qt::NonModal);
@@ -212,10 +203,8 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
 void frmUtil_TextDialog::Close(int16_t pressed) {
   pressed_ = pressed;
   owner_.Release();
-  frmUtil_TextDialogView* v = view_;
   native_.reset();
-  view_ = nullptr;
-  ui::DiscardWindow(v, modalView_);
+  DiscardView();
 }
 
 // ---- the public class -----------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ class TOOLBOX37_API frmUtil_TextDialogView : public QDialog {
   void reject() override;
 };
 
-class frmUtil_TextDialog : public QObject {
+class frmUtil_TextDialog : public QObject, private ui::DialogWindow<frmUtil_TextDialogView> {
  public:
   frmUtil_TextDialog() = default;
   ~frmUtil_TextDialog() override;
@@ -71,8 +71,6 @@ class frmUtil_TextDialog : public QObject {
   int32_t style_ = ucModeless_;
   ui::DialogOwner owner_;
   std::optional<Native> native_;
-  QPointer<frmUtil_TextDialogView> view_;
-  QDialog* modalView_ = nullptr;  // the view exec() runs for (ui::RunModal)
 };
 
 }  // namespace Toolbox37
