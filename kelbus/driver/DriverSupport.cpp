@@ -25,7 +25,8 @@ int32_t UartBaseOfPort(int32_t comPort) {
 
 void CheckRs485Port(int32_t comPort) {
   if (UartBaseOfPort(comPort) == 0)
-    Toolbox37::Raise(Toolbox37::LibError, kDriverClass, ErrDescription(Toolbox37::detail::ProcedureName(kDriverClass, "ComPort_"), "Invalid COM-port no.!"));
+    Toolbox37::Raise(Toolbox37::LibError, kDriverClass,
+                     ErrDescription(Toolbox37::detail::ProcedureName(kDriverClass, "ComPort_"), "Invalid COM-port no.!"));
 }
 
 std::string ErrDescription(const std::string& procedure, const std::string& description) {

@@ -120,7 +120,8 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
 
   RxBuffer buffer{};
   int32_t received = 0;
-  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_], kCommandAnswer, "192302", buffer, received))
+  if (cdrd_TransmError e =
+          CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_], kCommandAnswer, "192302", buffer, received))
     return e;
 
   if (cdrd_TransmError e = Send(line, kSendPlain, bytes.data(), n + 2)) return e;

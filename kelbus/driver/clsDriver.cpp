@@ -208,7 +208,8 @@ void clsDriver::BaudRate(int32_t value) {
   for (int32_t rate : kBaudRates) valid = valid || rate == value;
   if (!valid)
     Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
-                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "ComPort_"), "Invalid baudrate!"));
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "ComPort_"),
+                                            "Invalid baudrate!"));
   d_->st.baudRate = value;
   d_->st.f = 19200.0f / static_cast<float>(value);
   if (Open_()) d_->line.OpenPort(true);
@@ -235,13 +236,15 @@ void clsDriver::Open_(bool value) {
   }
   if (!d_->initialized)
     Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
-                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"), "Driver not initialized!", ""));
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
+                                            "Driver not initialized!", ""));
   try {
     OwnErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {
     Toolbox37::Raise(
         Toolbox37::LibError, detail::kDriverClass,
-        detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"), "Unable to open COM-port!", e.Description()));
+        detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
+                               "Unable to open COM-port!", e.Description()));
   }
   if (!d_->usesHiResTimer)
     Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
@@ -371,7 +374,8 @@ Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
 
 void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
   if (d_->st.comm && d_->st.comm->PortOpen())
-    Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(detail::kDriverClass, "ComControl_"), "Can't change comm-control when current is open!");
+    Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(detail::kDriverClass, "ComControl_"),
+                     "Can't change comm-control when current is open!");
   d_->st.comm = std::move(control);
 }
 

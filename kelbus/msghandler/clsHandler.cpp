@@ -110,7 +110,8 @@ void clsHandler::Setting(cmhd_MsgSettingsID SettingID_I, const Variant& Value_I)
   if (Toolbox37::CompareVariants(Variant(d_->settings[SettingID_I]), Value_I) != 0) {
     bool confirmed = false;
     SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I, confirmed);
-    if (!confirmed) Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(kClass, "Setting_"), "Event not confirmed!");
+    if (!confirmed)
+      Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(kClass, "Setting_"), "Event not confirmed!");
   }
   d_->settings[SettingID_I] = Value_I.ToLong();
 }
@@ -133,7 +134,9 @@ Variant clsHandler::Initialize(std::shared_ptr<Kelbus55::clsDriver> KelbusDriver
 }
 
 void clsHandler::KelbusDriver_(std::shared_ptr<Kelbus55::clsDriver> value) {
-  if (!d_->initialized) Toolbox37::Raise(Toolbox37::LibError, Toolbox37::detail::MemberSource(kClass, "KelbusDriver_"), "Handler not initialized");
+  if (!d_->initialized)
+    Toolbox37::Raise(Toolbox37::LibError, Toolbox37::detail::MemberSource(kClass, "KelbusDriver_"),
+                     "Handler not initialized");
   d_->driver = std::move(value);
   d_->bus = detail::DriverBus(d_->driver);
 }
