@@ -18,28 +18,28 @@ namespace Toolbox37::portmap {
 namespace {
 
 // A map file line's blanks include tabs and line-end characters.
-std::string Trim(const std::string& s) { return detail::TrimSpaces(s, " \t\r\n"); }
+std::string trim(const std::string& s) { return detail::TrimSpaces(s, " \t\r\n"); }
 
 // The value of key in section [Ports] of the map file; nullopt when the file or the key is missing.
-std::optional<std::string> Lookup(const std::string& key) {
+std::optional<std::string> lookup(const std::string& key) {
   std::ifstream in(MapFile(), std::ios::binary);
   if (!in) return std::nullopt;
   std::string line;
   bool inPorts = false;
   std::optional<std::string> found;
   while (std::getline(in, line)) {
-    line = Trim(line);
+    line = trim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      inPorts = close != std::string::npos && cp1252::EqualsIgnoreCase(Trim(line.substr(1, close - 1)), "Ports");
+      inPorts = close != std::string::npos && cp1252::EqualsIgnoreCase(trim(line.substr(1, close - 1)), "Ports");
       continue;
     }
     if (!inPorts) continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (!cp1252::EqualsIgnoreCase(Trim(line.substr(0, eq)), key)) continue;
-    if (!found) found = Trim(line.substr(eq + 1));  // the first entry of a key counts
+    if (!cp1252::EqualsIgnoreCase(trim(line.substr(0, eq)), key)) continue;
+    if (!found) found = trim(line.substr(eq + 1));  // the first entry of a key counts
   }
   return found;
 }
@@ -87,13 +87,13 @@ std::string DefaultParallelDevice(int port) {
 
 std::string SerialDevice(int port) {
   if (port < 1 || port > MaxSerialPort) return "";
-  if (auto v = Lookup("COM" + std::to_string(port))) return *v;
+  if (auto v = lookup("COM" + std::to_string(port))) return *v;
   return DefaultSerialDevice(port);
 }
 
 std::string ParallelDevice(int port) {
   if (port < 1 || port > MaxParallelPort) return "";
-  if (auto v = Lookup("LPT" + std::to_string(port))) return *v;
+  if (auto v = lookup("LPT" + std::to_string(port))) return *v;
   return DefaultParallelDevice(port);
 }
 

@@ -40,7 +40,7 @@ std::function<void()>& AboutHandler() {
   return h;
 }
 
-detail::PortIODriverActions& DriverActions() {
+detail::PortIODriverActions& driverActions() {
   static detail::PortIODriverActions a;
   return a;
 }
@@ -84,15 +84,15 @@ void ConstructionChecks() {
 }
 
 PortIODriverActions SetPortIODriverActions(PortIODriverActions actions) {
-  return std::exchange(DriverActions(), std::move(actions));
+  return std::exchange(driverActions(), std::move(actions));
 }
 
 void InstallPortIODriver(const std::string& folder) {
-  if (DriverActions().Install) DriverActions().Install(folder);
+  if (driverActions().Install) driverActions().Install(folder);
 }
 
 void RemovePortIODriver() {
-  if (DriverActions().Remove) DriverActions().Remove();
+  if (driverActions().Remove) driverActions().Remove();
 }
 
 }  // namespace detail

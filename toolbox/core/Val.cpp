@@ -13,12 +13,12 @@ namespace Toolbox37 {
 namespace detail {
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int DigitValue(char c, int base) {
   int v = -1;
-  if (IsDigit(c)) v = c - '0';
+  if (isDigit(c)) v = c - '0';
   else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
   else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
   return v < base ? v : -1;
@@ -28,17 +28,17 @@ size_t ScanDecimal(std::string_view s) {
   size_t k = 0;
   if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
   size_t digits = 0;
-  while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+  while (k < s.size() && isDigit(s[k])) ++k, ++digits;
   if (k < s.size() && s[k] == '.') {
     ++k;
-    while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+    while (k < s.size() && isDigit(s[k])) ++k, ++digits;
   }
   if (digits == 0) return 0;
   if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
     size_t e = k + 1;
     if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
     size_t expDigits = 0;
-    while (e < s.size() && IsDigit(s[e])) ++e, ++expDigits;
+    while (e < s.size() && isDigit(s[e])) ++e, ++expDigits;
     if (expDigits > 0) k = e;
   }
   return k;
@@ -48,7 +48,7 @@ namespace {
 
 // True when a number from_chars found out of range is below the smallest double rather than above the largest:
 // the power of ten of its leading non-zero digit (the exponent included) is negative.
-bool BelowTheRange(std::string_view number) {
+bool belowTheRange(std::string_view number) {
   int64_t lead = 0;
   bool found = false, point = false;
   size_t k = 0;
@@ -56,7 +56,7 @@ bool BelowTheRange(std::string_view number) {
     const char c = number[k];
     if (c == '.') {
       point = true;
-    } else if (IsDigit(c)) {
+    } else if (isDigit(c)) {
       if (!found && c != '0') {
         found = true;
         if (point) --lead;
@@ -74,7 +74,7 @@ bool BelowTheRange(std::string_view number) {
     size_t e = k + 1;
     const bool negative = e < number.size() && number[e] == '-';
     if (e < number.size() && (number[e] == '+' || number[e] == '-')) ++e;
-    for (; e < number.size() && IsDigit(number[e]); ++e)
+    for (; e < number.size() && isDigit(number[e]); ++e)
       exponent = std::min<int64_t>(exponent * 10 + (number[e] - '0'), 1000000);
     if (negative) exponent = -exponent;
   }
@@ -89,7 +89,7 @@ std::errc ReadDecimal(std::string_view number, double& out) {
   for (char& c : buf)
     if (c == 'D' || c == 'd') c = 'E';
   const std::errc ec = std::from_chars(buf.data(), buf.data() + buf.size(), out).ec;
-  if (ec == std::errc::result_out_of_range && BelowTheRange(buf)) {
+  if (ec == std::errc::result_out_of_range && belowTheRange(buf)) {
     // Too small to represent: 0, whatever the spelling.
     out = !buf.empty() && buf[0] == '-' ? -0.0 : 0.0;
     return std::errc();

@@ -15,10 +15,10 @@ namespace {
 
 [[noreturn]] void Mismatch() { RaisePlatform(errTypeMismatch, "Variant"); }
 [[noreturn]] void Overflow() { RaisePlatform(errOverflow, "Variant"); }
-[[noreturn]] void NullUse() { RaisePlatform(errInvalidUseOfNull, "Variant"); }
+[[noreturn]] void nullUse() { RaisePlatform(errInvalidUseOfNull, "Variant"); }
 
 // The number a text stands for in a coercion: type mismatch (13) when it is none, overflow (6) when too large.
-double NumberOfText(std::string_view text, std::string_view* decimal = nullptr) {
+double numberOfText(std::string_view text, std::string_view* decimal = nullptr) {
   double d = 0;
   switch (detail::ReadTextNumber(text, d, decimal)) {
     case detail::TextNumber::Ok: return d;
@@ -29,14 +29,14 @@ double NumberOfText(std::string_view text, std::string_view* decimal = nullptr) 
 }
 
 // A number as a date: overflow (6) outside the calendar's years 100 to 9999 (and for NaN).
-Date CheckedDate(double value) {
+Date checkedDate(double value) {
   if (!Date::InCalendar(value)) Overflow();
   return Date(value);
 }
 
 constexpr const char* kSource = "Variant";
 
-std::string ElementTypeName(int32_t t) {
+std::string elementTypeName(int32_t t) {
   switch (t) {
     case vbEmpty: return "Empty";
     case vbNull: return "Null";
@@ -102,8 +102,8 @@ int32_t Variant::VarType() const {
 std::string Variant::TypeName() const {
   if (IsObject()) return ToObject().IsNothing() ? "Nothing" : "Object";
   int32_t t = VarType();
-  if (t & vbArray) return ElementTypeName(t & ~vbArray) + "()";
-  return ElementTypeName(t);
+  if (t & vbArray) return elementTypeName(t & ~vbArray) + "()";
+  return elementTypeName(t);
 }
 
 bool Variant::IsNumericType() const {
@@ -129,7 +129,7 @@ bool Variant::IsDate() const { return std::holds_alternative<Date>(v_); }
 double Variant::ToDouble() const {
   struct V {
     double operator()(const EmptyT&) const { return 0.0; }
-    double operator()(const NullT&) const { NullUse(); }
+    double operator()(const NullT&) const { nullUse(); }
     double operator()(const ErrorT&) const { Mismatch(); }
     double operator()(bool b) const { return b ? -1.0 : 0.0; }
     double operator()(uint8_t x) const { return x; }
@@ -139,7 +139,7 @@ double Variant::ToDouble() const {
     double operator()(double x) const { return x; }
     double operator()(const Currency& c) const { return c.ToDouble(); }
     double operator()(const Date& d) const { return d.Value(); }
-    double operator()(const std::string& s) const { return NumberOfText(s); }
+    double operator()(const std::string& s) const { return numberOfText(s); }
     double operator()(const ObjectRef&) const { Mismatch(); }
     double operator()(const VariantArray&) const { Mismatch(); }
   };
@@ -152,7 +152,7 @@ bool Variant::ToBool() const {
     const std::string t = cp1252::Upper(detail::TrimSpaces(s));
     if (t == "TRUE") return true;
     if (t == "FALSE") return false;
-    return NumberOfText(s) != 0.0;
+    return numberOfText(s) != 0.0;
   }
   if (std::holds_alternative<bool>(v_)) return std::get<bool>(v_);
   return ToDouble() != 0.0;
@@ -173,7 +173,7 @@ Currency Variant::ToCurrency() const {
   if (IsString()) {
     // The decimal digits as written (a hex or octal text is a whole number).
     std::string_view decimal;
-    const double d = NumberOfText(Get<std::string>(), &decimal);
+    const double d = numberOfText(Get<std::string>(), &decimal);
     if (decimal.empty()) return Currency::FromDouble(d);
     Currency c;
     if (!detail::CurrencyFromDecimal(decimal, c)) Overflow();
@@ -191,15 +191,15 @@ Date Variant::ToDate() const {
     if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) >= 3)
       return Date::FromParts(y, mo, d, h, mi, se);
     if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) >= 2) return Date(Date::TimeSerial(h, mi, se));
-    return CheckedDate(NumberOfText(s));
+    return checkedDate(numberOfText(s));
   }
-  return CheckedDate(ToDouble());
+  return checkedDate(ToDouble());
 }
 
 std::string Variant::ToString() const {
   struct V {
     std::string operator()(const EmptyT&) const { return ""; }
-    std::string operator()(const NullT&) const { NullUse(); }
+    std::string operator()(const NullT&) const { nullUse(); }
     std::string operator()(const ErrorT& e) const { return "Error " + std::to_string(e.Code); }
     std::string operator()(bool b) const { return b ? "True" : "False"; }
     std::string operator()(uint8_t x) const { return std::to_string(x); }
