@@ -45,10 +45,10 @@ constexpr int64_t kSpinNs = 200000;
 int32_t RoundToLong(double value) { return Toolbox37::detail::RoundToLong(value, "Kelbus55"); }
 
 // Four decimals, as the stopwatch keeps its microseconds.
-Toolbox37::Currency Micros(double us) { return Toolbox37::Currency::FromDouble(us); }
+Toolbox37::Currency micros(double us) { return Toolbox37::Currency::FromDouble(us); }
 
 // Sleeps to shortly before the stopwatch reaches target, then spins on it.
-void WaitFor(Toolbox37::clsUtil_PrecisionTimer& watch, Toolbox37::Currency target) {
+void waitFor(Toolbox37::clsUtil_PrecisionTimer& watch, Toolbox37::Currency target) {
   double remainingUs = (target - watch.Elapsed()).ToDouble();
   if (remainingUs * 1000.0 > kSpinNs) Clock().SleepNs(static_cast<int64_t>(remainingUs * 1000.0) - kSpinNs);
   while (watch.Elapsed() < target) {
@@ -96,7 +96,7 @@ double KelbusLine::CharUs(double cp) const { return kCpUs * static_cast<double>(
 void KelbusLine::BusyWait(double us) {
   auto& watch = WaitWatch();
   watch.Start();
-  WaitFor(watch, Micros(us));
+  waitFor(watch, micros(us));
 }
 
 std::string KelbusLine::SettingsText(char parity) const {
@@ -150,7 +150,7 @@ void KelbusLine::StartFreePause() {
 
 void KelbusLine::FinishFreePause() {
   if (freePauseUs_ <= 0) return;
-  WaitFor(FreeWatch(), Micros(freePauseUs_));
+  waitFor(FreeWatch(), micros(freePauseUs_));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -19,17 +19,17 @@ Toolbox37::clsUtil__Math& Math() { return Toolbox37::detail::Internal<Toolbox37:
 
 uint8_t ToByte(int64_t value) { return Toolbox37::detail::CheckedByte(value, kSource); }
 
-bool IsTrue(int32_t setting) { return setting != 0; }
+bool isTrue(int32_t setting) { return setting != 0; }
 
 
 // The answer block [A, CRC8(A)] is intact.
-bool AnswerCrcOk(const SettingValues& s, const RxBuffer& buffer, const char* swErrorNo) {
+bool answerCrcOk(const SettingValues& s, const RxBuffer& buffer, const char* swErrorNo) {
   std::vector<uint8_t> a{buffer[0]};
   return KelbusCrc8(s[cdrb_CRCScheme_], a, 1, swErrorNo) == buffer[1];
 }
 
 // The call block [address, length, CRC8].
-std::vector<uint8_t> CallBlock(const SettingValues& s, uint8_t address, uint8_t length, const char* swErrorNo) {
+std::vector<uint8_t> callBlock(const SettingValues& s, uint8_t address, uint8_t length, const char* swErrorNo) {
   std::vector<uint8_t> call{address, length, 0};
   call[2] = KelbusCrc8(s[cdrb_CRCScheme_], call, 2, swErrorNo);
   return call;
@@ -40,7 +40,7 @@ cdrd_TransmError Send(LineAccess& line, int32_t mode, const uint8_t* bytes, int3
 }
 
 // The pause Tss, then SYNC and the call block.
-cdrd_TransmError SendCallBlock(LineAccess& line, const std::vector<uint8_t>& call) {
+cdrd_TransmError sendCallBlock(LineAccess& line, const std::vector<uint8_t>& call) {
   line.WaitStartSync();
   return Send(line, kSendWithSync, call.data(), static_cast<int32_t>(call.size()));
 }
@@ -67,13 +67,13 @@ constexpr AnswerCodes kTokenAnswer{cdrd_S2M_WaitTmO_AnswerBlock_, cdrd_S2M_RecvT
 
 // The step both cycles start with: SYNC and the call block, then the slave's answer block [answer, CRC8] within
 // `answerMax` CP; its CRC8 is checked when the settings ask; an answer byte 0 is the slave's reject.
-cdrd_TransmError CallAndAnswer(LineAccess& line, const SettingValues& s, const std::vector<uint8_t>& call,
+cdrd_TransmError callAndAnswer(LineAccess& line, const SettingValues& s, const std::vector<uint8_t>& call,
                                int32_t answerMax, const AnswerCodes& codes, const char* swErrorNo, RxBuffer& buffer,
                                int32_t& count) {
-  if (cdrd_TransmError e = SendCallBlock(line, call)) return e;
+  if (cdrd_TransmError e = sendCallBlock(line, call)) return e;
   if (cdrd_TransmError e = Receive(line, 2, buffer, count, answerMax, 0, codes.waitTimeout, codes.receiveTimeout))
     return e;
-  if (IsTrue(s[cdrb_CheckCRC_]) && !AnswerCrcOk(s, buffer, swErrorNo)) return codes.crc;
+  if (isTrue(s[cdrb_CheckCRC_]) && !answerCrcOk(s, buffer, swErrorNo)) return codes.crc;
   if (buffer[0] == 0) return codes.reject;
   return kTransmOk;
 }
@@ -111,7 +111,7 @@ int32_t LengthOfAnswerByte(uint8_t answer) { return (answer % 2 == 1) ? (answer 
 cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32_t slave, std::vector<uint8_t>& bytes,
                                  int32_t n) {
   line.FlushInput();
-  const std::vector<uint8_t> call = CallBlock(s, AddressByte(slave, true), LengthByte(n), "191721");
+  const std::vector<uint8_t> call = callBlock(s, AddressByte(slave, true), LengthByte(n), "191721");
 
   int32_t crc16 = Math().CRC16Fast(bytes, n);
   if (bytes.size() < static_cast<size_t>(n) + 2) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kSource);
@@ -121,7 +121,7 @@ cdrd_TransmError RunCommandCycle(LineAccess& line, const SettingValues& s, int32
   RxBuffer buffer{};
   int32_t received = 0;
   if (cdrd_TransmError e =
-          CallAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_], kCommandAnswer, "192302", buffer, received))
+          callAndAnswer(line, s, call, s[cdrb_TanswermaxCmd_], kCommandAnswer, "192302", buffer, received))
     return e;
 
   if (cdrd_TransmError e = Send(line, kSendPlain, bytes.data(), n + 2)) return e;
@@ -136,11 +136,11 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
                                int32_t& received) {
   received = 0;
   line.FlushInput();
-  const std::vector<uint8_t> call = CallBlock(s, AddressByte(slave, false), 0, "190901");
+  const std::vector<uint8_t> call = callBlock(s, AddressByte(slave, false), 0, "190901");
 
   RxBuffer buffer{};
   int32_t count = 0;
-  if (cdrd_TransmError e = CallAndAnswer(line, s, call, s[cdrb_TanswermaxTok_], kTokenAnswer, "191342", buffer, count))
+  if (cdrd_TransmError e = callAndAnswer(line, s, call, s[cdrb_TanswermaxTok_], kTokenAnswer, "191342", buffer, count))
     return e;
   const uint8_t answer = buffer[0];
 
@@ -186,7 +186,7 @@ cdrd_TransmError RunTokenCycle(LineAccess& line, const SettingValues& s, int32_t
   }
 
   line.StartFreePause();
-  if (IsTrue(s[cdrb_CheckCRC_])) {
+  if (isTrue(s[cdrb_CheckCRC_])) {
     std::vector<uint8_t> message(buffer.begin(), buffer.begin() + n);
     if (Math().CRC16Fast(message, n) != buffer[n] * 256 + buffer[n + 1]) {
       line.FinishFreePause();

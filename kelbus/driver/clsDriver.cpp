@@ -80,7 +80,7 @@ constexpr int32_t kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 3
 // The link is outside code (a serial control, a simulated peer): an exception of another type that it lets out
 // becomes the driver's own error, so no foreign exception leaves the library.
 template <class F>
-auto OwnErrors(F&& call) -> decltype(call()) {
+auto ownErrors(F&& call) -> decltype(call()) {
   try {
     return call();
   } catch (const Toolbox37::Error&) {
@@ -92,7 +92,7 @@ auto OwnErrors(F&& call) -> decltype(call()) {
   }
 }
 
-void CheckSettingId(int32_t id) {
+void checkSettingId(int32_t id) {
   if (id < cdrb_SettingID_First_ || id > cdrb_SettingID_Last_)
     Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, detail::kDriverClass);
 }
@@ -231,7 +231,7 @@ int32_t clsDriver::ComPort() const { return d_->st.comPort; }
 
 void clsDriver::Open_(bool value) {
   if (!value) {
-    OwnErrors([&] { d_->line.OpenPort(false); });
+    ownErrors([&] { d_->line.OpenPort(false); });
     return;
   }
   if (!d_->initialized)
@@ -239,7 +239,7 @@ void clsDriver::Open_(bool value) {
                      detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
                                             "Driver not initialized!", ""));
   try {
-    OwnErrors([&] { d_->line.OpenPort(true); });
+    ownErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {
     Toolbox37::Raise(
         Toolbox37::LibError, detail::kDriverClass,
@@ -248,7 +248,7 @@ void clsDriver::Open_(bool value) {
   }
   if (!d_->usesHiResTimer)
     Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
-  OwnErrors([&] { d_->Calibrate(); });
+  ownErrors([&] { d_->Calibrate(); });
 }
 
 bool clsDriver::Open_() const { return d_->st.comm ? d_->st.comm->PortOpen() : false; }
@@ -273,12 +273,12 @@ Variant clsDriver::Initialize() {
 }
 
 int32_t clsDriver::Setting(cdrb_SettingID SettingID_I) const {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   return d_->st.settings[SettingID_I];
 }
 
 void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   // Compared with the stored number: a comparison with Null is never true; a text must be a number.
   if (Value_I.IsNull()) return;
   if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, detail::kDriverClass);
@@ -291,7 +291,7 @@ void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
 // Transmissions
 
 cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32_t NofTxBytes_I) {
-  const cdrd_TransmError e = OwnErrors([&] {
+  const cdrd_TransmError e = ownErrors([&] {
     return detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
   });
   cdra_InfoID outcome = cdra_Transm_CommandErrorCount_;
@@ -301,7 +301,7 @@ cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32
 }
 
 cdrd_TransmError clsDriver::TransmToken(std::vector<uint8_t>& RxBytes_O, int32_t& NofRxBytes_O) {
-  const cdrd_TransmError e = OwnErrors([&] {
+  const cdrd_TransmError e = ownErrors([&] {
     return detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
   });
   cdra_InfoID outcome = cdra_Transm_TokenErrorCount_;

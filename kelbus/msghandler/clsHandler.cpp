@@ -39,12 +39,12 @@ constexpr Kelbus55::detail::SettingsLoadTexts kLoadTexts{
     "clsHandler - zLoadsettings", "SettingRequested-event - No value returned!",
     "Error - Loading MessageHandler Settings", "Continueing with current value."};
 
-void CheckSettingId(int32_t id) {
+void checkSettingId(int32_t id) {
   if (id < cmhd_MsgSettingsID_First_ || id > cmhd_MsgSettingsID_Last_)
     Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
 }
 
-void CheckByteIndex(int32_t index) {
+void checkByteIndex(int32_t index) {
   if (index < 0 || index >= detail::kMsgBufferSize) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
 }
 
@@ -101,12 +101,12 @@ clsHandler::~clsHandler() {
 // Settings and binding
 
 int32_t clsHandler::Setting(cmhd_MsgSettingsID SettingID_I) const {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   return d_->settings[SettingID_I];
 }
 
 void clsHandler::Setting(cmhd_MsgSettingsID SettingID_I, const Variant& Value_I) {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   if (Toolbox37::CompareVariants(Variant(d_->settings[SettingID_I]), Value_I) != 0) {
     bool confirmed = false;
     SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I, confirmed);
@@ -182,18 +182,18 @@ void clsHandler::MsgProtocol(cmhe_MsgProtocol value) { d_->protocol = value; }
 cmhe_MsgProtocol clsHandler::MsgProtocol() const { return d_->protocol; }
 
 void clsHandler::MsgOutput(int32_t ByteIdx_I, int32_t value) {
-  CheckByteIndex(ByteIdx_I);
+  checkByteIndex(ByteIdx_I);
   Toolbox37::detail::CheckedByte(value, kClass);
   d_->out[ByteIdx_I] = static_cast<uint8_t>(value);
 }
 
 int32_t clsHandler::MsgOutput(int32_t ByteIdx_I) const {
-  CheckByteIndex(ByteIdx_I);
+  checkByteIndex(ByteIdx_I);
   return d_->out[ByteIdx_I];
 }
 
 int32_t clsHandler::MsgInput(int32_t ByteIdx_I) const {
-  CheckByteIndex(ByteIdx_I);
+  checkByteIndex(ByteIdx_I);
   return d_->in[ByteIdx_I];
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kHeaderBytes = 10;
 // Message lengths a slave cannot announce on the bus (answer byte 0 is the reject).
-bool Carriable(size_t dataBytes) {
+bool carriable(size_t dataBytes) {
   const size_t total = kHeaderBytes + dataBytes;
   return total <= 255 && total != 128;
 }
@@ -29,9 +29,9 @@ constexpr uint8_t kClockControlDefault = 0x02;
 // With this bit set in the control register, the data register reads the extended RAM.
 constexpr uint8_t kClockRamAccess = 0x10;
 
-std::vector<uint8_t> Word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
+std::vector<uint8_t> word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
 
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
 // Adds an entry to one of the state's records, which keep the latest kRecordLimit entries.
 template <class T>
@@ -149,7 +149,7 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
     return std::nullopt;
   }
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
-  if (reply && !Carriable(reply->size())) return std::nullopt;
+  if (reply && !carriable(reply->size())) return std::nullopt;
   return reply;
 }
 
@@ -165,7 +165,7 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       s.baudCode = d[0];
       break;
     case 0x0102:
-      r = Word(s.bootCounter);
+      r = word(s.bootCounter);
       break;
     case 0x0103:
       s.bootCounter = 0;
@@ -177,8 +177,8 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       s.batteryControl = d[0];
       break;
     case 0x0106:
-      r = Word(s.batteryRaw1);
-      Append(r, Word(s.batteryRaw2));
+      r = word(s.batteryRaw1);
+      append(r, word(s.batteryRaw2));
       r.push_back(s.batteryStatus);
       break;
     case 0x0108:
@@ -233,7 +233,7 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       break;
     case 0x0121:
       r.push_back(static_cast<uint8_t>(s.rs485Received.size()));
-      Append(r, s.rs485Received);
+      append(r, s.rs485Received);
       break;
     case 0x0502:
       Record(s.flashErased, std::array<uint8_t, 2>{d[0], d[1]});
@@ -259,14 +259,14 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
 ControllerModel::Reply ControllerModel::DigitalInputs(const std::vector<uint8_t>&) {
   if (inputsHook_) inputsHook_(state_);
   std::vector<uint8_t> r;
-  for (uint16_t w : state_.inputs) Append(r, Word(w));
+  for (uint16_t w : state_.inputs) append(r, word(w));
   return r;
 }
 
 ControllerModel::Reply ControllerModel::AnalogG2(const std::vector<uint8_t>&) {
   if (identity_.model != 1 && identity_.model != 2) return std::nullopt;
   std::vector<uint8_t> r;
-  for (int ch = 0; ch < 25; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  for (int ch = 0; ch < 25; ++ch) append(r, word(static_cast<uint32_t>(state_.analog[ch])));
   r.push_back(static_cast<uint8_t>(state_.analog[25]));
   return r;
 }
@@ -275,11 +275,11 @@ ControllerModel::Reply ControllerModel::AnalogG3(const std::vector<uint8_t>& d) 
   if (identity_.model < 3) return std::nullopt;
   state_.ntcMode = d[0];
   std::vector<uint8_t> r;
-  for (int ch = 0; ch < 22; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  for (int ch = 0; ch < 22; ++ch) append(r, word(static_cast<uint32_t>(state_.analog[ch])));
   for (int ch = 22; ch < 26; ++ch) {
     const auto v = static_cast<uint32_t>(state_.analog[ch]);
-    Append(r, Word(v & 0xFFFF));
-    Append(r, Word(v >> 16));
+    append(r, word(v & 0xFFFF));
+    append(r, word(v >> 16));
   }
   return r;
 }
@@ -389,7 +389,7 @@ void ControllerModel::InstallIdentity() {
 
 void ControllerModel::Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times,
                                int32_t skip) {
-  if (reply && !Carriable(reply->size()))
+  if (reply && !carriable(reply->size()))
     throw std::invalid_argument("override reply of " + std::to_string(reply->size()) +
                                 " data bytes: header and data must be 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::mutex> lock(mutex_);

@@ -33,7 +33,7 @@ constexpr int32_t kModel2Entries[] = {
     37005, 37831, 38658, 39480, 40306, 41124, 41946, 42764, 43582, 44400, 45213, 46027, 46841, 47655,
     48464, 49274, 50083, 50888, 51694, 52499, 53300, 54101, 54902, 55703, 56500, 57297, 58094};
 
-int32_t Millivolts(int32_t raw) { return Near(static_cast<double>(raw * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
+int32_t millivolts(int32_t raw) { return Near(static_cast<double>(raw * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
 // The raw value in milliohms corrected for 1 GOhm in parallel. Raw 0 or below gives the marker, and so do raw values
 // of 1 GOhm and above, where the correction has no finite positive result; a corrected value beyond the 32-bit range
@@ -81,11 +81,11 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
       case 0:
         return raw;
       case 2:
-        return Millivolts(raw);
+        return millivolts(raw);
       case 4:
         if (ValueID_I != 9) RaiseText(Src, "Err: 154445");
-        if (configModel_ == 2) return Near(Millivolts(raw) / 4.0, Src);
-        if (configModel_ == 3 || configModel_ == 4) return Near(Millivolts(raw) / 3.0, Src);
+        if (configModel_ == 2) return Near(millivolts(raw) / 4.0, Src);
+        if (configModel_ == 3 || configModel_ == 4) return Near(millivolts(raw) / 3.0, Src);
         return kOutOfModel;
       default:
         RaiseText(Src, "Err: 154446");

@@ -39,12 +39,12 @@ constexpr std::string_view kHardwareCodes[] = {"0528", "0532", "0534", "0535", "
                                               "0546", "0549", "0602", "0603", "0609", "0612",
                                               "0707", "0708", "0709", "0710", "0714", "0715"};
 
-std::string Bcd(const std::vector<uint8_t>& Bytes_I) {
+std::string bcd(const std::vector<uint8_t>& Bytes_I) {
   return Conv().BCDArrayToString(Variant::FromBytes(Bytes_I));
 }
 
 // Container ID characters: a code below 32 or above 128 shows as "?".
-std::string IDText(const std::vector<uint8_t>& Bytes_I, size_t From_I, size_t Count_I) {
+std::string idText(const std::vector<uint8_t>& Bytes_I, size_t From_I, size_t Count_I) {
   std::string s;
   for (size_t i = From_I; i < From_I + Count_I; ++i) {
     const uint8_t c = Bytes_I[i];
@@ -65,11 +65,11 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
   for (int32_t k = 0; k < 12; ++k) reply[k] = static_cast<uint8_t>(In(k));
 
   item0_ = reply[4];
-  item1_ = Bcd({reply.begin(), reply.begin() + 4});
+  item1_ = bcd({reply.begin(), reply.begin() + 4});
   std::string forcedID;
   std::string forcedRevision;
   GetDevelopmentModeValues.Raise(forcedID, forcedRevision);
-  item2_ = !forcedID.empty() ? forcedID : Bcd({reply.begin() + 5, reply.begin() + 9});
+  item2_ = !forcedID.empty() ? forcedID : bcd({reply.begin() + 5, reply.begin() + 9});
 
   if (shortReply) {
     const std::string release = item1_.substr(0, 6);
@@ -93,7 +93,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
     item13_ = !Tlg_DigitalInput_Value_G3_(3);
     item14_ = item12_ && Tlg_DigitalInput_Value_G3_(3);
     detectedModel_ = item6_ == 0 ? 3 : item6_ == 1 ? 4 : 5;
-    item3_ = Bcd({reply[10], reply[9], reply[11]});
+    item3_ = bcd({reply[10], reply[9], reply[11]});
   }
 
   if (Flags_I & kOptApplicationRelease) {
@@ -105,7 +105,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
     if (detectedModel_ == 3 || detectedModel_ == 4)
       for (int32_t j = 0; j < kMarkerBlockBytes / 2; ++j) std::swap(block[2 * j], block[2 * j + 1]);
     if (std::string_view(reinterpret_cast<const char*>(block.data()), kMarker.size()) == kMarker)
-      item4_ = Bcd({block.begin() + 19, block.begin() + 23});
+      item4_ = bcd({block.begin() + 19, block.begin() + 23});
     else
       item4_.clear();
   }
@@ -129,9 +129,9 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
       if (result != 0) return result;
       std::vector<uint8_t> id(kContainerIDBytes);
       for (int32_t i = 0; i < kContainerIDBytes; ++i) id[i] = static_cast<uint8_t>(memoBytes_[i]);
-      item9_ = IDText(id, 0, kContainerIDBytes);
+      item9_ = idText(id, 0, kContainerIDBytes);
     } else {
-      item9_ = goodBlock ? IDText(clockRam, 2, kContainerIDBytes) : DataError;
+      item9_ = goodBlock ? idText(clockRam, 2, kContainerIDBytes) : DataError;
     }
   }
 

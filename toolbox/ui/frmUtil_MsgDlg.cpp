@@ -31,7 +31,7 @@ struct StdSet {
   std::vector<std::string> captions;
   int16_t cancel;
 };
-const StdSet* StandardSet(int32_t set) {
+const StdSet* standardSet(int32_t set) {
   static const StdSet sets[] = {
       {{"&OK"}, 0},
       {{"&OK", "&Cancel"}, 2},
@@ -47,7 +47,7 @@ const StdSet* StandardSet(int32_t set) {
 }
 
 // The built-in picture of an icon code.
-int PictureIndex(int64_t code) {
+int pictureIndex(int64_t code) {
   switch (code) {
     case ucIconCritical_: return 1;
     case ucIconQuestion_: return 2;
@@ -63,7 +63,7 @@ int PictureIndex(int64_t code) {
   }
 }
 
-void IllegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
+void illegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
 
 QRect Design(const ui::MsgDlgBox& b) { return ui::PixelRect(b.Left, b.Top, b.Width, b.Height); }
 
@@ -241,10 +241,10 @@ void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Butto
   const bool missing = Button1_I.IsMissing();
   if (!missing && (Button1_I.VarType() & 8) == 0) {
     // A standard set: numbers, Empty, Null (and arrays of numbers, which are no set code either).
-    if (Button1_I.IsNull() || Button1_I.IsArray()) IllegalButtons();
+    if (Button1_I.IsNull() || Button1_I.IsArray()) illegalButtons();
     int32_t code = Button1_I.IsEmpty() ? 0 : Button1_I.ToLong();
-    const StdSet* set = StandardSet(code & 15);
-    if (!set) IllegalButtons();
+    const StdSet* set = standardSet(code & 15);
+    if (!set) illegalButtons();
     for (size_t k = 0; k < set->captions.size(); ++k) SetCaption(static_cast<int>(k) + 1, set->captions[k]);
     count_ = static_cast<int16_t>(set->captions.size());
     if (set->cancel != 0) cancel_ = set->cancel;
@@ -311,8 +311,8 @@ bool frmUtil_MsgDlg::Picture(QPixmap& out) const {
     if (!out.load(cp1252::ToQString(icon_.Get<std::string>()))) out = builtIn(0);
     return true;
   }
-  if (icon_.IsString()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(number)));
-  else if (icon_.IsNumericType()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(icon_.ToDouble())));
+  if (icon_.IsString()) index = pictureIndex(static_cast<int64_t>(std::nearbyint(number)));
+  else if (icon_.IsNumericType()) index = pictureIndex(static_cast<int64_t>(std::nearbyint(icon_.ToDouble())));
   out = builtIn(index);
   return true;
 }
