@@ -66,6 +66,8 @@ bool CurrencyFromDecimal(std::string_view number, Currency& out) {
 
 }  // namespace detail
 
+void Currency::RaiseOverflow() { RaisePlatform(errOverflow, "Currency"); }
+
 Currency Currency::FromDouble(double value) {
   if (!std::isfinite(value)) RaisePlatform(errOverflow, "Currency");
   // The shortest decimal text that reads back the same double, rounded as written.

@@ -15,8 +15,12 @@ class TOOLBOX37_API Currency {
   static constexpr int64_t Scale = 10000;
 
   constexpr Currency() = default;
-  // The value given as whole units.
-  static constexpr Currency FromUnits(int64_t units) { return FromRaw(units * Scale); }
+  // The value given as whole units, exact; overflow error (6) outside the range.
+  static constexpr Currency FromUnits(int64_t units) {
+    int64_t raw = 0;
+    if (__builtin_mul_overflow(units, Scale, &raw)) RaiseOverflow();
+    return FromRaw(raw);
+  }
   // The raw scaled integer, bit for bit (a counter reading of N counts is FromRaw(N)).
   static constexpr Currency FromRaw(int64_t raw) {
     Currency c;
@@ -47,6 +51,7 @@ class TOOLBOX37_API Currency {
   static constexpr int64_t MinRaw = INT64_MIN;
 
  private:
+  [[noreturn]] static void RaiseOverflow();
   int64_t raw_ = 0;
 };
 

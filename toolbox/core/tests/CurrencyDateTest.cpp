@@ -84,6 +84,11 @@ TEST(Currency, ConversionsRoundTheWrittenDecimalDigits) {
   EXPECT_EQ(Variant(std::string(" 2.5D-4 ")).ToCurrency().Raw(), 2);
   EXPECT_EQ(Variant(std::string("&HFF")).ToCurrency().Raw(), 2550000);
   EXPECT_EQ(ErrorNumberOf([] { Variant(std::string("1.5x")).ToCurrency(); }), errTypeMismatch);
+  // Whole units: exact up to the range, overflow beyond it.
+  EXPECT_EQ(Currency::FromUnits(922337203685477).Raw(), 9223372036854770000);
+  EXPECT_EQ(Currency::FromUnits(-922337203685477).Raw(), -9223372036854770000);
+  EXPECT_EQ(ErrorNumberOf([] { Currency::FromUnits(922337203685478); }), errOverflow);
+  EXPECT_EQ(ErrorNumberOf([] { Currency::FromUnits(INT64_MIN / 2); }), errOverflow);
 }
 
 TEST(Currency, ProductUses128BitsAndRoundsHalfToEven) {
