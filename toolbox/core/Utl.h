@@ -113,11 +113,11 @@ enum conStdColors : int32_t {
 
 #define TOOLBOX37_UTL_PROPERTY(Name, Class)                \
  public:                                                   \
-  std::shared_ptr<Class> Name() const { return m_##Name; } \
-  void Name(std::shared_ptr<Class> value) { m_##Name = std::move(value); } \
+  std::shared_ptr<Class> Name() const { return Name##_; } \
+  void Name(std::shared_ptr<Class> value) { Name##_ = std::move(value); } \
                                                            \
  private:                                                  \
-  std::shared_ptr<Class> m_##Name;
+  std::shared_ptr<Class> Name##_;
 
 class TOOLBOX37_API Utl {
  public:
