@@ -7,7 +7,7 @@
 
 #include "tester/engine/detail/ParameterEntry.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Val.h"
 
 namespace {

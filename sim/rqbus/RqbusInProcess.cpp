@@ -23,7 +23,7 @@ InProcessPort::InProcessPort(SlaveSim& slave) : slave_(slave) {
 InProcessPort::~InProcessPort() { slave_.SetEmitter(nullptr); }
 
 void InProcessPort::CheckOpen() const {
-  if (!open_) Toolbox37::RaisePlatform(Toolbox37::errCommDeviceNotOpen, "InProcessPort");
+  if (!open_) Toolbox37::RaisePlatform(Toolbox37::comNoOpen, "InProcessPort");
 }
 
 void InProcessPort::CommPort(int32_t value) { port_ = Toolbox37::Variant(value).ToInteger(); }

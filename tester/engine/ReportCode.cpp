@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 
 namespace RZ5KTest {
 namespace {

@@ -9,7 +9,7 @@
 #include "tester/engine/cls_TestLog.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__String.h"
 

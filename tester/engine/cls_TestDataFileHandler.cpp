@@ -11,7 +11,7 @@
 #include "tester/engine/detail/ParameterEntry.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/clsUtil__Conv.h"

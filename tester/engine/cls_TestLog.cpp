@@ -5,7 +5,7 @@
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterTime.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 
 namespace RZ5KTest {
 namespace {

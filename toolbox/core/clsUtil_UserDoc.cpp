@@ -7,7 +7,7 @@
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Sound.h"

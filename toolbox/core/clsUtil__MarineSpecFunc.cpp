@@ -1,7 +1,7 @@
 #include "toolbox/core/clsUtil__MarineSpecFunc.h"
 
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 
 namespace Toolbox37 {
 

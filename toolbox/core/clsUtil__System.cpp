@@ -27,7 +27,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Registry.h"
 #include "toolbox/core/clsUtil__Sound.h"

@@ -8,7 +8,7 @@
 
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/core/clsUtil__System.h"
 

@@ -4,7 +4,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__String.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/clsUtil__Controls.h"

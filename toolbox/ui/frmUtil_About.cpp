@@ -19,7 +19,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/LibState.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__Appl.h"

@@ -161,7 +161,7 @@ TEST_F(PortZ15OnPty, Rs232RoundTrip) {
   EXPECT_EQ(m.InBufferCount(), 0);
   m.PortOpen(false);
   EXPECT_TRUE(m.InputData().IsEmpty());  // never raises
-  EXPECT_TRUE(Raises([&] { m.InBufferCount(); }, Toolbox37::errCommDeviceNotOpen));
+  EXPECT_TRUE(Raises([&] { m.InBufferCount(); }, Toolbox37::comNoOpen));
 }
 
 TEST_F(PortZ15OnPty, CommEventOnlyDuringOnComm) {

@@ -1,6 +1,6 @@
 #include "tester/engine/detail/ParameterEntry.h"
 
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 
 namespace RZ5KTest::detail {
 
