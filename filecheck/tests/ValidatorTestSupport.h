@@ -73,7 +73,9 @@ class ValidatorTest : public ::testing::Test {
 
  private:
   QTemporaryDir dir_;
-  std::shared_ptr<Toolbox37::VirtualTimeSource> clock_ = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
+  std::shared_ptr<Toolbox37::VirtualTimeSource> clock_ =
+      // not at 0: a performance counter that reads 0 counts as missing
+      std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000);
   Toolbox37::ScopedClock scopedClock_{clock_};
   Toolbox37::sound::ScopedSink scopedSink_{sink};
   Toolbox37::hooks::MsgBoxHandler oldBox_;
