@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filecheck/JWV_0001.h"
+#include "filecheck/Version.h"
+#include "filecheck/frm__Main.h"
+#include "filecheck/tests/ValidatorTestSupport.h"
+#include "toolbox/core/AppObject.h"
+#include "toolbox/ui/Twips.h"
+
+namespace Chk15_01 {
+namespace {
+
+template <class T = QWidget>
+T* Control(QDialog* window, const char* name) {
+  T* control = window ? window->findChild<T*>(name) : nullptr;
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
+const char* const kBoxes[] = {"txtDescription", "txtApprovedBy", "txtComments", "txtCompatibleAppName",
+                              "txtCompatibleAppVersions"};
+const char* const kMarks[] = {"lblDescriptionChng", "lblApprovedByChng", "lblCommentsChng", "lblCompAppNameChng",
+                              "lblCompAppVerChng"};
+
+class WindowTest : public testsupport::ValidatorTest {
+ protected:
+  void SetUp() override {
+    ValidatorTest::SetUp();
+    oldResponder_ = frm__Main::SetResponder(nullptr);
+    oldOpen_ = frm__Main::SetOpenFileResponder(nullptr);
+    oldFolder_ = detail::SetTemplateFolderOverride(Path("install"));
+  }
+  void TearDown() override {
+    frm__Main::SetResponder(oldResponder_);
+    frm__Main::SetOpenFileResponder(oldOpen_);
+    detail::SetTemplateFolderOverride(oldFolder_);
+    ValidatorTest::TearDown();
+  }
+
+  // Shows the window of a fresh frm__Main; `operate` acts on it as the operator would, then the showing ends.
+  void ShowAndOperate(const std::string& file, std::function<void(frm__Main&, QDialog*)> operate,
+                      const std::string& exe = "", const std::string& path = "", const std::string& version = "") {
+    bool ran = false;
+    frm__Main::SetResponder([&](frm__Main& form) {
+      ran = true;
+      operate(form, form.Window());
+    });
+    frm__Main form;
+    form.Show_(file, exe, path, version);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form.Window(), nullptr);  // destroyed on close
+  }
+
+  // A data file whose stored checksum does not fit its content.
+  std::string UnstampedFile() {
+    return WriteLines("data.lim", {"[AboutFile]", "Format= JWV_0001", "Checksum= 0000", "Description= Limits",
+                                   "ReleaseDate= 2024-03-01 12:00:00", "ApprovedBy= QA", "Comments= first",
+                                   "CompatibleAppName= Tester.exe", "CompatibleAppVersions= 1.05, 2.10", "[Limits]",
+                                   "Umin= 10"});
+  }
+
+  static QString Data(QDialog* window, const char* rowText) {
+    auto* list = Control<QTreeWidget>(window, "lsvDataFileInfo");
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0) == rowText) return list->topLevelItem(i)->text(1);
+    ADD_FAILURE() << "no row " << rowText;
+    return QString();
+  }
+
+  static bool Shown(QDialog* window, const char* name) { return !Control(window, name)->isHidden(); }
+
+  // The cleared state: nothing to edit or stamp, no values, no marks.
+  static void ExpectCleared(QDialog* window) {
+    EXPECT_FALSE(Control(window, "cmdValidateDataFile")->isEnabled());
+    for (const char* box : kBoxes) {
+      EXPECT_FALSE(Control(window, box)->isEnabled()) << box;
+      EXPECT_TRUE(Control<QLineEdit>(window, box)->text().isEmpty()) << box;
+    }
+    for (const char* mark : kMarks) EXPECT_FALSE(Shown(window, mark)) << mark;
+    EXPECT_TRUE(Control<QLineEdit>(window, "txtDataFileName")->text().isEmpty());
+    for (const char* row : {"Format", "Checksum", "Description", "Release Date", "Approved By", "Comments",
+                            "Compatible App. Name", "Compatible App. Versions"})
+      EXPECT_TRUE(Data(window, row).isEmpty()) << row;
+    EXPECT_FALSE(Shown(window, "lblChecksumInvalid"));
+  }
+
+ private:
+  frm__Main::Responder oldResponder_;
+  frm__Main::OpenFileResponder oldOpen_;
+  std::string oldFolder_;
+};
+
+TEST_F(WindowTest, ShowWithoutFileGivesTheClearedWindowWithItsControls) {
+  ShowAndOperate("", [](frm__Main& form, QDialog* window) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "frm__Main");
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              std::string(build::Title) + "  V" + std::to_string(build::Major) + "." +
+                  (build::Minor < 10 ? "0" : "") + std::to_string(build::Minor));
+    EXPECT_NE(Control<QGroupBox>(window, "fraContainer"), nullptr);
+    EXPECT_EQ(Control<QPushButton>(window, "cmdValidateDataFile")->text(), "&Validate Data File");
+    EXPECT_EQ(Control<QLabel>(window, "lblChecksumInvalid")->text(), "Checksum invalid!");
+    for (const char* mark : kMarks) EXPECT_EQ(Control<QLabel>(window, mark)->text(), "*") << mark;
+    auto* list = Control<QTreeWidget>(window, "lsvDataFileInfo");
+    EXPECT_EQ(list->headerItem()->text(0), "Name");
+    EXPECT_EQ(list->headerItem()->text(1), "Data");
+    EXPECT_EQ(list->topLevelItemCount(), 8);
+    EXPECT_EQ(list->topLevelItem(7)->text(0), "Compatible App. Versions");
+    struct Item {
+      const char* name;
+      const char* text;
+    };
+    for (const Item& item : {Item{"mnuOpen", "&Open..."}, Item{"mnuCreateTemplateFile", "&Create Template File..."},
+                             Item{"mnuExit", "E&xit"}, Item{"mnuAbout", "&About..."}})
+      EXPECT_EQ(Control<QAction>(window, item.name)->text(), item.text) << item.name;
+    EXPECT_EQ(Control<QMenu>(window, "mnuFile")->title(), "&File");
+    EXPECT_EQ(Control<QMenu>(window, "mnuHelp")->title(), "&Help");
+    ExpectCleared(window);
+    EXPECT_TRUE(form.AboutVersionInfo().empty());
+  });
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTest, DataColumnTakesTheListWidthLessTheFirstColumnAnd90Twips) {
+  ShowAndOperate("", [](frm__Main&, QDialog* window) {
+    window->show();
+    QCoreApplication::processEvents();
+    auto* list = Control<QTreeWidget>(window, "lsvDataFileInfo");
+    EXPECT_EQ(list->columnWidth(1), list->width() - list->columnWidth(0) - Toolbox37::ui::ToPixelsX(90));
+    window->hide();
+  });
+}
+
+TEST_F(WindowTest, ChecksumMarkFollowsValidityAndHidesAfterStamping) {
+  const std::string file = UnstampedFile();
+  ShowAndOperate(file, [&](frm__Main& form, QDialog* window) {
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Control<QLineEdit>(window, "txtDataFileName")->text().toStdString(), file);
+    EXPECT_EQ(Data(window, "Description"), "Limits");
+    EXPECT_EQ(Data(window, "Release Date"), "2024-03-01 12:00:00");
+    EXPECT_EQ(Control<QLineEdit>(window, "txtComments")->text(), "first");
+    EXPECT_TRUE(Control(window, "cmdValidateDataFile")->isEnabled());
+    EXPECT_TRUE(Shown(window, "lblChecksumInvalid"));
+
+    Control<QLineEdit>(window, "txtApprovedBy")->setText("  J. Doe  ");
+    EXPECT_TRUE(Shown(window, "lblApprovedByChng"));
+    form.cmdValidateDataFile_Click();
+    EXPECT_FALSE(Shown(window, "lblChecksumInvalid"));
+    EXPECT_FALSE(Shown(window, "lblApprovedByChng"));
+    EXPECT_EQ(Control<QLineEdit>(window, "txtApprovedBy")->text(), "J. Doe");  // stored trimmed
+    EXPECT_EQ(Data(window, "Release Date"), "2026-12-17 09:05:03");
+    EXPECT_EQ(Data(window, "Checksum").size(), 4);
+  });
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the pointer as it was
+  const std::string saved = ReadBytes(file);
+  EXPECT_NE(saved.find("ApprovedBy= J. Doe\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("ReleaseDate= 2026-12-17 09:05:03\r\n"), std::string::npos);
+  EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{1500, 40}));  // the OK tone pattern ends so
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
+}
+
+TEST_F(WindowTest, ChangeMarksAreExactTextComparisons) {
+  ShowAndOperate(UnstampedFile(), [&](frm__Main&, QDialog* window) {
+    auto* comments = Control<QLineEdit>(window, "txtComments");
+    EXPECT_FALSE(Shown(window, "lblCommentsChng"));
+    comments->setText("first!");
+    EXPECT_TRUE(Shown(window, "lblCommentsChng"));
+    comments->setText("first");
+    EXPECT_FALSE(Shown(window, "lblCommentsChng"));
+    comments->setText("First");
+    EXPECT_TRUE(Shown(window, "lblCommentsChng"));
+    for (const char* mark : {"lblDescriptionChng", "lblApprovedByChng", "lblCompAppNameChng", "lblCompAppVerChng"})
+      EXPECT_FALSE(Shown(window, mark)) << mark;
+  });
+}
+
+TEST_F(WindowTest, RefusedStampLeavesWindowAndEdits) {
+  const std::string file = UnstampedFile();
+  MakeReadOnly(file);
+  const std::string before = ReadBytes(file);
+  boxAnswers = {Toolbox37::hooks::mrNo, Toolbox37::hooks::mrNo};  // at loading, at stamping
+  ShowAndOperate(file, [&](frm__Main& form, QDialog* window) {
+    Control<QLineEdit>(window, "txtComments")->setText("second");
+    form.cmdValidateDataFile_Click();
+    EXPECT_TRUE(Shown(window, "lblCommentsChng"));
+    EXPECT_TRUE(Shown(window, "lblChecksumInvalid"));
+    EXPECT_EQ(Data(window, "Comments"), "first");
+  });
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(boxes.back().Title, "Read-Only file");
+}
+
+TEST_F(WindowTest, OpenDialogIsPreparedAndCancelChangesNothing) {
+  const std::string file = UnstampedFile();
+  ShowAndOperate(file, [&](frm__Main& form, QDialog* window) {
+    bool asked = false;
+    frm__Main::SetOpenFileResponder([&](QFileDialog& dialog) {
+      asked = true;
+      EXPECT_EQ(dialog.windowTitle(), "Select Lim file");
+      EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+      EXPECT_EQ(dialog.defaultSuffix(), "LIM");
+      EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+      EXPECT_EQ(dialog.nameFilters(), (QStringList{"Lim Files (*.lim)", "All Files (*)"}));
+      return std::string();
+    });
+    form.mnuOpen_Click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Control<QLineEdit>(window, "txtDataFileName")->text().toStdString(), file);
+    EXPECT_EQ(Data(window, "Comments"), "first");
+    EXPECT_TRUE(Control(window, "cmdValidateDataFile")->isEnabled());
+  });
+}
+
+TEST_F(WindowTest, LimFilterListsUpperCaseExtensions) {
+  std::filesystem::create_directory(Path("listing"));
+  WriteBytes("listing/UPPER.LIM", "x");
+  WriteBytes("listing/lower.lim", "x");
+  WriteBytes("listing/other.txt", "x");
+  QStringList listed;
+  ShowAndOperate("", [&](frm__Main& form, QDialog*) {
+    frm__Main::SetOpenFileResponder([&](QFileDialog& dialog) {
+      dialog.setDirectory(QString::fromStdString(Path("listing")));
+      auto* model = dialog.findChild<QAbstractItemModel*>("qt_filesystem_model");
+      auto* proxyView = dialog.findChild<QAbstractItemView*>("listView");
+      EXPECT_NE(model, nullptr);
+      EXPECT_NE(proxyView, nullptr);
+      if (!model || !proxyView) return std::string();
+      // The listing is gathered on a worker thread: wait for it (generously), then take what is shown.
+      QElapsedTimer waited;
+      waited.start();
+      while (proxyView->model()->rowCount(proxyView->rootIndex()) < 2 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QCoreApplication::processEvents();
+      for (int r = 0; r < proxyView->model()->rowCount(proxyView->rootIndex()); ++r)
+        listed << proxyView->model()->index(r, 0, proxyView->rootIndex()).data().toString();
+      return std::string();
+    });
+    form.mnuOpen_Click();
+  });
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"UPPER.LIM", "lower.lim"}));
+}
+
+TEST_F(WindowTest, OpeningLoadsAFileAndAFailedOpenClears) {
+  const std::string good = UnstampedFile();
+  const std::string bad = WriteLines("bad.lim", {"[Limits]", "Umin= 10"});
+  ShowAndOperate("", [&](frm__Main& form, QDialog* window) {
+    std::string answer = good;
+    frm__Main::SetOpenFileResponder([&](QFileDialog&) { return answer; });
+    form.mnuOpen_Click();
+    EXPECT_EQ(Control<QLineEdit>(window, "txtDataFileName")->text().toStdString(), good);
+    EXPECT_EQ(Data(window, "Format"), "JWV_0001");
+    EXPECT_EQ(Control<QLineEdit>(window, "txtCompatibleAppVersions")->text(), "1.05, 2.10");
+    EXPECT_TRUE(Control(window, "txtComments")->isEnabled());
+    EXPECT_TRUE(Shown(window, "lblChecksumInvalid"));
+
+    answer = bad;
+    form.mnuOpen_Click();
+    ExpectCleared(window);
+  });
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().Title, "Invalid Data File");
+}
+
+TEST_F(WindowTest, ShowWithAFileThatDoesNotLoadGivesTheClearedWindow) {
+  ShowAndOperate(UnstampedFile(), [](frm__Main&, QDialog*) {});  // the shared validator holds a file now
+  ShowAndOperate(Path("nowhere.lim"), [&](frm__Main&, QDialog* window) { ExpectCleared(window); });
+  EXPECT_EQ(boxes.back().Title, "File error");
+}
+
+TEST_F(WindowTest, CreatingTheTemplateAsksThenClearsAndDoesNotLoadIt) {
+  std::filesystem::create_directory(Path("install"));
+  const std::string target = Path("install") + "/Template.dat";
+  ShowAndOperate(UnstampedFile(), [&](frm__Main& form, QDialog* window) {
+    boxAnswers = {Toolbox37::hooks::mrNo};
+    form.mnuCreateTemplateFile_Click();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(Data(window, "Comments"), "first");
+
+    boxes.clear();
+    boxAnswers = {Toolbox37::hooks::mrYes};
+    form.mnuCreateTemplateFile_Click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, "Are you sure you want to create a Data File Template??");
+    EXPECT_EQ(boxes[0].Title, "Create Template");
+    EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbYesNo | Toolbox37::hooks::mbQuestion);
+    EXPECT_EQ(boxes[1].Text, "Data File Template created in:\n" + target);
+    EXPECT_EQ(boxes[1].Title, "Template created");
+    EXPECT_TRUE(std::filesystem::exists(target));
+    ExpectCleared(window);
+  });
+}
+
+TEST_F(WindowTest, TemplateInAFolderThatCannotBeWrittenIsReportedNotRaised) {
+  ShowAndOperate("", [&](frm__Main& form, QDialog*) {
+    boxAnswers = {Toolbox37::hooks::mrYes};
+    EXPECT_NO_THROW(form.mnuCreateTemplateFile_Click());  // the folder "install" does not exist
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].Title, "Create Template");
+  EXPECT_EQ(boxes[1].Text.rfind("Data File Template NOT created in:\n" + Path("install") + "/Template.dat", 0), 0u);
+  EXPECT_EQ(boxes[1].Style, Toolbox37::hooks::mbCritical);
+}
+
+TEST_F(WindowTest, CallerTextsReachTheWindowAndTheAboutText) {
+  ShowAndOperate(
+      "",
+      [](frm__Main& form, QDialog*) {
+        EXPECT_EQ(form.CallerAppExeName_(), "Tester");
+        EXPECT_EQ(form.CallerAppPath_(), "/opt/tester");
+        EXPECT_EQ(form.CallerAppVersion_(), "2.10.7");
+        EXPECT_EQ(form.AboutVersionInfo(),
+                  "Host Application:\r\nInternal Program Version: 2.10.7\r\nProgram Name: Tester\r\n"
+                  "Program Path: /opt/tester");
+      },
+      "Tester", "/opt/tester", "2.10.7");
+  ShowAndOperate(
+      "", [](frm__Main& form, QDialog*) { EXPECT_NE(form.AboutVersionInfo().find("Program Name: \r\n"), std::string::npos); },
+      "", "", "1.0");
+}
+
+TEST_F(WindowTest, ValidatorShowsItsWindowWithTheCallerTexts) {
+  bool ran = false;
+  frm__Main::SetResponder([&](frm__Main& form) {
+    ran = true;
+    EXPECT_EQ(form.CallerAppExeName_(), "Tester");
+    EXPECT_EQ(form.CallerAppPath_(), "/opt/tester");
+    EXPECT_EQ(form.CallerAppVersion_(), "2.10");
+    EXPECT_EQ(Control<QLineEdit>(form.Window(), "txtDataFileName")->text().toStdString(), Path("data.lim"));
+  });
+  JWV_0001 validator;
+  validator.CurShow_(UnstampedFile(), "Tester", "/opt/tester", "2.10");
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(WindowTest, ExitAndCloseBoxEndTheModalShowing) {
+  for (bool closeBox : {false, true}) {
+    frm__Main form;
+    QTimer::singleShot(0, [&] {
+      ASSERT_NE(form.Window(), nullptr);
+      EXPECT_TRUE(form.Window()->isVisible());
+      if (closeBox) form.Window()->reject();
+      else form.Window()->findChild<QAction*>("mnuExit")->trigger();
+    });
+    form.Show_("", "", "", "");
+    EXPECT_EQ(form.Window(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace Chk15_01
