@@ -129,6 +129,7 @@ class frm__MainView : public QDialog {
     txtDataFileName_ = new QLineEdit;
     txtDataFileName_->setObjectName("txtDataFileName");
     txtDataFileName_->setReadOnly(true);
+    txtDataFileName_->setFocusPolicy(Qt::ClickFocus);  // shows the path only: the edits take the first focus
     grid->addWidget(new QLabel("Data File Name:"), 0, 0);
     grid->addWidget(txtDataFileName_, 0, 1, 1, 2);
 
