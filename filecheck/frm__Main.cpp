@@ -297,8 +297,17 @@ void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAp
   callerVersion_ = CallerAppVersion_I;
 
   view_ = new frm__MainView(*this);
+  // Whatever ends the showing (also an error out of the loading), the window goes and the pointer comes back.
+  struct Cleanup {
+    frm__Main& self;
+    bool arrow = false;
+    ~Cleanup() {
+      delete self.view_;
+      self.view_ = nullptr;
+      if (arrow) QGuiApplication::restoreOverrideCursor();
+    }
+  } cleanup{*this};
   view_->setWindowTitle(ToQString(Utl().Appl()->AppCaption(&detail::LibraryApp())));
-  bool arrow = false;
   if (!FileSpec_I.empty()) {
     // A file that does not load as a validated data file leaves the window cleared, as after a failed open:
     // nothing of an earlier file is shown under its name.
@@ -308,25 +317,14 @@ void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAp
       view_->ShowFile(FileSpec_I);
     }
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    arrow = true;
+    cleanup.arrow = true;
   }
 
-  struct Cleanup {
-    frm__Main& self;
-    bool arrow;
-    ~Cleanup() {
-      delete self.view_;
-      self.view_ = nullptr;
-      if (arrow) QGuiApplication::restoreOverrideCursor();
-    }
-  } cleanup{*this, arrow};
   if (const Responder& responder = OwnResponder()) {
     responder(*this);
     return;
   }
-  modalRun_ = view_;
   view_->exec();
-  modalRun_ = nullptr;
 }
 
 void frm__Main::mnuOpen_Click() {

@@ -64,7 +64,6 @@ class CHK15_01_API frm__Main {
 
   std::string callerExeName_, callerPath_, callerVersion_;
   frm__MainView* view_ = nullptr;
-  QDialog* modalRun_ = nullptr;
 };
 
 namespace detail {

@@ -34,7 +34,7 @@ class ValidatorTest : public ::testing::Test {
     });
     oldDlg_ = Toolbox37::hooks::SetMsgDlgHandler([this](const Toolbox37::hooks::MsgDlgRequest& r) {
       dialogs.push_back(r);
-      return r.DefaultButton + 1;
+      return dialogAnswer ? dialogAnswer : r.DefaultButton + 1;
     });
   }
   void TearDown() override {
@@ -67,6 +67,7 @@ class ValidatorTest : public ::testing::Test {
   std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
   std::vector<int32_t> boxAnswers;  // answers given in order, then each box's default
   std::vector<Toolbox37::hooks::MsgDlgRequest> dialogs;
+  int32_t dialogAnswer = 0;  // the button number every message dialog answers with; 0: its default button
   std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
   // 2026-12-17 09:05:03
   Toolbox37::ScopedWallClock wallClock{Toolbox37::Date::FromParts(2026, 12, 17, 9, 5, 3)};

@@ -23,6 +23,7 @@
 #include "filecheck/frm__Main.h"
 #include "filecheck/tests/ValidatorTestSupport.h"
 #include "toolbox/core/AppObject.h"
+#include "toolbox/core/Error.h"
 #include "toolbox/ui/Twips.h"
 
 namespace Chk15_01 {
@@ -40,7 +41,7 @@ const char* const kBoxes[] = {"txtDescription", "txtApprovedBy", "txtComments", 
 const char* const kMarks[] = {"lblDescriptionChng", "lblApprovedByChng", "lblCommentsChng", "lblCompAppNameChng",
                               "lblCompAppVerChng"};
 
-class WindowTest : public testsupport::ValidatorTest {
+class ValidatorWindowTest : public testsupport::ValidatorTest {
  protected:
   void SetUp() override {
     ValidatorTest::SetUp();
@@ -108,7 +109,7 @@ class WindowTest : public testsupport::ValidatorTest {
   std::string oldFolder_;
 };
 
-TEST_F(WindowTest, ShowWithoutFileGivesTheClearedWindowWithItsControls) {
+TEST_F(ValidatorWindowTest, ShowWithoutFileGivesTheClearedWindowWithItsControls) {
   ShowAndOperate("", [](frm__Main& form, QDialog* window) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), "frm__Main");
@@ -139,7 +140,7 @@ TEST_F(WindowTest, ShowWithoutFileGivesTheClearedWindowWithItsControls) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(WindowTest, DataColumnTakesTheListWidthLessTheFirstColumnAnd90Twips) {
+TEST_F(ValidatorWindowTest, DataColumnTakesTheListWidthLessTheFirstColumnAnd90Twips) {
   ShowAndOperate("", [](frm__Main&, QDialog* window) {
     window->show();
     QCoreApplication::processEvents();
@@ -149,7 +150,7 @@ TEST_F(WindowTest, DataColumnTakesTheListWidthLessTheFirstColumnAnd90Twips) {
   });
 }
 
-TEST_F(WindowTest, ChecksumMarkFollowsValidityAndHidesAfterStamping) {
+TEST_F(ValidatorWindowTest, ChecksumMarkFollowsValidityAndHidesAfterStamping) {
   const std::string file = UnstampedFile();
   ShowAndOperate(file, [&](frm__Main& form, QDialog* window) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
@@ -178,7 +179,7 @@ TEST_F(WindowTest, ChecksumMarkFollowsValidityAndHidesAfterStamping) {
   EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
 }
 
-TEST_F(WindowTest, ChangeMarksAreExactTextComparisons) {
+TEST_F(ValidatorWindowTest, ChangeMarksAreExactTextComparisons) {
   ShowAndOperate(UnstampedFile(), [&](frm__Main&, QDialog* window) {
     auto* comments = Control<QLineEdit>(window, "txtComments");
     EXPECT_FALSE(Shown(window, "lblCommentsChng"));
@@ -193,7 +194,7 @@ TEST_F(WindowTest, ChangeMarksAreExactTextComparisons) {
   });
 }
 
-TEST_F(WindowTest, RefusedStampLeavesWindowAndEdits) {
+TEST_F(ValidatorWindowTest, RefusedStampLeavesWindowAndEdits) {
   const std::string file = UnstampedFile();
   MakeReadOnly(file);
   const std::string before = ReadBytes(file);
@@ -209,7 +210,7 @@ TEST_F(WindowTest, RefusedStampLeavesWindowAndEdits) {
   EXPECT_EQ(boxes.back().Title, "Read-Only file");
 }
 
-TEST_F(WindowTest, OpenDialogIsPreparedAndCancelChangesNothing) {
+TEST_F(ValidatorWindowTest, OpenDialogIsPreparedAndCancelChangesNothing) {
   const std::string file = UnstampedFile();
   ShowAndOperate(file, [&](frm__Main& form, QDialog* window) {
     bool asked = false;
@@ -230,7 +231,7 @@ TEST_F(WindowTest, OpenDialogIsPreparedAndCancelChangesNothing) {
   });
 }
 
-TEST_F(WindowTest, LimFilterListsUpperCaseExtensions) {
+TEST_F(ValidatorWindowTest, LimFilterListsUpperCaseExtensions) {
   std::filesystem::create_directory(Path("listing"));
   WriteBytes("listing/UPPER.LIM", "x");
   WriteBytes("listing/lower.lim", "x");
@@ -260,7 +261,7 @@ TEST_F(WindowTest, LimFilterListsUpperCaseExtensions) {
   EXPECT_EQ(listed, (QStringList{"UPPER.LIM", "lower.lim"}));
 }
 
-TEST_F(WindowTest, OpeningLoadsAFileAndAFailedOpenClears) {
+TEST_F(ValidatorWindowTest, OpeningLoadsAFileAndAFailedOpenClears) {
   const std::string good = UnstampedFile();
   const std::string bad = WriteLines("bad.lim", {"[Limits]", "Umin= 10"});
   ShowAndOperate("", [&](frm__Main& form, QDialog* window) {
@@ -281,13 +282,13 @@ TEST_F(WindowTest, OpeningLoadsAFileAndAFailedOpenClears) {
   EXPECT_EQ(boxes.back().Title, "Invalid Data File");
 }
 
-TEST_F(WindowTest, ShowWithAFileThatDoesNotLoadGivesTheClearedWindow) {
+TEST_F(ValidatorWindowTest, ShowWithAFileThatDoesNotLoadGivesTheClearedWindow) {
   ShowAndOperate(UnstampedFile(), [](frm__Main&, QDialog*) {});  // the shared validator holds a file now
   ShowAndOperate(Path("nowhere.lim"), [&](frm__Main&, QDialog* window) { ExpectCleared(window); });
   EXPECT_EQ(boxes.back().Title, "File error");
 }
 
-TEST_F(WindowTest, CreatingTheTemplateAsksThenClearsAndDoesNotLoadIt) {
+TEST_F(ValidatorWindowTest, CreatingTheTemplateAsksThenClearsAndDoesNotLoadIt) {
   std::filesystem::create_directory(Path("install"));
   const std::string target = Path("install") + "/Template.dat";
   ShowAndOperate(UnstampedFile(), [&](frm__Main& form, QDialog* window) {
@@ -310,7 +311,7 @@ TEST_F(WindowTest, CreatingTheTemplateAsksThenClearsAndDoesNotLoadIt) {
   });
 }
 
-TEST_F(WindowTest, TemplateInAFolderThatCannotBeWrittenIsReportedNotRaised) {
+TEST_F(ValidatorWindowTest, TemplateInAFolderThatCannotBeWrittenIsReportedNotRaised) {
   ShowAndOperate("", [&](frm__Main& form, QDialog*) {
     boxAnswers = {Toolbox37::hooks::mrYes};
     EXPECT_NO_THROW(form.mnuCreateTemplateFile_Click());  // the folder "install" does not exist
@@ -321,7 +322,7 @@ TEST_F(WindowTest, TemplateInAFolderThatCannotBeWrittenIsReportedNotRaised) {
   EXPECT_EQ(boxes[1].Style, Toolbox37::hooks::mbCritical);
 }
 
-TEST_F(WindowTest, CallerTextsReachTheWindowAndTheAboutText) {
+TEST_F(ValidatorWindowTest, CallerTextsReachTheWindowAndTheAboutText) {
   ShowAndOperate(
       "",
       [](frm__Main& form, QDialog*) {
@@ -338,7 +339,7 @@ TEST_F(WindowTest, CallerTextsReachTheWindowAndTheAboutText) {
       "", "", "1.0");
 }
 
-TEST_F(WindowTest, ValidatorShowsItsWindowWithTheCallerTexts) {
+TEST_F(ValidatorWindowTest, ValidatorShowsItsWindowWithTheCallerTexts) {
   bool ran = false;
   frm__Main::SetResponder([&](frm__Main& form) {
     ran = true;
@@ -352,7 +353,24 @@ TEST_F(WindowTest, ValidatorShowsItsWindowWithTheCallerTexts) {
   EXPECT_TRUE(ran);
 }
 
-TEST_F(WindowTest, ExitAndCloseBoxEndTheModalShowing) {
+TEST_F(ValidatorWindowTest, AnErrorOutOfTheLoadingLeavesTheWindowFreeForTheNextShowing) {
+  const std::string file = WriteLines("nosum.lim", {"[AboutFile]", "Format= JWV_0001", "Description= ",
+                                                    "ReleaseDate= ", "ApprovedBy= ", "Comments= ",
+                                                    "CompatibleAppName= ", "CompatibleAppVersions= "});
+  dialogAnswer = 2;  // "No" to the file object's "Continue?" about the missing checksum key
+  frm__Main form;
+  frm__Main::SetResponder([](frm__Main&) { ADD_FAILURE() << "shown after the error"; });
+  EXPECT_THROW(form.Show_(file, "", "", ""), Toolbox37::Error);
+  EXPECT_EQ(form.Window(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  bool shown = false;
+  frm__Main::SetResponder([&](frm__Main&) { shown = true; });
+  form.Show_("", "", "", "");
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(ValidatorWindowTest, ExitAndCloseBoxEndTheModalShowing) {
   for (bool closeBox : {false, true}) {
     frm__Main form;
     QTimer::singleShot(0, [&] {
