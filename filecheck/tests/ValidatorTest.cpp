@@ -78,6 +78,20 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
   }
 }
 
+// A file stamped elsewhere (value E748 = 59208, worked out by hand as above) checks here, and stamping it again
+// changes nothing.
+TEST_F(ValidatorTest, FileStampedElsewhereIsValidAndRestampsUnchanged) {
+  const std::string file = WriteLines("sample.lim", DataFile("E748", "Tester.exe", "1.05, 2.10",
+                                                             {"[Limits]", "Umin= 10", "Umax= 20"}));
+  const std::string before = ReadBytes(file);
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  JWV_0001 validator;
+  EXPECT_TRUE(validator.IsValidCur_(&app, file));
+  EXPECT_EQ(validator.GetLastError_(), "");
+  ASSERT_TRUE(validator.MakeValidCur_());
+  EXPECT_EQ(ReadBytes(file), before + "\r\n");  // written back with a line end after every line
+}
+
 TEST_F(ValidatorTest, TemplateIsNineLinesAndStampsToItsHandValue) {
   JWV_0001 validator;
   const std::string file = Path("Template.dat");
