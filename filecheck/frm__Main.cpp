@@ -405,7 +405,7 @@ void frm__Main::mnuAbout_Click() { ShowAboutBox(AboutVersionInfo()); }
 // The one call of the utility library's about box (GUI.About): the library's application object and title, the
 // window's icon, kCopyrightYear and the version information when there is any.
 void frm__Main::ShowAboutBox(const std::string& versionInfo) {
-  static Toolbox37::GUI gui;
+  Toolbox37::GUI gui;
   std::shared_ptr<Toolbox37::cls_frmUtil_About> about = gui.About();
   // The about box of this build of the utility library has no showing member yet: nothing is shown.
   (void)about;
