@@ -66,11 +66,11 @@ class CHK15_01_API JWV_0001 {
  private:
   uint64_t StringHash(const std::string& text);
   uint32_t ComputeChecksum();
-  std::string ChecksumText();
+  std::string checksumText();
   bool LoadDataFile(const std::string& file, bool showMessages);
   bool CheckAboutFileSection(bool showMessages);
   bool OfferWriteAccess();
-  Toolbox37::clsUtil_IniFile& Ini();
+  Toolbox37::clsUtil_IniFile& iniFile();
 
   std::unique_ptr<frm__Main> window_;
   std::unique_ptr<Toolbox37::clsUtil_IniFile> ini_;

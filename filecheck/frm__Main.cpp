@@ -83,22 +83,22 @@ constexpr std::array<Edit, 5> kEdits{{
 // The year the about box names.
 constexpr int32_t kCopyrightYear = 2026;
 
-frm__Main::Responder& OwnResponder() {
+frm__Main::Responder& ownResponder() {
   static frm__Main::Responder responder;
   return responder;
 }
 
-frm__Main::OpenFileResponder& OwnOpenFileResponder() {
+frm__Main::OpenFileResponder& ownOpenFileResponder() {
   static frm__Main::OpenFileResponder responder;
   return responder;
 }
 
-std::string& TemplateFolderOverride() {
+std::string& templateFolderOverride() {
   static std::string folder;
   return folder;
 }
 
-Toolbox37::Utl& Utl() { return detail::LibraryUtl(); }
+Toolbox37::Utl& utl() { return detail::libraryUtl(); }
 
 }  // namespace
 
@@ -113,14 +113,15 @@ class frm__MainView : public QDialog {
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu("&File");
     file->setObjectName("mnuFile");
-    AddItem(file, "mnuOpen", "&Open...", [this] { owner_.mnuOpen_Click(); });
+    addItem(file, "mnuOpen", "&Open...", [this] { owner_.mnuOpen_Click(); });
     file->addSeparator();
-    AddItem(file, "mnuCreateTemplateFile", "&Create Template File...", [this] { owner_.mnuCreateTemplateFile_Click(); });
+    addItem(file, "mnuCreateTemplateFile", "&Create Template File...",
+            [this] { owner_.mnuCreateTemplateFile_Click(); });
     file->addSeparator();
-    AddItem(file, "mnuExit", "E&xit", [this] { owner_.mnuExit_Click(); });
+    addItem(file, "mnuExit", "E&xit", [this] { owner_.mnuExit_Click(); });
     QMenu* help = menuBar->addMenu("&Help");
     help->setObjectName("mnuHelp");
-    AddItem(help, "mnuAbout", "&About...", [this] { owner_.mnuAbout_Click(); });
+    addItem(help, "mnuAbout", "&About...", [this] { owner_.mnuAbout_Click(); });
 
     auto* frame = new QGroupBox;
     frame->setObjectName("fraContainer");
@@ -147,7 +148,8 @@ class frm__MainView : public QDialog {
     lsvDataFileInfo_->setColumnWidth(0, Toolbox37::ui::ToPixelsX(kNameColumnTwips));
     const int rowHeight = lsvDataFileInfo_->sizeHintForRow(0);
     lsvDataFileInfo_->setFixedHeight(lsvDataFileInfo_->header()->sizeHint().height() +
-                                     rowHeight * static_cast<int>(kRows.size()) + 2 * lsvDataFileInfo_->frameWidth() + 2);
+                                     rowHeight * static_cast<int>(kRows.size()) + 2 * lsvDataFileInfo_->frameWidth() +
+                                     2);
     grid->addWidget(lsvDataFileInfo_, 2, 0, 1, 3);
 
     for (size_t i = 0; i < kEdits.size(); ++i) {
@@ -165,7 +167,7 @@ class frm__MainView : public QDialog {
       grid->addWidget(new QLabel(e.label), line, 0);
       grid->addWidget(box, line, 1);
       grid->addWidget(mark, line, 2);
-      connect(box, &QLineEdit::textChanged, this, [this, i] { TextChanged(i); });
+      connect(box, &QLineEdit::textChanged, this, [this, i] { textChanged(i); });
     }
 
     lblChecksumInvalid_ = new QLabel("Checksum invalid!");
@@ -186,81 +188,81 @@ class frm__MainView : public QDialog {
     all->setMenuBar(menuBar);
     all->addWidget(frame);
     all->setSizeConstraint(QLayout::SetFixedSize);
-    Clear();
+    clear();
   }
 
   // Empty values, the edits and the button disabled, no checksum mark.
-  void Clear() {
-    Enable(false);
+  void clear() {
+    enable(false);
     for (int i = 0; i < lsvDataFileInfo_->topLevelItemCount(); ++i) lsvDataFileInfo_->topLevelItem(i)->setText(1, "");
     txtDataFileName_->clear();
-    for (size_t i = 0; i < boxes_.size(); ++i) SetBox(i, QString());
+    for (size_t i = 0; i < boxes_.size(); ++i) setBox(i, QString());
     lblChecksumInvalid_->setVisible(false);
   }
 
   // Every value from the shared validator, the edits from their rows, then the checksum mark.
-  void Fill() {
-    JWV_0001& validator = detail::SharedValidator();
+  void fill() {
+    JWV_0001& validator = detail::sharedValidator();
     for (int i = 0; i < lsvDataFileInfo_->topLevelItemCount(); ++i)
       lsvDataFileInfo_->topLevelItem(i)->setText(1, ToQString(validator.GetValidationData_(kRows[i].id)));
-    for (size_t i = 0; i < boxes_.size(); ++i) SetBox(i, RowData(kEdits[i].rowText));
+    for (size_t i = 0; i < boxes_.size(); ++i) setBox(i, rowData(kEdits[i].rowText));
     lblChecksumInvalid_->setVisible(!validator.ChecksumValidCur_());
   }
 
-  void Enable(bool on) {
+  void enable(bool on) {
     cmdValidateDataFile_->setEnabled(on);
     for (QLineEdit* box : boxes_) box->setEnabled(on);
   }
 
-  void HideMarks() {
+  void hideMarks() {
     for (QLabel* mark : marks_) mark->setVisible(false);
   }
 
-  void ShowFile(const std::string& file) { txtDataFileName_->setText(ToQString(file)); }
+  void showFile(const std::string& file) { txtDataFileName_->setText(ToQString(file)); }
 
   // The text of an edit box with the blanks around it removed.
-  std::string TrimmedText(size_t i) const { return Toolbox37::detail::TrimSpaces(FromQString(boxes_[i]->text())); }
+  std::string trimmedText(size_t i) const { return Toolbox37::detail::TrimSpaces(FromQString(boxes_[i]->text())); }
 
  protected:
   void reject() override { owner_.mnuExit_Click(); }
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
-    SizeDataColumn();
+    sizeDataColumn();
   }
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
-    SizeDataColumn();
+    sizeDataColumn();
   }
 
  private:
-  void AddItem(QMenu* menu, const char* name, const char* caption, std::function<void()> handler) {
+  void addItem(QMenu* menu, const char* name, const char* caption, std::function<void()> handler) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, std::move(handler));
   }
 
   // "Data" takes the list's width less the first column and 90 twips.
-  void SizeDataColumn() {
+  void sizeDataColumn() {
     lsvDataFileInfo_->setColumnWidth(1, lsvDataFileInfo_->width() - lsvDataFileInfo_->columnWidth(0) -
                                             Toolbox37::ui::ToPixelsX(kDataColumnMarginTwips));
   }
 
-  QString RowData(const char* rowText) const {
+  QString rowData(const char* rowText) const {
     for (int i = 0; i < lsvDataFileInfo_->topLevelItemCount(); ++i)
       if (lsvDataFileInfo_->topLevelItem(i)->text(0) == rowText) return lsvDataFileInfo_->topLevelItem(i)->text(1);
     return QString();
   }
 
-  void SetBox(size_t i, const QString& text) {
+  void setBox(size_t i, const QString& text) {
     boxes_[i]->setText(text);
-    TextChanged(i);  // also when the text stays the same, the mark follows the row's new value
+    textChanged(i);  // also when the text stays the same, the mark follows the row's new value
   }
 
   // The change mark shows exactly while the box's text differs from its row's value.
-  void TextChanged(size_t i) {
+  void textChanged(size_t i) {
     if (busy_[i]) return;
     busy_[i] = true;
-    marks_[i]->setVisible(boxes_[i]->text() != RowData(kEdits[i].rowText));
+    marks_[i]->setVisible(boxes_[i]->text() != rowData(kEdits[i].rowText));
     busy_[i] = false;
   }
 
@@ -281,11 +283,11 @@ frm__Main::~frm__Main() { delete view_; }
 QDialog* frm__Main::Window() const { return view_; }
 
 frm__Main::Responder frm__Main::SetResponder(Responder responder) {
-  return std::exchange(OwnResponder(), std::move(responder));
+  return std::exchange(ownResponder(), std::move(responder));
 }
 
 frm__Main::OpenFileResponder frm__Main::SetOpenFileResponder(OpenFileResponder responder) {
-  return std::exchange(OwnOpenFileResponder(), std::move(responder));
+  return std::exchange(ownOpenFileResponder(), std::move(responder));
 }
 
 void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAppExeName_I,
@@ -307,20 +309,20 @@ void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAp
       if (arrow) QGuiApplication::restoreOverrideCursor();
     }
   } cleanup{*this};
-  view_->setWindowTitle(ToQString(Utl().Appl()->AppCaption(&detail::LibraryApp())));
+  view_->setWindowTitle(ToQString(utl().Appl()->AppCaption(&detail::libraryApp())));
   if (!FileSpec_I.empty()) {
     // A file that does not load as a validated data file leaves the window cleared, as after a failed open:
     // nothing of an earlier file is shown under its name.
-    if (detail::SharedValidator().File_(FileSpec_I)) {
-      view_->Enable(true);
-      view_->Fill();
-      view_->ShowFile(FileSpec_I);
+    if (detail::sharedValidator().File_(FileSpec_I)) {
+      view_->enable(true);
+      view_->fill();
+      view_->showFile(FileSpec_I);
     }
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     cleanup.arrow = true;
   }
 
-  if (const Responder& responder = OwnResponder()) {
+  if (const Responder& responder = ownResponder()) {
     responder(*this);
     return;
   }
@@ -338,56 +340,55 @@ void frm__Main::mnuOpen_Click() {
   dialog.setNameFilters({"Lim Files (*.lim)", "All Files (*)"});
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);  // "*.lim" also lists "X.LIM"
   std::string chosen;
-  if (const OpenFileResponder& responder = OwnOpenFileResponder()) {
+  if (const OpenFileResponder& responder = ownOpenFileResponder()) {
     chosen = responder(dialog);
   } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     chosen = FromQString(dialog.selectedFiles().front());
   }
   if (chosen.empty() || !view_) return;
 
-  const std::string file = Utl().File()->UNC2Drive(chosen);
-  view_->ShowFile(file);
-  if (!detail::SharedValidator().File_(file)) {
-    view_->Clear();
+  const std::string file = utl().File()->UNC2Drive(chosen);
+  view_->showFile(file);
+  if (!detail::sharedValidator().File_(file)) {
+    view_->clear();
     return;
   }
-  view_->Enable(true);
-  view_->Fill();
+  view_->enable(true);
+  view_->fill();
 }
 
 void frm__Main::cmdValidateDataFile_Click() {
   if (!view_) return;
-  JWV_0001& validator = detail::SharedValidator();
-  for (size_t i = 0; i < kEdits.size(); ++i) validator.SetValidationData_(kEdits[i].id, view_->TrimmedText(i));
-  validator.SetValidationData_(
-      cvaa_ReleaseDate_,
-      Toolbox37::Format(Toolbox37::Variant(Toolbox37::WallClockNow()), "yyyy-mm-dd hh:nn:ss"));
+  JWV_0001& validator = detail::sharedValidator();
+  for (size_t i = 0; i < kEdits.size(); ++i) validator.SetValidationData_(kEdits[i].id, view_->trimmedText(i));
+  validator.SetValidationData_(cvaa_ReleaseDate_,
+                               Toolbox37::Format(Toolbox37::Variant(Toolbox37::WallClockNow()), "yyyy-mm-dd hh:nn:ss"));
   if (!validator.MakeValidCur_()) return;
-  view_->Fill();
-  view_->HideMarks();
-  Utl().Snd()->Play(Toolbox37::cmia_OK_);
+  view_->fill();
+  view_->hideMarks();
+  utl().Snd()->Play(Toolbox37::cmia_OK_);
 }
 
 void frm__Main::mnuCreateTemplateFile_Click() {
-  const std::string folder = TemplateFolderOverride().empty() ? detail::LibraryFolder() : TemplateFolderOverride();
-  const std::string target = Utl().File()->UNC2Drive(folder + "/Template.dat");
-  Utl().Snd()->Bip(1);
-  if (detail::Box("Are you sure you want to create a Data File Template??", hooks::mbYesNo | hooks::mbQuestion,
+  const std::string folder = templateFolderOverride().empty() ? detail::libraryFolder() : templateFolderOverride();
+  const std::string target = utl().File()->UNC2Drive(folder + "/Template.dat");
+  utl().Snd()->Bip(1);
+  if (detail::box("Are you sure you want to create a Data File Template??", hooks::mbYesNo | hooks::mbQuestion,
                   "Create Template") != hooks::mrYes)
     return;
   try {
-    detail::SharedValidator().CreateTemplateFile_(target);
+    detail::sharedValidator().CreateTemplateFile_(target);
   } catch (const Toolbox37::Error& e) {
     // A folder the user may not write to (an installed library) must not end the host.
-    Utl().Snd()->Play(Toolbox37::cmia_Error_);
-    detail::Box("Data File Template NOT created in:\r\n" + target + "\r\n" + e.Description(),
+    utl().Snd()->Play(Toolbox37::cmia_Error_);
+    detail::box("Data File Template NOT created in:\r\n" + target + "\r\n" + e.Description(),
                 hooks::mbOKOnly | hooks::mbCritical, "Create Template");
     return;
   }
-  Utl().Snd()->Play(Toolbox37::cmia_OK_);
-  detail::Box("Data File Template created in:\r\n" + target, hooks::mbOKOnly | hooks::mbInformation,
+  utl().Snd()->Play(Toolbox37::cmia_OK_);
+  detail::box("Data File Template created in:\r\n" + target, hooks::mbOKOnly | hooks::mbInformation,
               "Template created");
-  if (view_) view_->Clear();
+  if (view_) view_->clear();
 }
 
 void frm__Main::mnuExit_Click() {
@@ -396,15 +397,15 @@ void frm__Main::mnuExit_Click() {
 
 std::string frm__Main::AboutVersionInfo() const {
   if (callerVersion_.empty() && callerExeName_.empty() && callerPath_.empty()) return "";
-  return "Host Application:\r\nInternal Program Version: " + callerVersion_ + "\r\nProgram Name: " +
-         callerExeName_ + "\r\nProgram Path: " + callerPath_;
+  return "Host Application:\r\nInternal Program Version: " + callerVersion_ + "\r\nProgram Name: " + callerExeName_ +
+         "\r\nProgram Path: " + callerPath_;
 }
 
-void frm__Main::mnuAbout_Click() { ShowAboutBox(AboutVersionInfo()); }
+void frm__Main::mnuAbout_Click() { showAboutBox(AboutVersionInfo()); }
 
 // The one call of the utility library's about box (GUI.About): the library's application object and title, the
 // window's icon, kCopyrightYear and the version information when there is any.
-void frm__Main::ShowAboutBox(const std::string& versionInfo) {
+void frm__Main::showAboutBox(const std::string& versionInfo) {
   Toolbox37::GUI gui;
   std::shared_ptr<Toolbox37::cls_frmUtil_About> about = gui.About();
   // The about box of this build of the utility library has no showing member yet: nothing is shown.
@@ -414,7 +415,7 @@ void frm__Main::ShowAboutBox(const std::string& versionInfo) {
 
 namespace detail {
 std::string SetTemplateFolderOverride(std::string folder) {
-  return std::exchange(TemplateFolderOverride(), std::move(folder));
+  return std::exchange(templateFolderOverride(), std::move(folder));
 }
 }  // namespace detail
 

@@ -5,11 +5,10 @@
 // it closes.
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QtGlobal>
 
 #include "filecheck/Export.h"
 
@@ -31,8 +30,8 @@ class CHK15_01_API frm__Main {
 
   // Stores the caller texts, sets the caption, loads the file when one is given and shows the window modally;
   // returns when it closes. A showing while the window is up raises 400.
-  void Show_(const std::string& FileSpec_I, const std::string& CallerAppExeName_I,
-             const std::string& CallerAppPath_I, const std::string& CallerAppVersion_I);
+  void Show_(const std::string& FileSpec_I, const std::string& CallerAppExeName_I, const std::string& CallerAppPath_I,
+             const std::string& CallerAppVersion_I);
   std::string CallerAppVersion_() const { return callerVersion_; }
   std::string CallerAppExeName_() const { return callerExeName_; }
   std::string CallerAppPath_() const { return callerPath_; }
@@ -60,7 +59,7 @@ class CHK15_01_API frm__Main {
 
  private:
   friend class frm__MainView;
-  void ShowAboutBox(const std::string& versionInfo);
+  void showAboutBox(const std::string& versionInfo);
 
   std::string callerExeName_, callerPath_, callerVersion_;
   frm__MainView* view_ = nullptr;

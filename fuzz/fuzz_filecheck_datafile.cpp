@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Chk15_01::JWV_0001 validator;
   static Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
 
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                 static_cast<std::streamsize>(size));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   try {
     (void)validator.IsValidCur_(&app, file);
     if (validator.File_(file)) {

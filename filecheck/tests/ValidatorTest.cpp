@@ -21,11 +21,16 @@ const std::string kTemplate =
     "Comments= \r\nCompatibleAppName= \r\nCompatibleAppVersions= ";
 
 // A complete "[AboutFile]" section with the checksum line given, then the lines of `more`.
-std::vector<std::string> DataFile(const std::string& checksum, const std::string& appName,
-                                  const std::string& versions, std::vector<std::string> more = {}) {
-  std::vector<std::string> lines{"[AboutFile]",          "Format= JWV_0001",    "Checksum= " + checksum,
-                                 "Description= Limits",  "ReleaseDate= 2024-03-01 12:00:00",
-                                 "ApprovedBy= QA",       "Comments= ",          "CompatibleAppName= " + appName,
+std::vector<std::string> dataFile(const std::string& checksum, const std::string& appName, const std::string& versions,
+                                  std::vector<std::string> more = {}) {
+  std::vector<std::string> lines{"[AboutFile]",
+                                 "Format= JWV_0001",
+                                 "Checksum= " + checksum,
+                                 "Description= Limits",
+                                 "ReleaseDate= 2024-03-01 12:00:00",
+                                 "ApprovedBy= QA",
+                                 "Comments= ",
+                                 "CompatibleAppName= " + appName,
                                  "CompatibleAppVersions= " + versions};
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
@@ -44,11 +49,12 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
       {"section name alone", {"[AboutFile]", "=", "Checksum= 11DA"}},
       // Description 21564 (k 3), ReleaseDate 26328, ApprovedBy 28275, Comments 23694, CompatibleAppName 106883,
       // CompatibleAppVersions 194984 (k 8): 28288
-      {"template", {"[AboutFile]", "Format= JWV_0001", "Checksum= 6E80", "Description= ", "ReleaseDate= ",
-                    "ApprovedBy= ", "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "}},
-      {"stored digits in lower case", {"[AboutFile]", "Format= JWV_0001", "Checksum= 6e80", "Description= ",
-                                       "ReleaseDate= ", "ApprovedBy= ", "Comments= ", "CompatibleAppName= ",
-                                       "CompatibleAppVersions= "}},
+      {"template",
+       {"[AboutFile]", "Format= JWV_0001", "Checksum= 6E80", "Description= ", "ReleaseDate= ", "ApprovedBy= ",
+        "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "}},
+      {"stored digits in lower case",
+       {"[AboutFile]", "Format= JWV_0001", "Checksum= 6e80", "Description= ", "ReleaseDate= ", "ApprovedBy= ",
+        "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "}},
       // section "A" 195 (k 3) + "x1" 872 (k 4)
       {"second section", {"[AboutFile]", "Format=JWV_0001", "Checksum=516B", "[A]", "x=1"}},
       {"checksum key in any case, anywhere", {"[AboutFile]", "checksum = 516b", "Format=JWV_0001", "[A]", "x=1"}},
@@ -66,14 +72,14 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
   };
   JWV_0001 validator;
   for (const Case& c : cases) {
-    const std::string file = WriteLines("known.lim", c.lines);
+    const std::string file = writeLines("known.lim", c.lines);
     validator.File_(file);
     EXPECT_TRUE(validator.ChecksumValidCur_()) << c.what;
     // The same content with another stored value does not check.
     std::vector<std::string> wrong = c.lines;
     for (auto& line : wrong)
       if (line.find("hecksum") != std::string::npos) line = "Checksum= 0001";
-    validator.File_(WriteLines("known.lim", wrong));
+    validator.File_(writeLines("known.lim", wrong));
     EXPECT_FALSE(validator.ChecksumValidCur_()) << c.what;
   }
 }
@@ -81,30 +87,31 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
 // A file stamped elsewhere (value E748 = 59208, worked out by hand as above) checks here, and stamping it again
 // changes nothing.
 TEST_F(ValidatorTest, FileStampedElsewhereIsValidAndRestampsUnchanged) {
-  const std::string file = WriteLines("sample.lim", DataFile("E748", "Tester.exe", "1.05, 2.10",
-                                                             {"[Limits]", "Umin= 10", "Umax= 20"}));
-  const std::string before = ReadBytes(file);
+  const std::string file =
+      writeLines("sample.lim", dataFile("E748", "Tester.exe", "1.05, 2.10", {"[Limits]", "Umin= 10", "Umax= 20"}));
+  const std::string before = readBytes(file);
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   JWV_0001 validator;
   EXPECT_TRUE(validator.IsValidCur_(&app, file));
   EXPECT_EQ(validator.GetLastError_(), "");
   ASSERT_TRUE(validator.MakeValidCur_());
-  EXPECT_EQ(ReadBytes(file), before + "\r\n");  // written back with a line end after every line
+  EXPECT_EQ(readBytes(file), before + "\r\n");  // written back with a line end after every line
 }
 
 TEST_F(ValidatorTest, TemplateIsNineLinesAndStampsToItsHandValue) {
   JWV_0001 validator;
-  const std::string file = Path("Template.dat");
+  const std::string file = path("Template.dat");
   validator.CreateTemplateFile_(file);
-  EXPECT_EQ(ReadBytes(file), kTemplate);
+  EXPECT_EQ(readBytes(file), kTemplate);
 
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   EXPECT_FALSE(validator.IsValidCur_(&app, file));
   EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + file);
 
   ASSERT_TRUE(validator.MakeValidCur_());
-  EXPECT_EQ(ReadBytes(file), "[AboutFile]\r\nFormat= JWV_0001\r\nChecksum= 6E80\r\nDescription= \r\nReleaseDate= \r\n"
-                             "ApprovedBy= \r\nComments= \r\nCompatibleAppName= \r\nCompatibleAppVersions= \r\n");
+  EXPECT_EQ(readBytes(file),
+            "[AboutFile]\r\nFormat= JWV_0001\r\nChecksum= 6E80\r\nDescription= \r\nReleaseDate= \r\n"
+            "ApprovedBy= \r\nComments= \r\nCompatibleAppName= \r\nCompatibleAppVersions= \r\n");
   // Checksum fits now; the empty application name does not.
   EXPECT_FALSE(validator.IsValidCur_(&app, file));
   EXPECT_EQ(validator.GetLastError_(), "Compatible Application Name invalid in file:\r\n" + file);
@@ -118,14 +125,14 @@ TEST_F(ValidatorTest, TemplateIsNineLinesAndStampsToItsHandValue) {
 
 TEST_F(ValidatorTest, TemplateReplacesReadOnlyFileAndRaisesFileErrors) {
   JWV_0001 validator;
-  const std::string file = WriteBytes("old.lim", "old content");
-  MakeReadOnly(file);
+  const std::string file = writeBytes("old.lim", "old content");
+  makeReadOnly(file);
   validator.CreateTemplateFile_(file);
-  EXPECT_EQ(ReadBytes(file), kTemplate);
-  EXPECT_FALSE(IsReadOnly(file));
+  EXPECT_EQ(readBytes(file), kTemplate);
+  EXPECT_FALSE(isReadOnly(file));
 
   try {
-    validator.CreateTemplateFile_(Path("missing/Template.dat"));
+    validator.CreateTemplateFile_(path("missing/Template.dat"));
     FAIL() << "no error for a missing folder";
   } catch (const Toolbox37::Error& e) {
     EXPECT_EQ(e.Number(), Toolbox37::errPathNotFound);
@@ -153,7 +160,7 @@ TEST_F(ValidatorTest, IsValidChecksApplicationNameAndVersion) {
   };
   JWV_0001 stamper, validator;
   for (const ValidityCase& c : cases) {
-    const std::string file = WriteLines("data.lim", DataFile("", c.appName, c.versions, {"[Limits]", "Umin= 10"}));
+    const std::string file = writeLines("data.lim", dataFile("", c.appName, c.versions, {"[Limits]", "Umin= 10"}));
     stamper.File_(file);
     ASSERT_TRUE(stamper.MakeValidCur_()) << c.what;
     Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", c.major, c.minor, 0);
@@ -168,27 +175,27 @@ TEST_F(ValidatorTest, IsValidChecksApplicationNameAndVersion) {
 TEST_F(ValidatorTest, IsValidReportsFormatAndChecksumFailuresAndKeepsLastErrorForMissingFile) {
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   JWV_0001 validator;
-  const std::string wrongTag = WriteLines("tag.lim", {"[AboutFile]", "Format= JWV_0002", "Checksum= 0000"});
+  const std::string wrongTag = writeLines("tag.lim", {"[AboutFile]", "Format= JWV_0002", "Checksum= 0000"});
   EXPECT_FALSE(validator.IsValidCur_(&app, wrongTag));
   EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + wrongTag);
 
-  std::vector<std::string> lines = DataFile("", "Tester.exe", "2.10");
+  std::vector<std::string> lines = dataFile("", "Tester.exe", "2.10");
   lines.erase(lines.begin() + 6);  // no Comments
-  const std::string missingKey = WriteLines("key.lim", lines);
+  const std::string missingKey = writeLines("key.lim", lines);
   EXPECT_FALSE(validator.IsValidCur_(&app, missingKey));
   EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + missingKey);
 
-  const std::string changed = WriteLines("changed.lim", DataFile("", "Tester.exe", "2.10", {"[Limits]", "Umin= 10"}));
+  const std::string changed = writeLines("changed.lim", dataFile("", "Tester.exe", "2.10", {"[Limits]", "Umin= 10"}));
   validator.File_(changed);
   ASSERT_TRUE(validator.MakeValidCur_());
-  std::string bytes = ReadBytes(changed);
+  std::string bytes = readBytes(changed);
   bytes.replace(bytes.find("Umin= 10"), 8, "Umin= 11");
-  WriteBytes("changed.lim", bytes);
+  writeBytes("changed.lim", bytes);
   EXPECT_FALSE(validator.IsValidCur_(&app, changed));
   EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + changed);
 
   // A missing file: false, the last error stays.
-  EXPECT_FALSE(validator.IsValidCur_(&app, Path("nowhere.lim")));
+  EXPECT_FALSE(validator.IsValidCur_(&app, path("nowhere.lim")));
   EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + changed);
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(sink->Events().empty());
@@ -206,7 +213,7 @@ TEST_F(ValidatorTest, IsValidReportsFormatAndChecksumFailuresAndKeepsLastErrorFo
 TEST_F(ValidatorTest, IsValidShowsItsMessagesOnlyWhenAsked) {
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   JWV_0001 validator;
-  const std::string file = WriteLines("tag.lim", {"[AboutFile]", "Format= JWV_0002"});
+  const std::string file = writeLines("tag.lim", {"[AboutFile]", "Format= JWV_0002"});
   EXPECT_FALSE(validator.IsValidCur_(&app, file, true));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Text, "Invalid File Format in Data File\n" + file);
@@ -215,9 +222,9 @@ TEST_F(ValidatorTest, IsValidShowsItsMessagesOnlyWhenAsked) {
   EXPECT_EQ(sink->Tones().size(), 1u);  // one beep
 
   boxes.clear();
-  EXPECT_FALSE(validator.IsValidCur_(&app, Path("nowhere.lim"), true));
+  EXPECT_FALSE(validator.IsValidCur_(&app, path("nowhere.lim"), true));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].Text, "File NOT found: \n" + Path("nowhere.lim"));
+  EXPECT_EQ(boxes[0].Text, "File NOT found: \n" + path("nowhere.lim"));
   EXPECT_EQ(boxes[0].Title, "File error");
   EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{66, 500}));  // the error tone pattern
   EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + file);
@@ -231,17 +238,26 @@ TEST_F(ValidatorTest, LoadingReportsAboutFileSectionFaults) {
     const char* title;
     int32_t icon;
   } cases[] = {
-      {"no [AboutFile]", {"[Limits]", "Umin= 10"}, "The selected file is invalid, \"Format\" Key is missing!!",
-       "Invalid Data File", Toolbox37::hooks::mbCritical},
-      {"other tag", {"[AboutFile]", "Format= JWV_0002"}, "File Format NOT supported.\nSupported format is: JWV_0001",
-       "File Format", Toolbox37::hooks::mbCritical},
-      {"descriptive key missing", {"[AboutFile]", "Format= jwv_0001", "Description= x"},
-       "Data File error, [AboutFile] section is invalid!!", "Invalid Data File", Toolbox37::hooks::mbExclamation},
+      {"no [AboutFile]",
+       {"[Limits]", "Umin= 10"},
+       "The selected file is invalid, \"Format\" Key is missing!!",
+       "Invalid Data File",
+       Toolbox37::hooks::mbCritical},
+      {"other tag",
+       {"[AboutFile]", "Format= JWV_0002"},
+       "File Format NOT supported.\nSupported format is: JWV_0001",
+       "File Format",
+       Toolbox37::hooks::mbCritical},
+      {"descriptive key missing",
+       {"[AboutFile]", "Format= jwv_0001", "Description= x"},
+       "Data File error, [AboutFile] section is invalid!!",
+       "Invalid Data File",
+       Toolbox37::hooks::mbExclamation},
   };
   JWV_0001 validator;
   for (const Case& c : cases) {
     boxes.clear();
-    EXPECT_FALSE(validator.File_(WriteLines("bad.lim", c.lines))) << c.what;
+    EXPECT_FALSE(validator.File_(writeLines("bad.lim", c.lines))) << c.what;
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].Text, c.text) << c.what;
     EXPECT_EQ(boxes[0].Title, c.title) << c.what;
@@ -252,9 +268,9 @@ TEST_F(ValidatorTest, LoadingReportsAboutFileSectionFaults) {
 
 TEST_F(ValidatorTest, StampingAReadOnlyFileAsksFirst) {
   JWV_0001 validator;
-  const std::string file = WriteLines("ro.lim", DataFile("", "Tester.exe", "2.10"));
-  const std::string before = ReadBytes(file);
-  MakeReadOnly(file);
+  const std::string file = writeLines("ro.lim", dataFile("", "Tester.exe", "2.10"));
+  const std::string before = readBytes(file);
+  makeReadOnly(file);
 
   boxAnswers = {Toolbox37::hooks::mrNo};  // File_ offers write access too: keep it read-only there
   EXPECT_TRUE(validator.File_(file));
@@ -262,7 +278,7 @@ TEST_F(ValidatorTest, StampingAReadOnlyFileAsksFirst) {
   EXPECT_EQ(boxes[0].Text, "The selected file is Read-Only:\n" + file + "\nRemove write protection??");
   EXPECT_EQ(boxes[0].Title, "Read-Only file");
   EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbYesNo | Toolbox37::hooks::mbInformation);
-  EXPECT_TRUE(IsReadOnly(file));
+  EXPECT_TRUE(isReadOnly(file));
 
   boxes.clear();
   boxAnswers = {Toolbox37::hooks::mrNo};
@@ -270,21 +286,21 @@ TEST_F(ValidatorTest, StampingAReadOnlyFileAsksFirst) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].Text, "Changes will NOT be saved to the current file:\n" + file);
   EXPECT_EQ(boxes[1].Title, "Read-Only file");
-  EXPECT_EQ(ReadBytes(file), before);
-  EXPECT_TRUE(IsReadOnly(file));
+  EXPECT_EQ(readBytes(file), before);
+  EXPECT_TRUE(isReadOnly(file));
 
   boxes.clear();
   boxAnswers = {Toolbox37::hooks::mrYes};
   EXPECT_TRUE(validator.MakeValidCur_());
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_FALSE(IsReadOnly(file));
+  EXPECT_FALSE(isReadOnly(file));
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
 }
 
 TEST_F(ValidatorTest, ValidationDataIdsAreChecked) {
   JWV_0001 validator;
-  validator.File_(WriteLines("data.lim", DataFile("", "Tester.exe", "2.10")));
+  validator.File_(writeLines("data.lim", dataFile("", "Tester.exe", "2.10")));
   EXPECT_EQ(validator.GetValidationData_(cvaa_Description_), "Limits");
   EXPECT_EQ(validator.GetValidationData_(cvaa_CompatibleAppVersions_), "2.10");
   struct Case {
@@ -313,34 +329,34 @@ TEST_F(ValidatorTest, ValidationDataIdsAreChecked) {
 
 TEST_F(ValidatorTest, ChangedFormatTagMakesStampingRefuse) {
   JWV_0001 validator;
-  const std::string file = WriteLines("data.lim", DataFile("", "Tester.exe", "2.10"));
-  const std::string before = ReadBytes(file);
+  const std::string file = writeLines("data.lim", dataFile("", "Tester.exe", "2.10"));
+  const std::string before = readBytes(file);
   ASSERT_TRUE(validator.File_(file));
   validator.SetValidationData_(cvaa_Format_, "JWV_0002");
   EXPECT_FALSE(validator.MakeValidCur_());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Title, "File Format");
-  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(readBytes(file), before);
 }
 
 TEST_F(ValidatorTest, SectionSpelledInLowerCaseIsStampedFromTheValuesItIsCheckedWith) {
-  std::vector<std::string> lines = DataFile("", "Tester.exe", "2.10");
+  std::vector<std::string> lines = dataFile("", "Tester.exe", "2.10");
   lines[0] = "[aboutfile]";
-  const std::string file = WriteLines("lower.lim", lines);
+  const std::string file = writeLines("lower.lim", lines);
   JWV_0001 validator;
   ASSERT_TRUE(validator.File_(file));
   EXPECT_FALSE(validator.ChecksumValidCur_());  // reads every value once
   validator.SetValidationData_(cvaa_Description_, "Limits, revised");
   ASSERT_TRUE(validator.MakeValidCur_());
-  EXPECT_NE(ReadBytes(file).find("Description= Limits, revised\r\n"), std::string::npos);
+  EXPECT_NE(readBytes(file).find("Description= Limits, revised\r\n"), std::string::npos);
   Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
   EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
 }
 
 TEST_F(ValidatorTest, SameChecksumAfterOtherFiles) {
   JWV_0001 validator;
-  const std::string first = WriteLines("first.lim", {"[AboutFile]", "Format=JWV_0001", "Checksum=516B", "[A]", "x=1"});
-  const std::string other = WriteLines("other.lim", DataFile("", "Tester.exe", "2.10", {"[B]", "y=2", "z=3"}));
+  const std::string first = writeLines("first.lim", {"[AboutFile]", "Format=JWV_0001", "Checksum=516B", "[A]", "x=1"});
+  const std::string other = writeLines("other.lim", dataFile("", "Tester.exe", "2.10", {"[B]", "y=2", "z=3"}));
   validator.File_(first);
   EXPECT_TRUE(validator.ChecksumValidCur_());
   EXPECT_TRUE(validator.ChecksumValidCur_());
@@ -352,7 +368,7 @@ TEST_F(ValidatorTest, SameChecksumAfterOtherFiles) {
 
 TEST_F(ValidatorTest, AMissingChecksumKeyIsReportedByTheFileObjectAndFails) {
   JWV_0001 validator;
-  const std::string file = WriteLines("nosum.lim", {"[AboutFile]", "Format=JWV_0001", "[A]", "x=1"});
+  const std::string file = writeLines("nosum.lim", {"[AboutFile]", "Format=JWV_0001", "[A]", "x=1"});
   validator.File_(file);
   EXPECT_FALSE(validator.ChecksumValidCur_());
   ASSERT_EQ(dialogs.size(), 1u);  // the file object's own report (its error behaviour asks whether to go on)
@@ -360,7 +376,7 @@ TEST_F(ValidatorTest, AMissingChecksumKeyIsReportedByTheFileObjectAndFails) {
 }
 
 TEST_F(ValidatorTest, AStampThatCouldNotBeSavedIsNoSuccess) {
-  const std::string folder = Path("gone");
+  const std::string folder = path("gone");
   std::filesystem::create_directory(folder);
   JWV_0001 validator;
   std::ofstream(folder + "/data.lim", std::ios::binary) << kTemplate;

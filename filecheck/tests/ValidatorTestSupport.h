@@ -42,24 +42,24 @@ class ValidatorTest : public ::testing::Test {
     Toolbox37::hooks::SetMsgDlgHandler(oldDlg_);
   }
 
-  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+  std::string path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
 
   // Writes the lines joined by CR LF (no line end after the last) and returns the path.
-  std::string WriteLines(const std::string& name, const std::vector<std::string>& lines) {
+  std::string writeLines(const std::string& name, const std::vector<std::string>& lines) {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-    return WriteBytes(name, text);
+    return writeBytes(name, text);
   }
-  std::string WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
+  std::string writeBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+    return path(name);
   }
-  static std::string ReadBytes(const std::string& path) {
+  static std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  static void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
-  static bool IsReadOnly(const std::string& path) {
+  static void makeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
+  static bool isReadOnly(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
   }
