@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +24,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/WallClock.h"
@@ -407,10 +408,10 @@ void frm__Main::mnuAbout_Click() { showAboutBox(AboutVersionInfo()); }
 // window's icon, kCopyrightYear and the version information when there is any.
 void frm__Main::showAboutBox(const std::string& versionInfo) {
   Toolbox37::GUI gui;
-  std::shared_ptr<Toolbox37::cls_frmUtil_About> about = gui.About();
-  // The about box of this build of the utility library has no showing member yet: nothing is shown.
-  (void)about;
-  (void)versionInfo;
+  const Toolbox37::Variant icon =
+      view_ ? Toolbox37::Variant::Object(std::make_shared<QIcon>(view_->windowIcon())) : Toolbox37::Variant();
+  gui.About()->Show(&detail::libraryApp(), detail::libraryTitle(), icon, kCopyrightYear,
+                    versionInfo.empty() ? Toolbox37::Variant::Missing() : Toolbox37::Variant(versionInfo));
 }
 
 namespace detail {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "toolbox/core/Error.h"
+
 namespace Toolbox37 {
 class AppObject;
 class ClientGlobal;
@@ -19,7 +21,7 @@ class JWV_0001;
 namespace Chk15_01::detail {
 
 // The number of the errors the library raises for a refused argument.
-inline constexpr int32_t kUsageError = 20000;
+inline constexpr int32_t kUsageError = Toolbox37::UsageError;
 
 // The library's title: the source of its errors and the start of its window's caption.
 std::string libraryTitle();

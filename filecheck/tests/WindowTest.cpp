@@ -24,6 +24,7 @@
 #include "filecheck/tests/ValidatorTestSupport.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/ui/cls_frmUtil_About.h"
 #include "toolbox/ui/Twips.h"
 
 namespace Chk15_01 {
@@ -340,6 +341,21 @@ TEST_F(ValidatorWindowTest, CallerTextsReachTheWindowAndTheAboutText) {
         EXPECT_NE(form.AboutVersionInfo().find("Program Name: \r\n"), std::string::npos);
       },
       "", "", "1.0");
+}
+
+TEST_F(ValidatorWindowTest, AboutShowsTheLibraryTitleTheHostLinesAndTheYear) {
+  std::vector<Toolbox37::AboutShowing> shown;
+  auto previous = Toolbox37::cls_frmUtil_About::SetResponder(
+      [&](const Toolbox37::AboutShowing& s) { shown.push_back(s); });
+  showAndOperate(
+      "", [](frm__Main& form, QDialog*) { form.mnuAbout_Click(); }, "Tester", "/opt/tester", "2.10.7");
+  showAndOperate("", [](frm__Main& form, QDialog*) { form.mnuAbout_Click(); }, "", "", "");
+  Toolbox37::cls_frmUtil_About::SetResponder(previous);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Title, "Chk15_01");
+  EXPECT_NE(shown[0].Info.find("Program Name: Tester\r\nProgram Path: /opt/tester"), std::string::npos);
+  EXPECT_NE(shown[0].Copyright.find("2026"), std::string::npos);
+  EXPECT_EQ(shown[1].Info.find("Host Application:"), std::string::npos);
 }
 
 TEST_F(ValidatorWindowTest, ValidatorShowsItsWindowWithTheCallerTexts) {
