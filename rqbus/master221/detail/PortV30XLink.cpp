@@ -1,20 +1,12 @@
 #include "rqbus/master221/detail/PortV30XLink.h"
 
-#include <vector>
+#include "rqbus/port/detail/ControlPort.h"
 
 namespace RQBusM221::detail {
 
 void PortV30XLink::OutputData(const std::string& bytes) { port_->OutputData_(Toolbox37::Variant(bytes)); }
 
-std::string PortV30XLink::InputData() {
-  const Toolbox37::Variant in = port_->InputData_();
-  if (in.IsString()) return in.Get<std::string>();
-  if (in.IsArray()) {
-    const std::vector<uint8_t> bytes = in.ToBytes();
-    return std::string(bytes.begin(), bytes.end());
-  }
-  return {};
-}
+std::string PortV30XLink::InputData() { return PortZ15::detail::BytesOf(port_->InputData_()); }
 
 void PortV30XLink::ApplyLineSettings(const LineSettings& settings) {
   clsShrPortZ_V30X& p = *port_;
