@@ -41,6 +41,15 @@ Bytes Join(std::vector<Bytes> parts) {
   return out;
 }
 
+// Two data bytes that give a reply to 240 from 5 the CRC 27, 4 (the end marker's bytes).
+Bytes DataWithCrcEscEot() {
+  for (int v = 0; v < 65536; ++v) {
+    const Bytes data{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    if (RqbusSim::Crc16(Bytes{4, 240, 5, data[0], data[1]}) == 0x1B04) return data;
+  }
+  return {};
+}
+
 TEST(DriverSend, GoldenFramesOnTheWire) {
   for (const auto& g : RqbusSim::GoldenFrames()) {
     Bench b;
@@ -100,6 +109,8 @@ TEST(DriverReceive, Verdicts) {
       {"lone ESC", reply(Fault::LoneEsc), 240, {3, -1, -1, "untouched"}},
       {"payload of four bytes", reply(Fault::ShortPayload), 240, {3, 4, 5, "untouched"}},
       {"data holding ESC EOT", reply(Fault::EscEotInData), 240, {0, 4, 5, std::string("\x01\x02\x1B\x04\x03", 5)}},
+      {"CRC holding ESC EOT", raw(EncodeFrame(4, 240, 5, DataWithCrcEscEot())), 240,
+       {0, 4, 5, Text(DataWithCrcEscEot())}},
       {"garbage with a stuffed start in front", reply(Fault::GarbageBefore), 240, {0, 4, 5, "\x01\x02\x03"}},
       {"stuffed ESC STX inside a frame passed over",
        raw(Join({EncodeFrame(4, 7, 5, {27, 2, 4, 240, 5}), EncodeFrame(4, 240, 5, {6})})), 240, {0, 4, 5, "\x06"}},
