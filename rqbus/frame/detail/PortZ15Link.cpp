@@ -1,6 +1,6 @@
 #include "rqbus/frame/detail/PortZ15Link.h"
 
-#include <vector>
+#include "rqbus/port/detail/ControlPort.h"
 
 namespace RQBDrv25::detail {
 
@@ -16,15 +16,7 @@ bool PortZ15Link::PortOpen() const { return port_->PortOpen(); }
 void PortZ15Link::PortOpen(bool value) { port_->PortOpen(value); }
 void PortZ15Link::OutputData(const std::string& bytes) { port_->OutputData(Toolbox37::Variant(bytes)); }
 
-std::string PortZ15Link::InputData() {
-  const Toolbox37::Variant in = port_->InputData();
-  if (in.IsString()) return in.Get<std::string>();
-  if (in.IsArray()) {
-    const std::vector<uint8_t> bytes = in.ToBytes();
-    return std::string(bytes.begin(), bytes.end());
-  }
-  return {};
-}
+std::string PortZ15Link::InputData() { return PortZ15::detail::BytesOf(port_->InputData()); }
 
 void PortZ15Link::InBufferCount(int16_t value) { port_->InBufferCount(value); }
 bool PortZ15Link::WaitInput(double timeoutMs) { return port_->WaitInput(timeoutMs); }

@@ -1,7 +1,0 @@
-#include "rqbus/frame/PortLink.h"
-
-namespace RQBDrv25 {
-
-PortLink::~PortLink() = default;
-
-}  // namespace RQBDrv25
