@@ -134,6 +134,7 @@ struct clsDriver::Impl {
     last.message = message;
     last.length = length;
     after.Raise(error);
+    if (setupWindow) setupWindow->AfterTransm_();
     return error;
   }
 
@@ -151,7 +152,9 @@ clsDriver::clsDriver() : d_(std::make_unique<Impl>()) {
   d_->usesHiResTimer = Toolbox37::clsUtil_PrecisionTimer().Available();
 }
 
-clsDriver::~clsDriver() = default;
+clsDriver::~clsDriver() {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Line mode, address, rate, port
@@ -358,6 +361,10 @@ void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
 
 std::shared_ptr<CommLink> clsDriver::ComControl_() const { return d_->st.comm; }
 
-void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) { d_->setupWindow = std::move(window); }
+void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+  d_->setupWindow = std::move(window);
+  if (d_->setupWindow) d_->setupWindow->Driver_(this);
+}
 
 }  // namespace Kelbus55
