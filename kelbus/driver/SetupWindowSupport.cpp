@@ -74,8 +74,10 @@ void PutControlValue(QWidget* control, int32_t value) {
 QLineEdit* MakeSettingBox(QWidget* parent, const QString& name, int maxChars) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
-  box->setMaxLength(maxChars);
-  box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+  // The limit holds for typing only (as a text box's maximum length does): a value the program writes is shown
+  // whole, so that an out-of-range value of the driver is not cut to one that passes the range check.
+  box->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxChars)), box));
   box->setAlignment(Qt::AlignRight);
   box->installEventFilter(new SelectAllOnFocus(box));
   QObject::connect(box, &QLineEdit::textEdited, box, [box] { SetBackground(box, Qt::white); });

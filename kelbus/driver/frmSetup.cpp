@@ -568,7 +568,12 @@ void frmSetup::SetNewTo_(int source) {
 bool frmSetup::CheckAndApply() {
   if (!driver_ || !grid_->CheckRanges()) return false;
   const bool applied = grid_->Apply(
-      [this](int32_t id, int32_t value) { driver_->Setting(static_cast<cdrb_SettingID>(id), value); },
+      [this](int32_t id, int32_t value) {
+        const auto setting = static_cast<cdrb_SettingID>(id);
+        // A ticked box reads 1; a switch the driver already holds as true (-1) is not changed by it.
+        if (kRows[id].maxChars == 0 && value != 0 && driver_->Setting(setting) != 0) return;
+        driver_->Setting(setting, value);
+      },
       "Error - Apply Settings");
   grid_->Fill(SettingsGrid::kCurr, [this](int32_t id) { return driver_->Setting(static_cast<cdrb_SettingID>(id)); });
   return applied;
