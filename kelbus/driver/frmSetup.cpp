@@ -129,7 +129,7 @@ class TimingChart : public QWidget {
     }
     const int rowHeight = fm.height() + 2 * lane + 18;
     const int naturalHeight = rowHeight * 3 + 20 + fm.height();
-    const double scale = std::min({1.0, (width() - 8.0) / natural, (height() - 4.0) / naturalHeight});
+    const double scale = std::min({1.8, (width() - 8.0) / natural, (height() - 4.0) / naturalHeight});
     p.translate(4, 2);
     p.scale(scale, scale);
     int y = 0;
@@ -463,6 +463,8 @@ QFrame* frmSetup::BuildChartPanel() {
   QFont mono(QStringLiteral("Monospace"));
   mono.setStyleHint(QFont::TypeWriter);
   vlbDebugInfo_->setFont(mono);
+  // Rows differ in width: the horizontal scroll range follows the widest one, so no line is cut off.
+  vlbDebugInfo_->setUniformItemSizes(false);
   vlbDebugInfo_->hide();
   return pnlChart_;
 }

@@ -56,7 +56,7 @@ QString Q(const char* text) { return QString::fromLatin1(text); }
 class FlowChart : public QWidget {
  public:
   using QWidget::QWidget;
-  QSize sizeHint() const override { return {430, 250}; }
+  QSize sizeHint() const override { return {445, 250}; }
   QSize minimumSizeHint() const override { return {300, 175}; }
 
  protected:
@@ -67,11 +67,11 @@ class FlowChart : public QWidget {
     font.setPointSizeF(7.5);
     p.setFont(font);
     const QColor ink = palette().color(QPalette::WindowText);
-    const double scale = std::min({1.0, width() / 430.0, height() / 250.0});
+    const double scale = std::min({1.8, width() / 445.0, height() / 250.0});
     p.scale(scale, scale);
 
     const char* const boxes[] = {"PreToken", "MsgCommand", "MsgToken", "PostToken"};
-    const int boxW = 80, boxH = 26, step = 105, top = 30, left = 10;
+    const int boxW = 80, boxH = 26, step = 105, top = 30, left = 24;
     auto arrow = [&](QPointF a, QPointF b) {
       p.drawLine(a, b);
       const QPointF d = (b - a) / std::max(1.0, std::hypot(b.x() - a.x(), b.y() - a.y()));
@@ -297,6 +297,8 @@ QWidget* frmSetupView::BuildDebugTab() {
   QFont mono(QStringLiteral("Monospace"));
   mono.setStyleHint(QFont::TypeWriter);
   vlbDebugInfo_->setFont(mono);
+  // Rows differ in width: the horizontal scroll range follows the widest one, so no line is cut off.
+  vlbDebugInfo_->setUniformItemSizes(false);
   layout->addWidget(vlbDebugInfo_, 1);
   return frame;
 }
