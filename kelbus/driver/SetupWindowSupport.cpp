@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QFileInfo>
 #include <cmath>
@@ -53,7 +54,27 @@ class SelectAllOnFocus : public QObject {
   }
 };
 
+// Every row is as wide as kDebugLineChars characters of the list's font.
+class WideRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(std::max(size.width(), option.fontMetrics.horizontalAdvance(QLatin1Char('0')) * kDebugLineChars));
+    return size;
+  }
+  static constexpr int kDebugLineChars = 160;
+};
+
 }  // namespace
+
+void StyleDebugList(Toolbox37::CSVList* list) {
+  QFont mono(QStringLiteral("Monospace"));
+  mono.setStyleHint(QFont::TypeWriter);
+  list->setFont(mono);
+  list->setTextElideMode(Qt::ElideNone);
+  list->setItemDelegate(new WideRows(list));
+}
 
 int16_t GetControlValue(const QWidget* control) {
   if (auto* box = qobject_cast<const QCheckBox*>(control)) return box->isChecked() ? 1 : 0;

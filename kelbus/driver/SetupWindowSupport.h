@@ -113,6 +113,10 @@ class KELBUS55_API DebugList {
   bool bound_ = false;
 };
 
+// A fixed-pitch font, and rows as wide as the longest debug line, so that a line is scrolled to instead of cut off
+// (the rows keep one width: only the painted ones are asked for).
+KELBUS55_API void StyleDebugList(Toolbox37::CSVList* list);
+
 // "Yes" / "No".
 KELBUS55_API QString YesNo(bool value);
 

@@ -460,11 +460,7 @@ QFrame* frmSetup::BuildChartPanel() {
 
   vlbDebugInfo_ = new Toolbox37::CSVList(pnlChart_);
   vlbDebugInfo_->setObjectName(QStringLiteral("vlbDebugInfo"));
-  QFont mono(QStringLiteral("Monospace"));
-  mono.setStyleHint(QFont::TypeWriter);
-  vlbDebugInfo_->setFont(mono);
-  // Rows differ in width: the horizontal scroll range follows the widest one, so no line is cut off.
-  vlbDebugInfo_->setUniformItemSizes(false);
+  detail::StyleDebugList(vlbDebugInfo_);
   vlbDebugInfo_->hide();
   return pnlChart_;
 }

@@ -294,11 +294,7 @@ QWidget* frmSetupView::BuildDebugTab() {
 
   vlbDebugInfo_ = new Toolbox37::CSVList(frame);
   vlbDebugInfo_->setObjectName(QStringLiteral("vlbDebugInfo"));
-  QFont mono(QStringLiteral("Monospace"));
-  mono.setStyleHint(QFont::TypeWriter);
-  vlbDebugInfo_->setFont(mono);
-  // Rows differ in width: the horizontal scroll range follows the widest one, so no line is cut off.
-  vlbDebugInfo_->setUniformItemSizes(false);
+  ui::StyleDebugList(vlbDebugInfo_);
   layout->addWidget(vlbDebugInfo_, 1);
   return frame;
 }
