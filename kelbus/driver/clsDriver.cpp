@@ -151,6 +151,7 @@ struct clsDriver::Impl {
     last.message = message;
     last.length = length;
     after.Raise(error);
+    if (setupWindow) setupWindow->AfterTransm_();
     return error;
   }
 
@@ -168,7 +169,9 @@ clsDriver::clsDriver() : d_(std::make_unique<Impl>()) {
   d_->usesHiResTimer = Toolbox37::clsUtil_PrecisionTimer().Available();
 }
 
-clsDriver::~clsDriver() = default;
+clsDriver::~clsDriver() {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Line mode, address, rate, port
@@ -381,6 +384,10 @@ void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
 
 std::shared_ptr<CommLink> clsDriver::ComControl_() const { return d_->st.comm; }
 
-void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) { d_->setupWindow = std::move(window); }
+void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+  d_->setupWindow = std::move(window);
+  if (d_->setupWindow) d_->setupWindow->Driver_(this);
+}
 
 }  // namespace Kelbus55
