@@ -280,6 +280,7 @@ class WarningHighPowerWindow : public QDialog {
     }
     all->addSpacing(12);
     all->addLayout(buttons);
+    all->setContentsMargins(20, 14, 20, 14);
     all->setSizeConstraint(QLayout::SetFixedSize);
 
     tmrRunOnce = new QTimer(this);

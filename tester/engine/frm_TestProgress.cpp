@@ -71,6 +71,7 @@ class TestProgressWindow : public Toolbox37::ui::IndicatorWindow {
     QFont bold = lblCaption->font();
     bold.setBold(true);
     lblCaption->setFont(bold);
+    lblCaption->setIndent(4);
     lblCaption->hide();
 
     BuildBanner();
