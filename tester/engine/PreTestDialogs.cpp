@@ -14,6 +14,7 @@
 
 #include "tester/common/Prompts.h"
 #include "tester/engine/WarningSound.h"
+#include "tester/engine/detail/RunWindowParts.h"
 #include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_WarningHighPower.h"
 #include "toolbox/core/Error.h"
@@ -23,19 +24,15 @@
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
+
+using detail::PlainLabel;
+
 namespace {
 
 constexpr const char* kMRBWindowName = "frm_MRBSelect";
 constexpr const char* kMRBCaption = "MRB Model Select";
 constexpr const char* kWarningWindowName = "frm_WarningHighPower";
 constexpr const char* kWarningCaption = "   ";
-
-QLabel* PlainLabel(const QString& text, const QString& name) {
-  auto* label = new QLabel(text);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 // The two relay arrangements, old (K7/K8 above each other) and new (all in one row), as a schematic picture.
 QPixmap RelayArrangements() {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tester/engine/WarningSound.h"
+#include "tester/engine/detail/RunWindowParts.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -23,6 +24,8 @@
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
+using detail::PlainLabel;
+
 namespace {
 
 constexpr const char* kWindowName = "frm_TestProgress";
@@ -44,13 +47,6 @@ constexpr double kCancelLeft = 3420, kCancelTop = 1380, kCancelWidth = 1395, kCa
 frm_TestProgress::Responder& OwnResponder() {
   static frm_TestProgress::Responder responder;
   return responder;
-}
-
-QLabel* PlainLabel(const QString& text, const QString& name, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tester/common/Prompts.h"
+#include "tester/engine/detail/RunWindowParts.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -67,13 +68,6 @@ frm_UserResponse::Responder& OwnResponder() {
   return responder;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);  // an "&" is shown as it is and makes no access key
-  return label;
-}
-
 }  // namespace
 
 class UserResponseWindow : public QDialog {
@@ -86,12 +80,12 @@ class UserResponseWindow : public QDialog {
     imgImage = new QLabel(this);
     imgImage->setObjectName("imgImage");
     imgImage->setGeometry(Toolbox37::ui::PixelRect(kImageLeft, kImageTop, kImageSize, kImageSize));
-    lblMainText = MakeLabel(this, "lblMainText");
+    lblMainText = detail::PlainLabel("", "lblMainText", this);
     QFont bold = lblMainText->font();
     bold.setBold(true);
     lblMainText->setFont(bold);
-    lblSubText[0] = MakeLabel(this, "lblSubText(0)");
-    lblSubText[1] = MakeLabel(this, "lblSubText(1)");
+    lblSubText[0] = detail::PlainLabel("", "lblSubText(0)", this);
+    lblSubText[1] = detail::PlainLabel("", "lblSubText(1)", this);
 
     for (size_t i = 0; i < kButtons.size(); ++i) {
       auto* button = new QPushButton(kButtons[i].caption, this);

@@ -88,7 +88,6 @@ class SoundFixture : public ::testing::Test {
 
   // The warning: the wave played asynchronously, then the attention pattern twice.
   static std::vector<std::string> Warning(size_t times) {
-    Toolbox37::sound::ScopedSink scope(std::make_shared<Toolbox37::sound::RecordingSink>());
     auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
     {
       Toolbox37::sound::ScopedSink inner(reference);
