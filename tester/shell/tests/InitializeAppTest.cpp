@@ -111,7 +111,7 @@ class InitializeApp : public ::testing::Test {
   std::shared_ptr<LoggingSettings> settings = std::make_shared<LoggingSettings>(log);
   LoggingMainWindow mainWindow{log};
   Toolbox37::sound::ScopedSink sink_{std::make_shared<Toolbox37::sound::RecordingSink>()};
-  Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000000)};
+  Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
   std::function<void(bool)> previousBusy_;
 };
 

@@ -86,7 +86,7 @@ TEST(SupportFiles, ReportTexts) {
 TEST(SupportFiles, FoundMissingContinuedAndEnded) {
   ShellTestGuard guard;
   Toolbox37::sound::ScopedSink sink(std::make_shared<Toolbox37::sound::RecordingSink>());
-  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000000));
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   guard.WriteAppFile("IUT_Ctl.dat", "[x]\r\n");
   EXPECT_EQ(GetSupportFilePath("IUT_Ctl.dat", true, false), guard.AppDir() + "/IUT_Ctl.dat");
 
@@ -253,7 +253,7 @@ TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
   sim::TestPortMap ports;  // no port at all
   auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds(sink);
-  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000000));
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   ScriptedOperator op;
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
   try {

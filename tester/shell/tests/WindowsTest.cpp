@@ -55,7 +55,7 @@ TEST(Splash, QuitWaitsOutTheMinimumTime) {
 }
 
 TEST(Splash, NeverShownReturnsAtOnceAndDoubleClickClosesAtOnce) {
-  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, kMs);
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, kMs);
   Toolbox37::ScopedClock scoped(clock);
   frmShareStartUp_Vrk_V110 never;
   int64_t before = clock->Peek();
