@@ -20,7 +20,7 @@
 namespace RZ5KTest {
 namespace {
 
-using testsupport::ProcessEnded;
+using testsupport::EndStatusOf;
 using testsupport::ScriptedOperator;
 using testsupport::ShellTestGuard;
 
@@ -187,12 +187,7 @@ TEST_F(InitializeApp, MissingIniFileEndsBeforeTheLibrariesAreMade) {
   WriteSupportFiles("", false);
   ScriptedOperator op;
   op.Answer("Support-file Error", 1);
-  try {
-    App().InitializeApp_();
-    FAIL();
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitRefused);
-  }
+  EXPECT_EQ(EndStatusOf([&] { App().InitializeApp_(); }), kExitRefused);
   EXPECT_EQ(ShellMainApp().Kelbus(), nullptr);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Settings"), 0);
   ASSERT_EQ(op.Transcript().size(), 1u);

@@ -22,6 +22,17 @@ struct ProcessEnded {
   AppExitStatus status;
 };
 
+// The exit status with which the call ended the process; nothing when it returned.
+template <class Call>
+std::optional<AppExitStatus> EndStatusOf(Call&& call) {
+  try {
+    call();
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
+  return std::nullopt;
+}
+
 class ShellTestGuard {
  public:
   explicit ShellTestGuard(const std::string& commandLine = "") {

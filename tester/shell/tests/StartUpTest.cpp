@@ -20,6 +20,7 @@
 namespace RZ5KTest {
 namespace {
 
+using testsupport::EndStatusOf;
 using testsupport::ProcessEnded;
 using testsupport::ScriptedOperator;
 using testsupport::ShellTestGuard;
@@ -104,12 +105,7 @@ TEST(SupportFiles, FoundMissingContinuedAndEnded) {
 
   ScriptedOperator op;
   op.Answer("Support-file Error", 2);  // End
-  try {
-    GetSupportFilePath("IUT_Rlb.dat", true, true);
-    FAIL() << "the program did not end";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitRefused);
-  }
+  EXPECT_EQ(EndStatusOf([&] { GetSupportFilePath("IUT_Rlb.dat", true, true); }), kExitRefused);
   EXPECT_EQ(guard.ends, 1);
 }
 
@@ -153,12 +149,7 @@ TEST(EndApp, OneRefusingWindowGetsTheOrdinaryAndTheFinalPass) {
   ShellTestGuard guard;
   StubbornWindow options("frm_DevelopmentModeOptions", 100);
   ScriptedOperator op;  // no warning expected
-  try {
-    EndApp(kExitNormal);
-    FAIL();
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitNormal);
-  }
+  EXPECT_EQ(EndStatusOf([&] { EndApp(kExitNormal); }), kExitNormal);
   EXPECT_EQ(options.closeRequests, 2);
 }
 
@@ -189,12 +180,7 @@ TEST(SingleInstance, SecondInstanceIsRefused) {
   ASSERT_TRUE(other.tryLock(0));
   ScriptedOperator op;
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
-  try {
-    CheckPrevInstance("RZ-5000 Tester");
-    FAIL();
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitRefused);
-  }
+  EXPECT_EQ(EndStatusOf([&] { CheckPrevInstance("RZ-5000 Tester"); }), kExitRefused);
   ASSERT_EQ(op.Transcript().size(), 1u);
   EXPECT_EQ(op.Transcript()[0],
             "box RZ-5000 Tester:       Program already running!      \n\n      Use ALT+TAB to activate      \n"
@@ -215,12 +201,7 @@ TEST(SubMain, HelpIsShownAndTheProgramEnds) {
     ShellTestGuard guard(line);
     ScriptedOperator op;
     op.Answer("RZ-5000 Tester  V7.02  rev.135", Toolbox37::hooks::mrOK);
-    try {
-      SubMain();
-      FAIL() << line;
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, kExitNormal);
-    }
+    EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitNormal);
     ASSERT_EQ(op.Transcript().size(), 1u);
     EXPECT_EQ(op.Transcript()[0],
               "box RZ-5000 Tester  V7.02  rev.135: Commandline options are: \n\n"
@@ -239,12 +220,7 @@ TEST(SubMain, HeldLockEndsWithStatusOne) {
   ASSERT_TRUE(other.tryLock(0));
   ScriptedOperator op;
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
-  try {
-    SubMain();
-    FAIL();
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitRefused);
-  }
+  EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
   EXPECT_EQ(guard.ends, 1);
 }
 
@@ -256,12 +232,7 @@ TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   ScriptedOperator op;
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
-  try {
-    SubMain();
-    FAIL();
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, kExitRefused);
-  }
+  EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
   ASSERT_EQ(op.Transcript().size(), 1u);
   EXPECT_EQ(op.Transcript()[0],
             "box RZ-5000 Tester: No serial port is available!\n\n"
