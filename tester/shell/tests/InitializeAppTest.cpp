@@ -53,14 +53,6 @@ class LoggingMainWindow : public testsupport::RecordingMainWindowFace {
   Log& log_;
 };
 
-const char kIni[] =
-    "[KelbusDriver]\r\nUseUartBuffer=0\r\nCheckCRC=-1\r\nTanswerMaxCommand=20\r\nTanswerMaxToken=20\r\n"
-    "TacknowledgeMax=5\r\nTmessageMax=5\r\nTslaveSyncMax=5\r\nTbusFreeMax=5\r\nTbyteMax=2\r\nTstartSyncMin=1\r\n"
-    "TdelayMin=1\r\nTstartMin=1\r\nTfreeMin=1\r\nMasterAddress=1\r\nStopbits=1\r\nStopbitProlongationDelay=0\r\n"
-    "CRCScheme=0\r\n[MessageHandler]\r\nErrorRetryMaxCount=0\r\nCommandRejectRetryMaxCount=3\r\n"
-    "CommandNoResponseRetryMaxCount=0\r\nTokenRejectRetryMaxCount=3\r\nTokenNoResponseRetryMaxCount=0\r\n"
-    "PreTokens=1\r\nPostTokens=1\r\nErrorTokens=1\r\n[Tests_Controller]\r\nDelay=25\r\n";
-
 class InitializeApp : public ::testing::Test {
  protected:
   explicit InitializeApp(const std::string& commandLine = "") : guard_(commandLine) {
@@ -69,13 +61,8 @@ class InitializeApp : public ::testing::Test {
   }
   ~InitializeApp() override { Toolbox37::hooks::SetBusyCursorHandler(previousBusy_); }
 
-  // The program's support files in the folder (the program folder, or "AddFiles" below it).
   void WriteSupportFiles(const std::string& subFolder = "", bool withIni = true) {
-    const std::string folder = guard_.AppDir() + subFolder;
-    std::filesystem::create_directories(folder);
-    if (withIni) std::ofstream(folder + "/RZ5KTest.ini", std::ios::binary) << kIni;
-    for (const char* name : {"IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat"})
-      std::ofstream(folder + "/" + name, std::ios::binary) << "[About]\r\nFile=" << name << "\r\n";
+    guard_.WriteSupportFiles(subFolder, withIni);
   }
 
   cls__Main& App() {

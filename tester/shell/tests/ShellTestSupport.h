@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -21,6 +22,15 @@ namespace RZ5KTest::testsupport {
 struct ProcessEnded {
   AppExitStatus status;
 };
+
+// An application INI file with the libraries' settings and one test parameter.
+inline constexpr char kSupportIni[] =
+    "[KelbusDriver]\r\nUseUartBuffer=0\r\nCheckCRC=-1\r\nTanswerMaxCommand=20\r\nTanswerMaxToken=20\r\n"
+    "TacknowledgeMax=5\r\nTmessageMax=5\r\nTslaveSyncMax=5\r\nTbusFreeMax=5\r\nTbyteMax=2\r\nTstartSyncMin=1\r\n"
+    "TdelayMin=1\r\nTstartMin=1\r\nTfreeMin=1\r\nMasterAddress=1\r\nStopbits=1\r\nStopbitProlongationDelay=0\r\n"
+    "CRCScheme=0\r\n[MessageHandler]\r\nErrorRetryMaxCount=0\r\nCommandRejectRetryMaxCount=3\r\n"
+    "CommandNoResponseRetryMaxCount=0\r\nTokenRejectRetryMaxCount=3\r\nTokenNoResponseRetryMaxCount=0\r\n"
+    "PreTokens=1\r\nPostTokens=1\r\nErrorTokens=1\r\n[Tests_Controller]\r\nDelay=25\r\n";
 
 // The exit status with which the call ended the process; nothing when it returned.
 template <class Call>
@@ -65,6 +75,15 @@ class ShellTestGuard {
   // Writes a file of the program folder.
   void WriteAppFile(const std::string& name, const std::string& text) const {
     std::ofstream(AppDir() + "/" + name, std::ios::binary) << text;
+  }
+
+  // The program's support files (kSupportIni and three small data files) in the program folder or a subfolder.
+  void WriteSupportFiles(const std::string& subFolder = "", bool withIni = true) const {
+    const std::string folder = AppDir() + subFolder;
+    std::filesystem::create_directories(folder);
+    if (withIni) std::ofstream(folder + "/RZ5KTest.ini", std::ios::binary) << kSupportIni;
+    for (const char* name : {"IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat"})
+      std::ofstream(folder + "/" + name, std::ios::binary) << "[About]\r\nFile=" << name << "\r\n";
   }
 
   int ends = 0;

@@ -5,12 +5,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
+#include "tester/testsupport/Fakes.h"
+#include "toolbox/ui/cls_frmUtil_LoginDialog.h"
+#include "tester/shell/frmShareStartUp_Vrk_V110.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
@@ -240,6 +246,69 @@ TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
             "Press OK to quit. -> 1");
   EXPECT_EQ(sink->Tones().size(), 5u);
   EXPECT_EQ(StartUpSplash(), nullptr);
+}
+
+// A whole start on a pseudo-terminal port: splash for its minimum time, the objects built, the instance lock held,
+// and with "/DevelopmentModeEnabled" and a passed developer login the options window open when the splash closes.
+TEST(SubMain, StartsOnASerialPort) {
+  struct Case {
+    const char* commandLine;
+    bool splash, options;
+  };
+  for (const Case c : {Case{"/DevelopmentModeEnabled", true, true}, Case{"/NoSplash", false, false}}) {
+    ShellTestGuard guard(c.commandLine);
+    guard.WriteSupportFiles();
+    sim::PtyPair pty;
+    sim::TestPortMap ports;
+    ports.Serial(1, pty.SlavePath());
+    auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000);
+    Toolbox37::ScopedClock scoped(clock);
+    Toolbox37::sound::ScopedSink sounds(std::make_shared<Toolbox37::sound::RecordingSink>());
+
+    QTemporaryDir dir;
+    const std::string access = dir.path().toStdString() + "/access.ini";
+    std::ofstream(access) << "[Access]\nDeveloperPassword=" << HashAccessValue(NormalisePassword("Dev42")) << "\n";
+    auto settings = std::make_shared<testsupport::FakeSettings>();
+    settings->DealerName = "Dealer";
+    testsupport::RecordingMainWindowFace mainWindow;
+    cls__Main& app = ShellMainApp();
+    app.SetAccessVerifier(std::make_shared<AccessVerifier>(access));
+    ShellParts parts;
+    parts.Settings = [settings] { return settings; };
+    parts.MainWindow = [&mainWindow] { return &mainWindow; };
+    app.SetParts(parts);
+    int logins = 0;
+    auto oldLogin = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([&](const Toolbox37::LoginShowing&) {
+      ++logins;
+      return Toolbox37::LoginEntry{true, "Developer", "dev42"};
+    });
+
+    const int64_t start = clock->Peek();
+    SubMain();
+    const double seconds = static_cast<double>(clock->Peek() - start) / 1e9;
+    Toolbox37::cls_frmUtil_LoginDialog::SetResponder(oldLogin);
+
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(guard.ends, 0);
+    EXPECT_TRUE(mainWindow.Active);
+    EXPECT_EQ(settings->Calls, (std::vector<std::string>{"DevelopmentMode_(False)", "Initialize_"}));
+    EXPECT_EQ(StartUpSplash() != nullptr, c.splash);
+    if (c.splash) {
+      EXPECT_FALSE(StartUpSplash()->isVisible());
+      EXPECT_GE(seconds, 2.4);
+    }
+    EXPECT_EQ(logins, c.options ? 1 : 0);
+    frm_DevelopmentModeOptions& options = app.DevelopmentModeOptionsWindow();
+    EXPECT_EQ(options.OptionsActive(), c.options);
+    QLockFile other(QString::fromStdString(InstanceLockPath()));
+    EXPECT_FALSE(other.tryLock(0));
+    if (c.options) {
+      ASSERT_TRUE(options.Window() && options.Window()->isVisible());
+      ScriptedOperator op;
+      op.Answer("Exit Development Mode", Toolbox37::hooks::mrYes);
+      options.Window()->close();
+    }
+  }
 }
 
 }  // namespace

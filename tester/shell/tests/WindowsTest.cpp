@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
@@ -64,11 +65,17 @@ TEST(Splash, NeverShownReturnsAtOnceAndDoubleClickClosesAtOnce) {
   EXPECT_FALSE(never.isVisible());
 
   frmShareStartUp_Vrk_V110 splash;
+  auto* floatTimer = splash.findChild<QTimer*>("tmrFormFloat");
+  ASSERT_NE(floatTimer, nullptr);
+  EXPECT_FALSE(floatTimer->isActive());
   splash.Show_("", 2.4f, true);
+  EXPECT_TRUE(floatTimer->isActive());
+  EXPECT_EQ(floatTimer->interval(), 200);
   QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(&splash, &click);
   EXPECT_FALSE(splash.isVisible());
+  EXPECT_FALSE(floatTimer->isActive());
   before = clock->Peek();
   splash.Quit_();  // shows nothing, returns once the minimum time has passed
   EXPECT_FALSE(splash.isVisible());
