@@ -43,7 +43,7 @@ class frm_DevelopmentModeOptions : public IDevelopmentModeOptions {
 
   // Loads the window (OptionsActive true, "Normal" in the three test boxes) and shows it modeless without owner.
   void Show_();
-  // The window (nullptr before it was loaded and after it was closed).
+  // The window (nullptr before it was loaded; hidden, not destroyed, after it was closed).
   QWidget* Window() const;
 
   // How "Perform Offline Troubleshooting" reaches the wizard: runs it modally and returns its report text
