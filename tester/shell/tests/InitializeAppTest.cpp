@@ -213,5 +213,24 @@ TEST_F(InitializeApp, ServiceMenuEntriesNeedTheGateAndBenchTestMode) {
   }
 }
 
+TEST_F(InitializeApp, QuitSavesTheIniFileAndTerminateAppEndsWithoutSaving) {
+  WriteSupportFiles();
+  settings->DealerName = "Dealer";
+  cls__Main& app = App();
+  app.InitializeApp_();
+  app.IniFile()->PutValue("Settings", "DealerName", Toolbox37::Variant(std::string("Dealer A/S")));
+  EXPECT_EQ(EndStatusOf([] { QuitApplication(); }), kExitNormal);
+  std::ifstream saved(guard_.AppDir() + "/RZ5KTest.ini", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("DealerName= Dealer A/S"), std::string::npos) << text;
+
+  ResetEndAppGuardForTest();
+  app.IniFile()->PutValue("Settings", "DealerName", Toolbox37::Variant(std::string("Other")));
+  EXPECT_EQ(EndStatusOf([&] { app.IniFile()->TerminateApp.Raise(); }), kExitRefused);
+  std::ifstream again(guard_.AppDir() + "/RZ5KTest.ini", std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, text);
+}
+
 }  // namespace
 }  // namespace RZ5KTest
