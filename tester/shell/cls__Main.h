@@ -4,6 +4,7 @@
 // ShellParts (a part left empty leaves its variable empty); the main window is a program-wide object of its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
