@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   try {
     RZ5KTest::SubMain();
   } catch (const Toolbox37::Error& e) {
+    // An error that escapes the start ends the program with status 1 after telling the operator what it was.
     Toolbox37::hooks::MsgBox("Abnormal termination!\n\n" + e.Source() + "\n" + e.Description(),
-                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, "RZ-5000 Tester");
+                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, RZ5KTest::App().Title());
     RZ5KTest::EndApp(RZ5KTest::kExitRefused);
     return RZ5KTest::kExitRefused;
   }
