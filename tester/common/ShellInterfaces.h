@@ -26,6 +26,13 @@ class ISettings {
   virtual std::string Val_GeneralReportFolder_() = 0;
   virtual std::string Val_DefaultOperatorName_() = 0;
   virtual std::string Val_DealerName_() = 0;
+
+  // What the application controller does with the store at start-up.
+  virtual void DevelopmentMode_(bool value) = 0;
+  // Reads the stored settings into the store (and through it into the main window and the libraries).
+  virtual void Initialize_() = 0;
+  // Shows the settings dialog on a tab (1 the dealer and operator page).
+  virtual void Show_(int32_t Tab_I) = 0;
 };
 
 // The development-mode options window (frm_DevelopmentModeOptions).
@@ -105,6 +112,14 @@ class IMainWindowFace {
   virtual std::optional<std::string> ShowSave(const SaveFileRequest& request) = 0;
   // A picture of imlIcons ("SignalStop", "CommFail1", "StopSign").
   virtual QIcon Icon(const std::string& key) = 0;
+
+  // What the application controller does with the main window at start-up and when the settings change.
+  // Active_: true starts the window's poll timer and lets it serve the operator.
+  virtual void Active_(bool value) = 0;
+  // The input focus to the controller test button cmdTestController_InUnitTest.
+  virtual void FocusControllerTest() = 0;
+  // The Tools menu's service entries: the separator mnu_Sep_Tools_2 and mnuTools_ControllerProductionMasterReset.
+  virtual void ServiceMenuItemsVisible(bool visible) = 0;
 };
 
 }  // namespace RZ5KTest

@@ -19,6 +19,21 @@ std::string FakeSettings::FileLocation_(int32_t FileID_I) {
   return JoinPath(SupportFolder, "TSysErr.log");
 }
 
+void FakeSettings::DevelopmentMode_(bool value) {
+  DevelopmentMode = value;
+  Calls.push_back(std::string("DevelopmentMode_(") + (value ? "True" : "False") + ")");
+}
+
+void RecordingMainWindowFace::Active_(bool value) {
+  Active = value;
+  Calls.push_back(std::string("Active_ ") + (value ? "True" : "False"));
+}
+
+void RecordingMainWindowFace::ServiceMenuItemsVisible(bool visible) {
+  ServiceItemsShown = visible;
+  Calls.push_back(std::string("ServiceMenuItems.Visible ") + (visible ? "True" : "False"));
+}
+
 void RecordingMainWindowFace::CheckIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count) Toolbox37::RaisePlatform(Toolbox37::errControlArrayElementMissing, "frm__Main");
 }

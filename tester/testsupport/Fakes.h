@@ -29,7 +29,12 @@ class FakeSettings : public ISettings {
   std::string Val_GeneralReportFolder_() override { return GeneralReportFolder; }
   std::string Val_DefaultOperatorName_() override { return DefaultOperatorName; }
   std::string Val_DealerName_() override { return DealerName; }
+  // Each of these is recorded in Calls ("DevelopmentMode_(-1)", "Initialize_", "Show_(1)").
+  void DevelopmentMode_(bool value) override;
+  void Initialize_() override { Calls.push_back("Initialize_"); }
+  void Show_(int32_t Tab_I) override { Calls.push_back("Show_(" + std::to_string(Tab_I) + ")"); }
 
+  std::vector<std::string> Calls;
   bool BenchTestMode = false;
   bool DevelopmentMode = false;
   std::string SupportFolder = "/tmp";
@@ -65,7 +70,12 @@ class RecordingMainWindowFace : public IMainWindowFace {
   // Records the request and answers with SaveAnswer (nothing = cancelled).
   std::optional<std::string> ShowSave(const SaveFileRequest& request) override;
   QIcon Icon(const std::string& key) override;
+  void Active_(bool value) override;
+  void FocusControllerTest() override { Calls.push_back("FocusControllerTest"); }
+  void ServiceMenuItemsVisible(bool visible) override;
 
+  bool Active = false;
+  bool ServiceItemsShown = false;
   bool LineStatusShown = true;
   std::array<int32_t, 3> StatusColor{kDefaultColor, kDefaultColor, kDefaultColor};
   std::array<std::string, 3> StatusCaption{"Controller", "Cables", "Relay Board"};

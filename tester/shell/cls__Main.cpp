@@ -1,0 +1,201 @@
+#include "tester/shell/cls__Main.h"
+
+#include <array>
+
+#include "kelbus/driver/Main.h"
+#include "kelbus/driver/clsDriver.h"
+#include "kelbus/msghandler/Main.h"
+#include "kelbus/msghandler/clsHandler.h"
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/common/TesterUtl.h"
+#include "tester/shell/ShellApp.h"
+#include "tester/shell/ShellPrompts.h"
+#include "tester/shell/modToolbox37__Common.h"
+#include "toolbox/core/Conversions.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/core/clsUtil_IniFile.h"
+#include "toolbox/core/clsUtil__File.h"
+#include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/core/clsUtil__System.h"
+#include "toolbox/ui/cls_frmUtil_About.h"
+#include "toolbox/ui/cls_frmUtil_PopupBox.h"
+
+namespace RZ5KTest {
+namespace {
+
+std::shared_ptr<cls__Main>& Instance() {
+  static std::shared_ptr<cls__Main> instance;
+  return instance;
+}
+
+template <class T>
+std::shared_ptr<T> Make(const std::function<std::shared_ptr<T>()>& maker) {
+  return maker ? maker() : nullptr;
+}
+
+}  // namespace
+
+cls__Main::cls__Main() = default;
+cls__Main::~cls__Main() = default;
+
+const AccessVerifier& cls__Main::Access() {
+  if (!access_) access_ = std::make_shared<AccessVerifier>();
+  return *access_;
+}
+
+std::shared_ptr<Toolbox37::clsUtil_IniFile> cls__Main::LoadSupportFile(const std::string& fileName,
+                                                                       bool useAppFolder) {
+  auto file = std::make_shared<Toolbox37::clsUtil_IniFile>();
+  file->File(Utl().File()->UNC2Drive(GetSupportFilePath(fileName, useAppFolder, false)));
+  file->Load();
+  return file;
+}
+
+void cls__Main::InitializeApp_() {
+  Toolbox37::hooks::BusyCursor(true);
+  aboutForm_ = std::make_shared<Toolbox37::cls_frmUtil_About>();
+  popupBoxSettings_ = std::make_shared<Toolbox37::cls_frmUtil_PopupBox>();
+
+  ctm_ = Make(parts_.TestMain);
+  tlg_ = std::make_shared<clsShareTlgRZ5KCtrl_V550>();
+  troubleShooting_ = Make(parts_.TroubleShooting);
+  developmentOptions_.SetTroubleshootingRunner(parts_.RunOfflineTroubleshooting);
+  makeReportKeybDisp_ = Make(parts_.MakeReport);
+  makeReportController_ = Make(parts_.MakeReport);
+  makeReportRelayboard_ = Make(parts_.MakeReport);
+  reportExplorer_ = Make(parts_.ReportExplorer);
+
+  iniFile_ = LoadSupportFile(App().EXEName() + ".ini", HasSwitch("/UseAppFolderIni"));
+  iniFile_->TerminateApp.Connect([] { EndApp(kExitRefused); });
+  dataFiles_[0] = LoadSupportFile("IUT_Ctl.dat", true);
+  dataFiles_[1] = LoadSupportFile("IUT_Cbl.dat", true);
+  dataFiles_[2] = LoadSupportFile("IUT_Rlb.dat", true);
+
+  // The libraries load their settings from the application INI file while they initialise.
+  kelbus_ = std::make_shared<Kelbus55::Main>();
+  kelbus_->QuerySetting.Connect(
+      [this](Kelbus55::cdrb_SettingID, const std::string& name, Toolbox37::Variant& value) {
+        value = iniFile_->GetValue("KelbusDriver", name);
+      });
+  kelbus_->Driver()->Initialize();
+  kelbus_->Driver()->LineMode(Kelbus55::cdri_RS232_);
+
+  telh_ = std::make_shared<Telh55::Main>();
+  telh_->SettingRequested.Connect(
+      [this](Telh55::cmhd_MsgSettingsID, const std::string& name, Toolbox37::Variant& value) {
+        value = iniFile_->GetValue("MessageHandler", name);
+      });
+  counters_.Attach(telh_->AfterMsgExecute);
+  telh_->Handler()->Initialize(kelbus_->Driver(), "");
+  tlg_->TelegramHandler_(telh_->Handler());
+
+  settings_ = Make(parts_.Settings);
+  tl_ = Make(parts_.TestLanguage);
+
+  ISettings& settings = Settings();
+  settings.DevelopmentMode_(HasSwitch("/RunAsExe") ? false : Utl().Syst()->DesignMode(&App()));
+  settings.Initialize_();
+  MainWindow().Active_(true);
+  MainWindow().FocusControllerTest();
+  Toolbox37::hooks::BusyCursor(false);
+
+  if (parts_.HandleFirstRun) parts_.HandleFirstRun();
+  AskForDealerName();
+}
+
+void cls__Main::AskForDealerName() {
+  if (!Toolbox37::detail::TrimSpaces(Settings().Val_DealerName_()).empty()) return;
+  Utl().Snd()->Bip(3);
+  Toolbox37::hooks::MsgDlgRequest request;
+  request.Caption = "Important";
+  request.Icon = 32;  // question
+  request.Buttons = {"&Now", "&Later"};
+  request.Message =
+      "'Dealer Name' is required in order to acknowledge and save reports!\n\n"
+      "Would you like to enter the information now (recommended)?";
+  if (ShowMessageDlg(request) == 1) Settings().Show_(1);
+}
+
+void cls__Main::EnableDisableMenuItems() {
+  ISettings& settings = Settings();
+  // Bench test mode first: without it the gate is not hashed at all.
+  const bool visible = settings.BenchTestMode_() && Access().ServiceGateForMenu(settings.Val_DefaultOperatorName_());
+  MainWindow().ServiceMenuItemsVisible(visible);
+}
+
+std::shared_ptr<clsShare_FlagFile_V100> cls__Main::FirstRun() {
+  if (!firstRun_) firstRun_ = Make(parts_.FirstRun);
+  return firstRun_;
+}
+
+ISettings& cls__Main::Settings() {
+  if (!settings_) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "Settings");
+  return *settings_;
+}
+
+IMainWindowFace& cls__Main::MainWindow() {
+  IMainWindowFace* face = parts_.MainWindow ? parts_.MainWindow() : nullptr;
+  if (!face) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "MainWindow");
+  return *face;
+}
+
+frm_WarningHighPower* cls__Main::HighPowerWarning() {
+  if (!highPowerWarning_) highPowerWarning_ = Make(parts_.HighPowerWarning);
+  return highPowerWarning_.get();
+}
+
+frm_MRBSelect* cls__Main::MRBSelect() {
+  if (!mrbSelect_) mrbSelect_ = Make(parts_.MRBSelect);
+  return mrbSelect_.get();
+}
+
+void cls__Main::UpdateMain_(bool ForcedUpdate_I) {
+  if (!parts_.Poll) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "UpdateMain_");
+  parts_.Poll(ForcedUpdate_I);
+}
+
+void cls__Main::TL_GetTestParameter(const std::string& TestTypeName_I, const std::string& TestDeviceName_I,
+                                    const std::string& ParameterName_I, Toolbox37::Variant& ParameterValue_O,
+                                    bool& EventConfirmed_O) {
+  if (!iniFile_) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "TL_GetTestParameter");
+  ParameterValue_O = iniFile_->GetValue(TestTypeName_I + "_" + TestDeviceName_I, ParameterName_I,
+                                        Toolbox37::Variant(int32_t{10}), Toolbox37::INI_IsNumeric_,
+                                        Toolbox37::Variant(int32_t{1}), Toolbox37::Variant(int32_t{99999}));
+  EventConfirmed_O = true;
+}
+
+void cls__Main::TL_SaveTestParameter(const std::string& TestTypeName_I, const std::string& TestDeviceName_I,
+                                     const std::string& ParameterName_I, const Toolbox37::Variant& ParameterValue_I,
+                                     bool& EventConfirmed_O) {
+  if (!iniFile_) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "TL_SaveTestParameter");
+  iniFile_->PutValue(TestTypeName_I + "_" + TestDeviceName_I, ParameterName_I, ParameterValue_I);
+  EventConfirmed_O = true;
+}
+
+void cls__Main::OfflineTroubleShooting_GetTransmissionStatus(int32_t& TransmissionStatus_O) {
+  if (!tlg_) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "OfflineTroubleShooting_GetTransmissionStatus");
+  tlg_->Tlg_DeviceInfo_Query_(0);
+  TransmissionStatus_O = CommStatus_();
+}
+
+void cls__Main::MakeReport_KeybDisp_ItemClick(int32_t ItemIndex_I) {
+  if (!parts_.MakeReportItemClick) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "MakeReport_KeybDisp");
+  parts_.MakeReportItemClick(ItemIndex_I);
+}
+
+cls__Main& ShellMainApp() {
+  if (!Instance()) {
+    Instance() = std::make_shared<cls__Main>();
+    SetAppContext(Instance());
+  }
+  return *Instance();
+}
+
+void ResetShellMainAppForTest() {
+  if (Instance()) SetAppContext(nullptr);
+  Instance().reset();
+}
+
+}  // namespace RZ5KTest

@@ -1,0 +1,112 @@
+#include "tester/shell/mod__Main.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "tester/common/TesterUtl.h"
+#include "tester/shell/ShellApp.h"
+#include "tester/shell/cls__Main.h"
+#include "tester/shell/frmShareStartUp_Vrk_V110.h"
+#include "tester/shell/modToolbox37__Common.h"
+#include "toolbox/core/Collection.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/core/clsUtil_IniFile.h"
+#include "toolbox/core/clsUtil__Appl.h"
+#include "toolbox/core/clsUtil__Comm.h"
+#include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/ui/cls_frmUtil_LoginDialog.h"
+
+namespace RZ5KTest {
+namespace {
+
+constexpr float kSplashMinimumSeconds = 2.4f;
+
+std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
+  static std::unique_ptr<frmShareStartUp_Vrk_V110> splash;
+  return splash;
+}
+
+// The developer's login in front of the development-mode options: the entry is checked against the access
+// file's developer password; true when it passed.
+bool DeveloperLoginPassed() {
+  const AccessVerifier& access = ShellMainApp().Access();
+  Toolbox37::cls_frmUtil_LoginDialog login;
+  login.Show("Developer Login", "Developer",
+             [&access](const std::string&, const std::string& password) { return access.DeveloperPassword(password); });
+  return login.Passed();
+}
+
+}  // namespace
+
+void OpenDevelopmentModeOptions() {
+  if (DeveloperLoginPassed()) ShellMainApp().DevelopmentModeOptionsWindow().Show_();
+}
+
+std::string CommandLineHelpCaption() {
+  char caption[80];
+  std::snprintf(caption, sizeof caption, "%s  V%d.%02d  rev.%d", App().Title().c_str(), static_cast<int>(App().Major()),
+                static_cast<int>(App().Minor()), static_cast<int>(App().Revision()));
+  return caption;
+}
+
+void ShowCommandLineHelp() {
+  Toolbox37::hooks::MsgBox(
+      "Commandline options are: \n\n"
+      "[/NoSplash]  No splash screen at program startup.\n"
+      "[/UseAppFolderINI]  Use app-folder INI-file (when app is installed on a remote drive).\n"
+      "[/RunAsExe]  Don't use. For application test only.\n"
+      "[/FirstRun]  Don't use. For application test only.\n",
+      Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbInformation, CommandLineHelpCaption());
+}
+
+void SubMain() {
+  Utl().Initialize_HostProgram(ShellGlobal(), true, false, false);
+
+  if (HasSwitch("/H") || HasSwitch("/?")) {
+    ShowCommandLineHelp();
+    EndApp(kExitNormal);
+    return;
+  }
+
+  CheckPrevInstance(App().Title());
+  if (EndAppStarted()) return;
+
+  Utl().Appl()->CheckExeVersion(&App());
+
+  const auto ports = Utl().Comm()->ComPortsAvailable(int16_t{1}, int16_t{16});
+  if (!ports || ports->Count() == 0) {
+    Utl().Snd()->Bip(5);
+    Toolbox37::hooks::MsgBox(
+        "No serial port is available!\n\n"
+        "One serial port must be available in order to run this application!           \n\n"
+        "Press OK to quit.",
+        Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
+    EndApp(kExitRefused);
+    return;
+  }
+
+  if (!HasSwitch("/NoSplash")) {
+    Splash() = std::make_unique<frmShareStartUp_Vrk_V110>();
+    Splash()->Show_("", kSplashMinimumSeconds, false);
+  }
+
+  cls__Main& mainApp = ShellMainApp();
+  mainApp.InitializeApp_();
+  if (EndAppStarted()) return;
+
+  if (HasSwitch("/DevelopmentModeEnabled")) OpenDevelopmentModeOptions();
+
+  if (Splash()) Splash()->Quit_();
+}
+
+void QuitApplication() {
+  if (auto ini = ShellMainApp().IniFile()) ini->Save();
+  EndApp(kExitNormal);
+}
+
+frmShareStartUp_Vrk_V110* StartUpSplash() { return Splash().get(); }
+
+void ResetStartUpSplashForTest() { Splash().reset(); }
+
+}  // namespace RZ5KTest

@@ -1,0 +1,28 @@
+// The program's entry and its orderly end: SubMain evaluates the command line, refuses a second instance and a
+// PC without a serial port, shows the splash, lets MainApp build the program's objects and opens the
+// development-mode options window on request; QuitApplication saves the application INI file and ends.
+#pragma once
+
+#include <string>
+
+namespace RZ5KTest {
+
+class frmShareStartUp_Vrk_V110;
+
+void SubMain();
+// File > Exit: the application INI file is saved, then the program ends (status 0).
+void QuitApplication();
+void ShowCommandLineHelp();
+// "/DevelopmentModeEnabled": the developer login ("Developer Login", user "Developer", the entry checked against
+// the access file); passed, the development-mode options window opens modeless without owner; failed or
+// cancelled, nothing opens and nothing is forced.
+void OpenDevelopmentModeOptions();
+// "RZ-5000 Tester  V7.02  rev.135".
+std::string CommandLineHelpCaption();
+
+// The splash of this start (created by SubMain; nullptr before, and with "/NoSplash").
+frmShareStartUp_Vrk_V110* StartUpSplash();
+// Tests: drops the splash.
+void ResetStartUpSplashForTest();
+
+}  // namespace RZ5KTest

@@ -1,0 +1,315 @@
+// Start-up and shutdown: the command line, the support-file rule and its reports, the orderly end with windows
+// that close and windows that refuse, the single-instance lock and the early refusals of SubMain.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "sim/PtyPair.h"
+#include "sim/TestPortMap.h"
+#include "tester/testsupport/Fakes.h"
+#include "toolbox/ui/cls_frmUtil_LoginDialog.h"
+#include "tester/shell/frmShareStartUp_Vrk_V110.h"
+#include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/TimeSource.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/core/clsUtil__System.h"
+
+namespace RZ5KTest {
+namespace {
+
+using testsupport::EndStatusOf;
+using testsupport::ProcessEnded;
+using testsupport::ScriptedOperator;
+using testsupport::ShellTestGuard;
+
+TEST(CommandLine, ArgumentsAreJoinedWithoutTheProgramPath) {
+  const char* argv[] = {"/home/h/bin/RZ5KTest", "/NoSplash", "/FirstRun"};
+  EXPECT_EQ(CommandLineFromArgs(3, argv), "/NoSplash /FirstRun");
+  EXPECT_EQ(CommandLineFromArgs(1, argv), "");
+}
+
+TEST(CommandLine, SwitchesAreFoundAnywhereLetterCaseIgnored) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool help, noSplash, development;
+  };
+  const Case cases[] = {
+      {{"/home/h/RZ5KTest"}, false, false, false},  // "/h" of the program path is not the command line
+      {{"RZ5KTest", "/h"}, true, false, false},
+      {{"RZ5KTest", "/NoSplash", "/H"}, true, true, false},
+      {{"RZ5KTest", "/?"}, true, false, false},
+      {{"RZ5KTest", "/nosplashX", "/developmentmodeenabled"}, false, true, true},
+      {{"RZ5KTest", "/NoSplas"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SetCommandLine(CommandLineFromArgs(static_cast<int>(c.argv.size()), c.argv.data()));
+    SCOPED_TRACE(CommandLine());
+    EXPECT_EQ(HasSwitch("/H") || HasSwitch("/?"), c.help);
+    EXPECT_EQ(HasSwitch("/NoSplash"), c.noSplash);
+    EXPECT_EQ(HasSwitch("/DevelopmentModeEnabled"), c.development);
+  }
+  SetCommandLine("");
+}
+
+TEST(SupportFiles, FolderRule) {
+  struct Case {
+    bool design, remote, useAppFolder;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {false, false, false, "/prog"}, {false, false, true, "/prog"},
+      {false, true, false, "/config"}, {false, true, true, "/prog"},
+      {true, false, false, "/prog/AddFiles"}, {true, true, false, "/prog/AddFiles"},
+      {true, true, true, "/prog/AddFiles"}, {true, false, true, "/prog/AddFiles"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SupportFolderFor(c.design, c.remote, c.useAppFolder, "/prog", "/prog/AddFiles", "/config"), c.folder)
+        << c.design << c.remote << c.useAppFolder;
+}
+
+TEST(SupportFiles, ReportTexts) {
+  const auto missing = SupportFileErrorRequest("/p/RZ5KTest.ini", false, 0, false);
+  EXPECT_EQ(missing.Caption, "Support-file Error");
+  EXPECT_EQ(missing.Icon, 16);
+  EXPECT_EQ(missing.Message, "Support-file not found!\n\nCorrect the error and restart application.");
+  EXPECT_EQ(missing.Details, "Expected path and filename:\n  /p/RZ5KTest.ini");
+  EXPECT_EQ(missing.Buttons, (std::vector<std::string>{"OK"}));
+
+  const auto locked = SupportFileErrorRequest("/p/IUT_Ctl.dat", true, EACCES, true);
+  EXPECT_EQ(locked.Message, "Unable to access support-file!");
+  EXPECT_EQ(locked.Details, std::string("Internal error-description:\n  ") + std::strerror(EACCES));
+  EXPECT_EQ(locked.Buttons, (std::vector<std::string>{"Continue", "End"}));
+}
+
+TEST(SupportFiles, FoundMissingContinuedAndEnded) {
+  ShellTestGuard guard;
+  Toolbox37::sound::ScopedSink sink(std::make_shared<Toolbox37::sound::RecordingSink>());
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
+  guard.WriteAppFile("IUT_Ctl.dat", "[x]\r\n");
+  EXPECT_EQ(GetSupportFilePath("IUT_Ctl.dat", true, false), guard.AppDir() + "/IUT_Ctl.dat");
+
+  // Inside the development environment the support files come from "AddFiles".
+  setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
+  {
+    ScriptedOperator op;
+    op.Answer("Support-file Error", 1);  // Continue
+    const std::string path = GetSupportFilePath("IUT_Ctl.dat", true, true);
+    unsetenv("TOOLBOX37_DESIGN_EXE");
+    EXPECT_EQ(path, guard.AppDir() + "/AddFiles/IUT_Ctl.dat");
+    ASSERT_EQ(op.Transcript().size(), 1u);
+    EXPECT_EQ(op.Transcript()[0], "dialog Support-file Error: Support-file not found! -> 1");
+  }
+
+  ScriptedOperator op;
+  op.Answer("Support-file Error", 2);  // End
+  EXPECT_EQ(EndStatusOf([&] { GetSupportFilePath("IUT_Rlb.dat", true, true); }), kExitRefused);
+  EXPECT_EQ(guard.ends, 1);
+}
+
+// A top-level window that refuses to close a number of times (counting the requests).
+class StubbornWindow : public QWidget {
+ public:
+  StubbornWindow(const char* name, int refusals) : refusals_(refusals) {
+    setObjectName(name);
+    show();
+  }
+  int closeRequests = 0;
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    ++closeRequests;
+    if (onClose) onClose();
+    if (closeRequests <= refusals_) event->ignore();
+    else event->accept();
+  }
+
+ private:
+  int refusals_;
+};
+
+TEST(EndApp, UnloadsTheWindowsAndEndsOnce) {
+  ShellTestGuard guard;
+  StubbornWindow main("frm__Main", 0);
+  StubbornWindow other("frm_Other", 0);
+  main.onClose = [] { EndApp(kExitRefused); };  // re-entered from an unloading window: does nothing
+  EXPECT_THROW(EndApp(kExitNormal), ProcessEnded);
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(other.isVisible());
+  EXPECT_EQ(main.closeRequests, 1);
+  EXPECT_EQ(guard.ends, 1);
+  EndApp(kExitNormal);  // a shutdown under way
+  EXPECT_EQ(guard.ends, 1);
+}
+
+TEST(EndApp, OneRefusingWindowGetsTheOrdinaryAndTheFinalPass) {
+  ShellTestGuard guard;
+  StubbornWindow options("frm_DevelopmentModeOptions", 100);
+  ScriptedOperator op;  // no warning expected
+  EXPECT_EQ(EndStatusOf([&] { EndApp(kExitNormal); }), kExitNormal);
+  EXPECT_EQ(options.closeRequests, 2);
+}
+
+TEST(EndApp, WindowsThatRefuseAreListedAfterTheEleventhPass) {
+  ShellTestGuard guard;
+  StubbornWindow first("frm_First", 100);
+  StubbornWindow second("frm_Second", 100);
+  StubbornWindow third("frm_Third", 0);
+  ScriptedOperator op;
+  op.Answer("Warning - EndApp", Toolbox37::hooks::mrOK);
+  EXPECT_THROW(EndApp(kExitNormal), ProcessEnded);
+  EXPECT_EQ(first.closeRequests, 11);
+  EXPECT_EQ(second.closeRequests, 11);
+  EXPECT_EQ(third.closeRequests, 1);
+  ASSERT_EQ(op.Transcript().size(), 1u);
+  const std::string& box = op.Transcript()[0];
+  EXPECT_NE(box.find("One or more windows could not be unloaded!"), std::string::npos) << box;
+  EXPECT_NE(box.find("The following form(s) are still loaded:\n\nfrm_"), std::string::npos) << box;
+  EXPECT_NE(box.find("\nfrm_First"), std::string::npos) << box;
+  EXPECT_NE(box.find("\nfrm_Second"), std::string::npos) << box;
+  EXPECT_EQ(box.find("frm_Third"), std::string::npos);
+}
+
+TEST(SingleInstance, SecondInstanceIsRefused) {
+  ShellTestGuard guard;
+  EXPECT_EQ(InstanceLockPath(), guard.RuntimeDir() + "/RZ5KTest.lock");
+  QLockFile other(QString::fromStdString(InstanceLockPath()));
+  ASSERT_TRUE(other.tryLock(0));
+  ScriptedOperator op;
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  EXPECT_EQ(EndStatusOf([&] { CheckPrevInstance("RZ-5000 Tester"); }), kExitRefused);
+  ASSERT_EQ(op.Transcript().size(), 1u);
+  EXPECT_EQ(op.Transcript()[0],
+            "box RZ-5000 Tester:       Program already running!      \n\n      Use ALT+TAB to activate      \n"
+            "      program in background.       -> 1");
+}
+
+TEST(SingleInstance, FirstInstanceHoldsTheLockUntilTheEnd) {
+  ShellTestGuard guard;
+  CheckPrevInstance("RZ-5000 Tester");
+  QLockFile other(QString::fromStdString(InstanceLockPath()));
+  EXPECT_FALSE(other.tryLock(0));
+  EXPECT_THROW(EndApp(kExitNormal), ProcessEnded);
+  EXPECT_TRUE(other.tryLock(0));
+}
+
+TEST(SubMain, HelpIsShownAndTheProgramEnds) {
+  for (const char* line : {"/h", "/NoSplash /H", "/?"}) {
+    ShellTestGuard guard(line);
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester  V7.02  rev.135", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitNormal);
+    ASSERT_EQ(op.Transcript().size(), 1u);
+    EXPECT_EQ(op.Transcript()[0],
+              "box RZ-5000 Tester  V7.02  rev.135: Commandline options are: \n\n"
+              "[/NoSplash]  No splash screen at program startup.\n"
+              "[/UseAppFolderINI]  Use app-folder INI-file (when app is installed on a remote drive).\n"
+              "[/RunAsExe]  Don't use. For application test only.\n"
+              "[/FirstRun]  Don't use. For application test only.\n -> 1");
+    QLockFile lock(QString::fromStdString(InstanceLockPath()));
+    EXPECT_TRUE(lock.tryLock(0)) << "the help is shown before the instance check";
+  }
+}
+
+TEST(SubMain, HeldLockEndsWithStatusOne) {
+  ShellTestGuard guard("/NoSplash");
+  QLockFile other(QString::fromStdString(InstanceLockPath()));
+  ASSERT_TRUE(other.tryLock(0));
+  ScriptedOperator op;
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
+  EXPECT_EQ(guard.ends, 1);
+}
+
+TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
+  ShellTestGuard guard;
+  sim::TestPortMap ports;  // no port at all
+  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  Toolbox37::sound::ScopedSink sounds(sink);
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
+  ScriptedOperator op;
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
+  ASSERT_EQ(op.Transcript().size(), 1u);
+  EXPECT_EQ(op.Transcript()[0],
+            "box RZ-5000 Tester: No serial port is available!\n\n"
+            "One serial port must be available in order to run this application!           \n\n"
+            "Press OK to quit. -> 1");
+  EXPECT_EQ(sink->Tones().size(), 5u);
+  EXPECT_EQ(StartUpSplash(), nullptr);
+}
+
+// A whole start on a pseudo-terminal port: splash for its minimum time, the objects built, the instance lock held,
+// and with "/DevelopmentModeEnabled" and a passed developer login the options window open when the splash closes.
+TEST(SubMain, StartsOnASerialPort) {
+  struct Case {
+    const char* commandLine;
+    bool splash, options;
+  };
+  for (const Case c : {Case{"/DevelopmentModeEnabled", true, true}, Case{"/NoSplash", false, false}}) {
+    ShellTestGuard guard(c.commandLine);
+    guard.WriteSupportFiles();
+    sim::PtyPair pty;
+    sim::TestPortMap ports;
+    ports.Serial(1, pty.SlavePath());
+    auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000);
+    Toolbox37::ScopedClock scoped(clock);
+    Toolbox37::sound::ScopedSink sounds(std::make_shared<Toolbox37::sound::RecordingSink>());
+
+    QTemporaryDir dir;
+    const std::string access = dir.path().toStdString() + "/access.ini";
+    std::ofstream(access) << "[Access]\nDeveloperPassword=" << HashAccessValue(NormalisePassword("Dev42")) << "\n";
+    auto settings = std::make_shared<testsupport::FakeSettings>();
+    settings->DealerName = "Dealer";
+    testsupport::RecordingMainWindowFace mainWindow;
+    cls__Main& app = ShellMainApp();
+    app.SetAccessVerifier(std::make_shared<AccessVerifier>(access));
+    ShellParts parts;
+    parts.Settings = [settings] { return settings; };
+    parts.MainWindow = [&mainWindow] { return &mainWindow; };
+    app.SetParts(parts);
+    int logins = 0;
+    auto oldLogin = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([&](const Toolbox37::LoginShowing&) {
+      ++logins;
+      return Toolbox37::LoginEntry{true, "Developer", "dev42"};
+    });
+
+    const int64_t start = clock->Peek();
+    SubMain();
+    const double seconds = static_cast<double>(clock->Peek() - start) / 1e9;
+    Toolbox37::cls_frmUtil_LoginDialog::SetResponder(oldLogin);
+
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(guard.ends, 0);
+    EXPECT_TRUE(mainWindow.Active);
+    EXPECT_EQ(settings->Calls, (std::vector<std::string>{"DevelopmentMode_(False)", "Initialize_"}));
+    EXPECT_EQ(StartUpSplash() != nullptr, c.splash);
+    if (c.splash) {
+      EXPECT_FALSE(StartUpSplash()->isVisible());
+      EXPECT_GE(seconds, 2.4);
+    }
+    EXPECT_EQ(logins, c.options ? 1 : 0);
+    frm_DevelopmentModeOptions& options = app.DevelopmentModeOptionsWindow();
+    EXPECT_EQ(options.OptionsActive(), c.options);
+    QLockFile other(QString::fromStdString(InstanceLockPath()));
+    EXPECT_FALSE(other.tryLock(0));
+    if (c.options) {
+      ASSERT_TRUE(options.Window() && options.Window()->isVisible());
+      ScriptedOperator op;
+      op.Answer("Exit Development Mode", Toolbox37::hooks::mrYes);
+      options.Window()->close();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace RZ5KTest
