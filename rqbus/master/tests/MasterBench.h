@@ -37,6 +37,7 @@ struct MasterBench {
 
   explicit MasterBench(RQBusM45::cmsb_Baudrate baud = RQBusM45::cmsb_19200_) {
     slave.AddSlave(5);
+    slave.AnswerDelayNs(500'000);  // a slave's turn-around after a poll
     port->BlockWhileSendingRs485(true);
     setup.BaudRate(baud);
     setup.Open_(true);
@@ -56,7 +57,7 @@ struct MasterBench {
       events.push_back("Feedback " + std::to_string(flags));
       feedbackNs = clock->Peek();
       sentAtFeedback = port->Sent().size();
-      user = userFlags;
+      if (userFlags != 0) user = userFlags;
     });
     msg.AfterMessageExecute.Connect([this](RQBusM45::cmeb_LineStatus status, RQBusM45::cmeb_LineStatus last) {
       events.push_back("After " + std::to_string(status) + " " + std::to_string(last));
