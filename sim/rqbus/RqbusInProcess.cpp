@@ -65,6 +65,10 @@ void InProcessPort::OutputData(const std::string& bytes) {
     slave_.Feed(static_cast<uint8_t>(c), t);
   }
   lineFreeNs_ = t;
+  if (blockRs485_ && lineMode_ == 1) {
+    const int64_t now = Clock().NowNs();
+    if (t > now) Clock().SleepNs(t - now);
+  }
 }
 
 std::string InProcessPort::InputData() {

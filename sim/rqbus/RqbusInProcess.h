@@ -34,6 +34,9 @@ class InProcessPort : public RQBDrv25::PortLink {
 
   // Opening fails ("Unable to open COM port!") while set.
   void RefuseOpen(bool on) { refuseOpen_ = on; }
+  // While set, sending in line mode 1 (RS-485) returns only when the last bit has left the line, as the port
+  // control's RS-485 path does: the kit's clock moves on by the bytes' line time. Off: sending never waits.
+  void BlockWhileSendingRs485(bool on) { blockRs485_ = on; }
   // Bytes sent by the driver, in order.
   const std::string& Sent() const { return sent_; }
 
@@ -52,6 +55,7 @@ class InProcessPort : public RQBDrv25::PortLink {
   int64_t lineFreeNs_ = 0;
   bool open_ = false;
   bool refuseOpen_ = false;
+  bool blockRs485_ = false;
   int32_t port_ = 1;
   int32_t baud_ = 9600;
   int32_t lineMode_ = 0;

@@ -256,6 +256,31 @@ TEST(SlaveInProcess, PacedSplitAndUnsolicited) {
   EXPECT_EQ(b.driver.Receive()->FromAddress(), 7);
 }
 
+TEST(SlaveInProcess, SendingBlocksOnlyInRs485WhenAsked) {
+  struct Case {
+    bool block;
+    int32_t lineMode;
+    bool waits;
+  };
+  const Case cases[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}};
+  for (const Case& c : cases) {
+    Bench b;
+    b.port->BlockWhileSendingRs485(c.block);
+    b.driver.Comm()->LineMode(static_cast<RQBDrv25::cdra_LineMode>(c.lineMode));
+    b.Send(1, 9);  // the driver's first send sets up its stopwatch
+    b.clock->Advance(100'000'000);
+    const int64_t before = b.clock->Peek();
+    b.Send(1, 5);  // a token: 11 characters, 5,729 µs at 19200 baud
+    b.Send(1, 5);
+    const int64_t took = b.clock->Peek() - before;
+    if (c.waits) {
+      EXPECT_NEAR(took / 1000.0, 2 * 11 * 520.833, 50) << c.lineMode;
+    } else {
+      EXPECT_LT(took, 50'000) << c.lineMode;
+    }
+  }
+}
+
 TEST(SlaveInProcess, TraceKeepsTheLatestFrames) {
   Bench b;
   b.slave.KeepFrames(3);
