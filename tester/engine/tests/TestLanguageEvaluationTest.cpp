@@ -3,6 +3,7 @@
 // failed-test dialog, and what is logged.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -143,33 +144,50 @@ TEST(TestLanguageEvaluation, ResultActionResponseDialogAndLogFollowTheDecisionOr
 }
 
 TEST(TestLanguageEvaluation, LoggedFieldsBracketAPassAndFillEmptiesWithDashes) {
+  struct Row {
+    std::array<int32_t, 18> outputs;
+    double id;
+    const char *caption, *description, *details;
+    int32_t option;
+    const char *itemError, *itemAdvice;
+    bool failed;
+    const char *error, *values;
+    int32_t evalOptions;
+    // The logged description, details, error, advice, test values and remarks.
+    std::array<const char*, 6> logged;
+  };
+  const std::vector<Row> rows{
+      {{5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 20508.1359, "Gate", "", "Check the gate", 3, "", "",
+       false, "Gate closed", "", 1,
+       {"- - -", "Check the gate", "[ Gate closed ]", "- - -", "- - -",
+        "Active outputs: A0*, HO3,  * = KeepIfPassed  -  Resp. options: Retry, End  -  Eval. options: "
+        "CommErrorsAllowed"}},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 20508.137, "Lamp", "", "", 5, "", "Bulb", false, "", "",
+       0, {"- - -", "<none>", "- - -", "[ Bulb ]", "- - -",
+           "Active outputs: - - -  -  Resp. options: Continue, End  -  Eval. options: <none>"}},
+      // The item's own error description goes first; a failure is logged without brackets (AutoEnd:
+      // the last item).
+      {{0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 20508.136, "Fan", "Fan runs", "", 9, "Fan stuck",
+       "Replace the fan", true, "no speed", "rpm= 0", 0,
+       {"Fan runs", "<none>", "Fan stuck.  no speed", "Replace the fan", "rpm= 0",
+        "Active outputs: A1!,  ! = KeepUnconditionally  -  Resp. options: AutoEnd  -  Eval. options: <none>"}},
+  };
   TesterBench b;
   b.tl.InitializeTest_(0, "", "");
-  b.tl.SetDigitalOut_(5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
-  b.tl.New_(Toolbox37::Variant(20508.1359), "Gate", "", "Check the gate", 3, "", "");
-  b.tl.EvaluateCondition_(false, "Gate closed", "", 1);
-  auto passed = LastRecord(b);
-  EXPECT_EQ(passed->str_TestDescription, "- - -");
-  EXPECT_EQ(passed->str_TestDetails, "Check the gate");
-  EXPECT_EQ(passed->str_ErrorDescription, "[ Gate closed ]");
-  EXPECT_EQ(passed->str_ErrorAdvice, "- - -");
-  EXPECT_EQ(passed->str_TestValues, "- - -");
-  EXPECT_EQ(passed->str_UserResponse, "<none>");
-  EXPECT_EQ(passed->str_InternalRemarks,
-            "Active outputs: A0*, HO3,  * = KeepIfPassed  -  Resp. options: Retry, End  -  Eval. options: "
-            "CommErrorsAllowed");
-
-  // The item's own error description goes first; a failure is logged without brackets.
-  b.tl.SetDigitalOut_(0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  b.tl.New_(Toolbox37::Variant(20508.136), "Fan", "Fan runs", "", 9, "Fan stuck", "Replace the fan");
-  b.tl.EvaluateCondition_(true, "no speed", "rpm= 0", 0);
-  auto failed = LastRecord(b);
-  EXPECT_EQ(failed->str_ErrorDescription, "Fan stuck.  no speed");
-  EXPECT_EQ(failed->str_ErrorAdvice, "Replace the fan");
-  EXPECT_EQ(failed->str_TestValues, "rpm= 0");
-  EXPECT_EQ(failed->str_InternalRemarks,
-            "Active outputs: A1!,  ! = KeepUnconditionally  -  Resp. options: AutoEnd  -  Eval. options: <none>");
-  EXPECT_EQ(b.ctm.TestProgress().Percent(), 100 * 2 / 10);  // two TestIDs of the shell's default 10
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    const auto& o = r.outputs;
+    b.tl.SetDigitalOut_(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14],
+                        o[15], o[16], o[17]);
+    b.tl.New_(Toolbox37::Variant(r.id), r.caption, r.description, r.details, r.option, r.itemError, r.itemAdvice);
+    b.tl.EvaluateCondition_(r.failed, r.error, r.values, r.evalOptions);
+    auto record = LastRecord(b);
+    const std::array<std::string, 6> logged{record->str_TestDescription, record->str_TestDetails,
+                                            record->str_ErrorDescription, record->str_ErrorAdvice,
+                                            record->str_TestValues, record->str_InternalRemarks};
+    for (size_t i = 0; i < logged.size(); ++i) EXPECT_EQ(logged[i], r.logged[i]) << i;
+  }
+  EXPECT_EQ(b.ctm.TestProgress().Percent(), 100 * 3 / 10);  // three TestIDs of the shell's default 10
 }
 
 TEST(TestLanguageEvaluation, InDevelopmentModeTheDialogCarriesTheDetails) {
