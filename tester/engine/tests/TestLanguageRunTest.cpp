@@ -139,6 +139,19 @@ TEST(TestLanguageRun, NotificationsCollectInTheReportNotes) {
             "Main relay board: old model\r\n\r\nBench test");
 }
 
+TEST(TestLanguageRun, TheWarningBannerSoundsOnlyWhenShown) {
+  TesterBench b;
+  b.tl.InitializeTest_(2, "", "");
+  b.sounds->Clear();
+  b.tl.ShowWarning_(true);
+  EXPECT_TRUE(b.ctm.TestProgress().WarningShown());
+  const size_t heard = b.sounds->Events().size();
+  EXPECT_GT(heard, 0u);
+  b.tl.ShowWarning_(false);
+  EXPECT_FALSE(b.ctm.TestProgress().WarningShown());
+  EXPECT_EQ(b.sounds->Events().size(), heard);
+}
+
 // ---- "TSysErr.log" ----
 
 TEST(TestSystemErrorLog, OneHeaderPerProgramRunThenTimeLines) {
