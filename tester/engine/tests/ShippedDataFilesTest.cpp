@@ -1,6 +1,7 @@
 // The program's three test data files as the build leaves them beside the program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,13 @@ TEST(ShippedDataFiles, BesideTheProgramInWindows1252WithCrLfAndAGeneralSection) 
     EXPECT_EQ(keys.Item(1).ToString(), "LastLoaded");
     EXPECT_EQ(keys.Item(2).ToString(), "LastSaved");
   }
+}
+
+// The test-system error log is only ever appended to, so the program ships it, empty.
+TEST(ShippedDataFiles, TheTestSystemErrorLogShipsEmpty) {
+  const std::string path = std::string(RZ5K_PROGRAM_DIR) + "/TSysErr.log";
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
 }  // namespace
