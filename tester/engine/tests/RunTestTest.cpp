@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/FileTestSupport.h"
+#include "toolbox/ui/cls_frmUtil_MsgDlg.h"
 
 namespace RZ5KTest::testsupport {
 namespace {
@@ -462,6 +466,40 @@ TEST_F(RunTestTest, AnErrorDuringIdentificationOnlyRestoresThePointerAndIsReport
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   ASSERT_EQ(operator_.Transcript().size(), 1u);
   EXPECT_NE(operator_.Transcript()[0].find("Error 91"), std::string::npos);
+}
+
+TEST_F(RunTestTest, TheOfflineDialogOnTheScreenIsPolledUntilAButtonIsPressed) {
+  ControllerOffline();
+  auto previous = Toolbox37::cls_frmUtil_MsgDlg::SetResponder(nullptr);
+  QWidget mainWindow;
+  mainWindow.show();
+  QApplication::setActiveWindow(&mainWindow);
+  QApplication::processEvents();
+  std::vector<std::string> captions;
+  bool ownerDisabled = false;
+  // Retry, then Cancel, each pressed on the dialog's window once the run waits for it.
+  std::deque<QString> presses{"&Retry", "&Cancel"};
+  std::function<void()> press = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == "frmUtil_MsgDlg")
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text() == presses.front()) {
+            captions.push_back(w->windowTitle().toStdString());
+            ownerDisabled = ownerDisabled || !mainWindow.isEnabled();
+            presses.pop_front();
+            b->click();
+            break;
+          }
+    if (!presses.empty()) QTimer::singleShot(10, press);
+  };
+  QTimer::singleShot(10, press);
+  ctm_.RunTest_(1);
+  Toolbox37::cls_frmUtil_MsgDlg::SetResponder(std::move(previous));
+  EXPECT_EQ(app_->UpdateMainCalls.size(), 2u);
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Controller Offline", "Controller Offline"}));
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 // ---- identification ----
