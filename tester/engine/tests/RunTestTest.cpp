@@ -71,8 +71,8 @@ struct StubSequence : ITestSequence {
   void RunTest(int32_t Argument_I) override { run(Argument_I); }
 };
 
-// How a stub sequence leaves its log.
-enum class Outcome { kPass, kFail, kEnd, kRaise };
+// How a stub sequence leaves its log (the error path has a stub of its own).
+enum class Outcome { kPass, kFail, kEnd };
 
 class RunTestTest : public ::testing::Test {
  protected:
@@ -103,8 +103,6 @@ class RunTestTest : public ::testing::Test {
       cls_TestLog& log = *ctm_.GetTestLogObject_(logType);
       log.New_();
       log.AddItem_("1", "Caption", "Description", "", outcome == Outcome::kFail ? 1 : 0, "", "", "", "", "");
-      if (outcome == Outcome::kRaise)
-        Toolbox37::Raise(kTesterError, "AddTestSystemError", "Could not log testsystem-error (53)!");
       log.Finish_(outcome == Outcome::kEnd ? ctlb_Cancelled_ : ctlb_Finished_);
     };
   }

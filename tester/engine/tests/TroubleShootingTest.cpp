@@ -115,7 +115,8 @@ TEST_F(TroubleShootingTest, TheWorkedPathGivesItsReport) {
     EXPECT_EQ(CurrentKey(), "#0056");
     Press(w, "0");  // "&Make Report"
     EXPECT_EQ(CurrentKey(), "*ConfirmReport");
-    EXPECT_FALSE(w.ButtonVisible(0) && w.ButtonCaption(0) != "I &Confirm");
+    EXPECT_EQ(w.ButtonCaption(0), "I &Confirm");
+    EXPECT_EQ(w.ButtonCaption(1), "I &Reject");
     Press(w, "0");  // "I &Confirm"
     EXPECT_FALSE(w.Open());
   };
