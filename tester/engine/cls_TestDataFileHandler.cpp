@@ -92,6 +92,13 @@ void cls_TestDataFileHandler::CloseSession_() {
   file_.reset();
 }
 
+void cls_TestDataFileHandler::ReleaseSession_() {
+  std::shared_ptr<Toolbox37::clsUtil_IniFile> file = std::move(file_);
+  file_.reset();
+  currentTestID_.clear();
+  if (file) file->Load();
+}
+
 void cls_TestDataFileHandler::StoreAndReplace_NewParams(const std::string& TestID_I, std::string& TestCaption_IO,
                                                         std::string& TestDescription_IO, std::string& TestDetails_IO,
                                                         int32_t /*UserResponseOption_IO*/,

@@ -34,6 +34,9 @@ class cls_TestDataFileHandler : public ITestDataHandler {
   void OpenSession_(std::shared_ptr<Toolbox37::clsUtil_IniFile> TestDataFile_I);
   // Stamps "LastSaved", saves the file, ends the session.
   void CloseSession_();
+  // Ends a session without saving (a run that failed): the INI object reads its file back, so the run's entries
+  // are dropped and the file stays as it was. Nothing happens without a session.
+  void ReleaseSession_();
   // Declares the current test item: creates its section when it was not in the file at session start, records
   // the program's texts at the item's first declaration in the session, and replaces the five texts by the
   // file's overriding texts where those are not blank. ErrorDescription_IO and ErrorAdvice_IO are optional.

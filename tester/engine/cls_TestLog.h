@@ -68,6 +68,9 @@ class cls_TestLog {
   // 0 is refused (20000); any other value ends logging and stamps the end time.
   void Finish_(int32_t FinishType_I);
   int32_t Finish_() const { return finish_; }
+  // Ends logging without finishing (a run that failed): the finish type stays as it is, so a run that never
+  // finished stays not passed and without a report.
+  void EndLogging() { openForLogging_ = false; }
   // Statistics of the summary list: ids 0 to 4 a count (Empty for none), 6 the number of TestIDs, 7 and 8 Empty,
   // others 20000 "SW-Err 105600".
   Toolbox37::Variant Info_(int32_t CounterID_I) const;

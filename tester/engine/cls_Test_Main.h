@@ -1,7 +1,7 @@
 // cls_Test_Main: the test engine's front door, held by the application controller as CTM for the program's
 // lifetime. It keeps the five test logs, the sequences, the run windows and the identified controller, and hands
-// them out to the test language, the sequences and the shell. Running a test and the report members are added
-// to this class by the run control.
+// them out to the test language, the sequences and the shell, and runs a test from the operator's button press to
+// the end telegrams (cls_Test_Main_Run.cpp).
 #pragma once
 
 #include <array>
@@ -35,7 +35,7 @@ class cls_Test_Main {
  public:
   // Creates the five test logs, for the types 0 to 4; nothing else.
   cls_Test_Main();
-  ~cls_Test_Main();
+  virtual ~cls_Test_Main();
   cls_Test_Main(const cls_Test_Main&) = delete;
   cls_Test_Main& operator=(const cls_Test_Main&) = delete;
 
@@ -97,7 +97,35 @@ class cls_Test_Main {
   // True while a test runs.
   bool TestRunning_() const { return testRunning_; }
 
+  // ---- running a test ----
+  // Runs one test of the type 0 to 3: identification, offline prompts, questions, sequence, status display, end
+  // telegrams and the events. Whatever raises inside a started run closes the run (progress window, outputs,
+  // end telegrams, running flag, TestEnded) and is reported in one box; nothing is raised to the caller.
+  void RunTest_(int32_t TestType_I);
+
+  // ---- report side (filled by the report members; virtual so that tests observe the run's calls) ----
+  // The manual keyboard/display report (test type 3).
+  virtual void zMakeReport_KeybDisp();
+
+ protected:
+  // The status display of a run: Status_I 0 running, 1 finished.
+  virtual void zShowTestStatus(int32_t Status_I, int32_t TestType_I);
+  // ---- end of the report side ----
+
  private:
+  enum OfflineChoice : int32_t { kOfflineRetry, kOfflineCancel, kOfflineRunAnyway };
+  // 0 continue, 1 controller offline, 2 abort; fills the model and the nine information texts.
+  int32_t zIdentifyController();
+  OfflineChoice zPutOfflineController(int32_t TestType_I);
+  void zRunTestType(int32_t TestType_I, bool Offline_I);
+  void zEndRun();
+  void zCloseFailedRun();
+  void zHourglass(bool on);
+
+  int32_t runLogType_ = -1;  // the test type whose log the started run writes (-1 none yet)
+  bool hourglass_ = false;
+  bool endedRaised_ = false;
+
   std::shared_ptr<ITestSequence> Sequence(SequenceKind kind);
 
   bool testRunning_ = false;
