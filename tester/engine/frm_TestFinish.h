@@ -57,6 +57,9 @@ class frm_TestFinish {
   const std::string& Text(Box box) const { return text_[box]; }
   bool BoxEnabled(Box box) const { return enabled_[box]; }
   bool StarShown(Star star) const { return star_[star]; }
+  // The window's caption and icon (1 green dot, 0 red dot) of the last showing.
+  const std::string& Caption() const { return caption_; }
+  int32_t Icon() const { return icon_; }
   // 0 OK (checks the fields), 1 Cancel.
   void cmdButton_Click(int32_t Index);
   // The one-shot timer: plays the sound and puts the focus on the first enabled box.
