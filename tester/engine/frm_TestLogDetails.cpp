@@ -107,14 +107,20 @@ class TestLogDetailsWindow : public QDialog {
     lsvTestLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lsvTestLog->verticalHeader()->hide();
     lsvTestLog->setWordWrap(false);
+    lsvTestLog->horizontalHeader()->setHighlightSections(false);
+    lsvTestLog->verticalHeader()->setDefaultSectionSize(lsvTestLog->fontMetrics().height() + 6);
     int tableWidth = 2 * lsvTestLog->frameWidth() + 20;
     for (size_t i = 0; i < frm_TestLogDetails::Columns().size(); ++i) {
       const auto& [title, twips] = frm_TestLogDetails::Columns()[i];
       lsvTestLog->setHorizontalHeaderItem(static_cast<int>(i), new QTableWidgetItem(Toolbox37::cp1252::ToQString(title)));
-      lsvTestLog->setColumnWidth(static_cast<int>(i), Toolbox37::ui::ToPixelsX(twips));
-      tableWidth += Toolbox37::ui::ToPixelsX(twips);
+      // The designed width, widened where the title would be cut in this font.
+      const int width = std::max(Toolbox37::ui::ToPixelsX(twips),
+                                 lsvTestLog->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                     Toolbox37::cp1252::ToQString(title)) + 16);
+      lsvTestLog->setColumnWidth(static_cast<int>(i), width);
+      tableWidth += width;
     }
-    lsvTestLog->setMinimumSize(std::min(tableWidth, 1000), 220);
+    lsvTestLog->setMinimumSize(std::min(tableWidth, 1200), 220);
     connect(lsvTestLog, &QTableWidget::currentCellChanged, this, [this](int row) {
       if (!loading_ && row >= 0) owner_.lsvTestLog_ItemClick(row);
     });
