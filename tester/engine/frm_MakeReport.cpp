@@ -53,16 +53,9 @@ class MakeReportWindow : public QDialog {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* header = new Toolbox37::ui::SSPanel;
-    header->setObjectName("pnlHeader");
-    lblText = PlainLabel("", "lblText");
+    QWidget* header = nullptr;
+    lblText = detail::HeaderPanel("", "lblText", header);
     lblText->setWordWrap(true);
-    QFont bold = lblText->font();
-    bold.setBold(true);
-    lblText->setFont(bold);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(10, 8, 10, 8);
-    headerLayout->addWidget(lblText);
 
     lstProblems = new QListWidget;
     lstProblems->setObjectName("lstProblems");
@@ -207,11 +200,7 @@ void frm_MakeReport::Show_(const std::string& Caption_I, const std::string& Text
   } else if (const WindowResponder& common = InstalledWindowResponder()) {
     cmdExitButton_Click(common(WindowShowing{kWindowName, Caption_I}) == 0 ? 0 : 1);
   } else if (Toolbox37::ui::HaveApplication()) {
-    window_ = std::make_unique<MakeReportWindow>(*this);
-    window_->Load();
-    window_->adjustSize();
-    Toolbox37::ui::PlaceCentred(window_.get(), Toolbox37::ui::ActiveWindow());
-    window_->exec();
+    detail::RunWindowModally<MakeReportWindow>(window_, *this);
   }
   if (open_) Unload(true);  // closed some other way (or no screen to ask on)
   window_.reset();

@@ -155,16 +155,9 @@ class TestFinishWindow : public QDialog {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* header = new Toolbox37::ui::SSPanel;
-    header->setObjectName("pnlHeader");
-    QLabel* headerText =
-        PlainLabel("Please enter or confirm report-data in order to make a valid test-report.", "lblHeader");
-    QFont bold = headerText->font();
-    bold.setBold(true);
-    headerText->setFont(bold);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(10, 8, 10, 8);
-    headerLayout->addWidget(headerText);
+    QWidget* header = nullptr;
+    detail::HeaderPanel("Please enter or confirm report-data in order to make a valid test-report.", "lblHeader",
+                        header);
 
     for (int i = 0; i < frm_TestFinish::kBoxCount; ++i) {
       QWidget* box = nullptr;
@@ -428,12 +421,9 @@ void frm_TestFinish::Show_(int32_t Icon_I, const std::string& Caption_I, bool De
     const int32_t answer = common(WindowShowing{kWindowName, Caption_I});
     cmdButton_Click(answer == 0 ? 0 : 1);
   } else if (Toolbox37::ui::HaveApplication()) {
-    window_ = std::make_unique<TestFinishWindow>(*this);
-    window_->Load();
-    window_->adjustSize();
-    Toolbox37::ui::PlaceCentred(window_.get(), Toolbox37::ui::ActiveWindow());
-    if (timerRunning_) window_->timer->start();
-    window_->exec();
+    detail::RunWindowModally<TestFinishWindow>(window_, *this, [this](TestFinishWindow& window) {
+      if (timerRunning_) window.timer->start();
+    });
   }
   if (open_) Close(true);  // closed some other way (or no screen to ask on)
   window_.reset();

@@ -22,6 +22,7 @@
 
 #include "tester/common/Prompts.h"
 #include "tester/common/TesterTime.h"
+#include "tester/engine/detail/RunWindowParts.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
@@ -242,11 +243,7 @@ void frm_TestLogDetails::Show_(const std::string& Caption_I) {
   } else if (const WindowResponder& common = InstalledWindowResponder()) {
     common(WindowShowing{kWindowName, Caption_I});
   } else if (Toolbox37::ui::HaveApplication()) {
-    window_ = std::make_unique<TestLogDetailsWindow>(*this);
-    window_->Load();
-    window_->adjustSize();
-    Toolbox37::ui::PlaceCentred(window_.get(), Toolbox37::ui::ActiveWindow());
-    window_->exec();
+    detail::RunWindowModally<TestLogDetailsWindow>(window_, *this);
   }
   Unload();
   Toolbox37::hooks::PumpMessages();
