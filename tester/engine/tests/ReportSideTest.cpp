@@ -3,6 +3,7 @@
 // report. The operator is scripted; the controller is the simulated one on the virtual clock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -175,6 +176,19 @@ TEST_F(ReportSideTest, AFailedSaveShowsTheBoxAndLeavesTheReportPathUnset) {
   EXPECT_EQ(operator_.Transcript()[1], "box Error - Save Report: Could not save report!\n\n\"Path not found\" -> 1");
   EXPECT_EQ(Sounds(*sink_), (std::vector<std::string>{"bip", "bip", "bip"}));
   EXPECT_FALSE(ctm_.GetTestLogObject_(1)->ReportStatus_(1));
+
+  // A folder without write permission refuses the file too (root may write anyway, so only for other users).
+  if (::geteuid() != 0) {
+    app_->settings.GeneralReportFolder = reports_.Path();
+    ASSERT_EQ(::chmod(reports_.Path().c_str(), 0555), 0);
+    Run(ctt_InUnitTest_Cables_, false);
+    operator_.Answer("frm_TestFinish", 0).Answer("Error - Save Report", Toolbox37::hooks::mrOK);
+    probe_.ConfirmReportDataAndSave(ctt_InUnitTest_Cables_, "", 0);
+    ::chmod(reports_.Path().c_str(), 0755);
+    EXPECT_EQ(Item(1, rdi_ReportPath_), "<unset>");
+    EXPECT_EQ(operator_.Transcript().back(),
+              "box Error - Save Report: Could not save report!\n\n\"Permission denied\" -> 1");
+  }
 }
 
 TEST_F(ReportSideTest, ACancelledFormWritesAndSavesNothing) {
