@@ -2,6 +2,8 @@
 
 #include "tester/common/TesterError.h"
 #include "tester/engine/cls_TestLog.h"
+#include "tester/engine/frm_TestFinish.h"
+#include "tester/engine/frm_TestLogDetails.h"
 #include "tester/engine/frm_TestProgress.h"
 #include "tester/engine/frm_UserResponse.h"
 #include "toolbox/core/Error.h"

@@ -18,7 +18,13 @@ class clsUtil_IniFile;
 
 namespace RZ5KTest {
 
+namespace testsupport {
+class ReportSideProbe;
+}
+
 class cls_TestLog;
+class frm_TestFinish;
+class frm_TestLogDetails;
 class frm_TestProgress;
 class frm_UserResponse;
 
@@ -103,15 +109,6 @@ class cls_Test_Main {
   // end telegrams, running flag, TestEnded) and is reported in one box; nothing is raised to the caller.
   void RunTest_(int32_t TestType_I);
 
-  // ---- report side (filled by the report members; virtual so that tests observe the run's calls) ----
-  // The manual keyboard/display report (test type 3).
-  virtual void zMakeReport_KeybDisp();
-
- protected:
-  // The status display of a run: Status_I 0 running, 1 finished.
-  virtual void zShowTestStatus(int32_t Status_I, int32_t TestType_I);
-  // ---- end of the report side ----
-
  private:
   enum OfflineChoice : int32_t { kOfflineRetry, kOfflineCancel, kOfflineRunAnyway };
   // 0 continue, 1 controller offline, 2 abort; fills the model and the nine information texts.
@@ -137,6 +134,39 @@ class cls_Test_Main {
   std::unique_ptr<frm_UserResponse> userResponse_;
   std::shared_ptr<IReportViewer> reportView_;
   std::shared_ptr<IPrintPreview> printReport_;
+
+  // ---- report side ----
+ public:
+  // The log details window and the report data form, created on the first read.
+  frm_TestLogDetails& TestLogDetailsDlg();
+  frm_TestFinish& TestFinish();
+  // The report file name of a test type: prefix, device ID (report data item 3, "/", "\\" and control characters
+  // as "_"), "_P" or "_F", ".txt"; another type raises 20000 "SW-Err 215132".
+  std::string GetDefaultReportFileName_(int32_t TestTypeID_I) const;
+  // Writes the general information of the run (type and device names, run mode, program version, controller
+  // information) into the report data of the type's log.
+  void zApplyGeneralInformationToTestLog(int32_t TestType_I);
+  // The report toolbar's actions: 0 save as, 1 print, 2 view.
+  void ReportAction_(int32_t ActionID_I, int32_t TestType_I);
+  // Fills the log details window with the type's evaluations and shows it.
+  void ShowTestLogDetails_(int32_t TestType_I);
+  // The manual keyboard/display report from the problem checklist (virtual, so that tests observe the run's calls).
+  virtual void zMakeReport_KeybDisp();
+
+ protected:
+  // Status 0 running, 1 finished: the test's status panel, report toolbar and the controller's display (virtual,
+  // so that tests observe the run's calls).
+  virtual void zShowTestStatus(int32_t Status_I, int32_t TestType_I);
+
+ private:
+  friend class testsupport::ReportSideProbe;
+  // Display codes 1 running, 2 passed, 3 failed, 4 cancelled, 6 result pending.
+  void zShowResultOnControllerLcd(const std::string& Text_I, int32_t TestType_I, int32_t Code_I);
+  // Asks for the report data and saves the report into the general report folder; true when cancelled.
+  bool zConfirmReportDataAndSave(int32_t TestType_I, const std::string& CaptionPrefix_I, int32_t SoundID_I);
+
+  std::unique_ptr<frm_TestLogDetails> testLogDetailsDlg_;
+  std::unique_ptr<frm_TestFinish> testFinish_;
 };
 
 }  // namespace RZ5KTest
