@@ -26,13 +26,19 @@ Toolbox37::Variant Limit(ITestLanguage& tl, const std::string& key, const Toolbo
   return tl.TestDataHandler().GetTestParameter(key, defaultValue);
 }
 
-std::string RangeText(const Toolbox37::Variant& value, const std::string& unit, const Toolbox37::Variant& min,
-                      const Toolbox37::Variant& max) {
-  return "Value= " + NumberText(value) + unit + " (" + NumberText(min) + " to " + NumberText(max) + ")";
+bool OutOfRange(ITestLanguage& tl, double value, const std::string& minKey, const Toolbox37::Variant& minDefault,
+                const std::string& maxKey, const Toolbox37::Variant& maxDefault) {
+  const double min = Limit(tl, minKey, minDefault).ToDouble();
+  const double max = Limit(tl, maxKey, maxDefault).ToDouble();
+  return value < min || value > max;
 }
 
-bool OutOfRange(double value, const Toolbox37::Variant& min, const Toolbox37::Variant& max) {
-  return value < min.ToDouble() || value > max.ToDouble();
+std::string RangeText(ITestLanguage& tl, const Toolbox37::Variant& value, const std::string& unit,
+                      const std::string& minKey, const Toolbox37::Variant& minDefault, const std::string& maxKey,
+                      const Toolbox37::Variant& maxDefault) {
+  const Toolbox37::Variant min = Limit(tl, minKey, minDefault);
+  const Toolbox37::Variant max = Limit(tl, maxKey, maxDefault);
+  return "Value= " + NumberText(value) + unit + " (" + NumberText(min) + " to " + NumberText(max) + ")";
 }
 
 }  // namespace RZ5KTest

@@ -38,11 +38,13 @@ std::string NumberText(const Toolbox37::Variant& value);
 // A limit of the running item's section, with its code default.
 Toolbox37::Variant Limit(ITestLanguage& tl, const std::string& key, const Toolbox37::Variant& defaultValue);
 
-// "Value= " + value + unit + " (" + min + " to " + max + ")".
-std::string RangeText(const Toolbox37::Variant& value, const std::string& unit, const Toolbox37::Variant& min,
-                      const Toolbox37::Variant& max);
-
+// A range step reads its limits twice, each time the minimum first: once for the comparison, once for the text.
 // True when the value lies outside min..max (both ends pass).
-bool OutOfRange(double value, const Toolbox37::Variant& min, const Toolbox37::Variant& max);
+bool OutOfRange(ITestLanguage& tl, double value, const std::string& minKey, const Toolbox37::Variant& minDefault,
+                const std::string& maxKey, const Toolbox37::Variant& maxDefault);
+// "Value= " + value + unit + " (" + min + " to " + max + ")".
+std::string RangeText(ITestLanguage& tl, const Toolbox37::Variant& value, const std::string& unit,
+                      const std::string& minKey, const Toolbox37::Variant& minDefault, const std::string& maxKey,
+                      const Toolbox37::Variant& maxDefault);
 
 }  // namespace RZ5KTest

@@ -125,7 +125,7 @@ void EvaluateBatteryVoltage(ITestLanguage& tl, clsShareTlgRZ5KCtrl_V550& tlg, co
   tlg.Tlg_BatteryStatus_Query_();
   const int32_t mV = tlg.Tlg_BatteryStatus_Value_(1).ToLong();
   const std::string minKey = key + "_Min", maxKey = key + "_Max";
-  const bool failed = OutOfRange(mV, Limit(tl, minKey, Variant(minDefault)), Limit(tl, maxKey, Variant(maxDefault)));
+  const bool failed = OutOfRange(tl, mV, minKey, Variant(minDefault), maxKey, Variant(maxDefault));
   const Variant min = Limit(tl, minKey, Variant(minDefault));
   const Variant max = Limit(tl, maxKey, Variant(maxDefault));
   const std::string text = "Value= " + NumberText(Variant(mV / 1000.0)) + "V (" +
@@ -360,10 +360,9 @@ void cls_Test_Seq0_Controller::TestPowerAndBattery(int32_t& Result_O) {
         clsShareTlgRZ5KCtrl_V550& tlg = SequenceTlg();
         tlg.Tlg_BatteryStatus_Query_();
         const int32_t ohm = tlg.Tlg_BatteryStatus_Value_(3).ToLong();
-        const bool failed =
-            OutOfRange(ohm, Limit(tl, "BatNTC_Min", Variant(9000.0)), Limit(tl, "BatNTC_Max", Variant(11000.0)));
-        const std::string text = RangeText(Variant(ohm), " ohm", Limit(tl, "BatNTC_Min", Variant(9000.0)),
-                                           Limit(tl, "BatNTC_Max", Variant(11000.0)));
+        const bool failed = OutOfRange(tl, ohm, "BatNTC_Min", Variant(9000.0), "BatNTC_Max", Variant(11000.0));
+        const std::string text =
+            RangeText(tl, Variant(ohm), " ohm", "BatNTC_Min", Variant(9000.0), "BatNTC_Max", Variant(11000.0));
         tl.EvaluateCondition_(failed, "Battery NTC value out of range", text, tle_None_);
       }) == StepOutcome::End)
     return finish(kEnd);
@@ -446,9 +445,8 @@ void cls_Test_Seq0_Controller::TestStepperMotor(int32_t& Result_O) {
       const std::string maxKey = row.bothBridges ? "TwoBridgesOn_Max" : "OneBridgeOn_Max";
       const Variant minDefault(row.bothBridges ? 179.2 : 102.4);
       const Variant maxDefault(row.bothBridges ? 332.8 : 153.6);
-      const bool failed = OutOfRange(mA, Limit(tl, minKey, minDefault), Limit(tl, maxKey, maxDefault));
-      const std::string text =
-          RangeText(Variant(mA), "mA", Limit(tl, minKey, minDefault), Limit(tl, maxKey, maxDefault));
+      const bool failed = OutOfRange(tl, mA, minKey, minDefault, maxKey, maxDefault);
+      const std::string text = RangeText(tl, Variant(mA), "mA", minKey, minDefault, maxKey, maxDefault);
       tl.EvaluateCondition_(failed, "Steppermotor output current out of range", text, tle_None_);
     });
     if (outcome == StepOutcome::End) {

@@ -189,9 +189,11 @@ TEST(ControllerSequence, LimitsIncludeBothEndsAndAreReadTwice) {
                                              0),
               0u)
         << c.key << " " << c.value;
-    EXPECT_EQ(std::count(run.tl.Calls.begin() + long(disabled), run.tl.Calls.begin() + long(evaluation),
-                         std::string("GetTestParameter ") + c.key),
-              2);
+    const std::vector<std::string> reads(run.tl.Calls.begin() + long(disabled) + 1,
+                                         run.tl.Calls.begin() + long(evaluation));
+    EXPECT_EQ(reads, (std::vector<std::string>{
+                         "GetTestParameter BatVolt_Disabled_Min", "GetTestParameter BatVolt_Disabled_Max",
+                         "GetTestParameter BatVolt_Disabled_Min", "GetTestParameter BatVolt_Disabled_Max"}));
   }
 }
 
