@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,20 +364,30 @@ TEST(ControllerSequence, BatteryStepsFollowTheModel) {
   }
 }
 
-TEST(ControllerSequence, StepperFaultsFailExactlyTheirSteps) {
+// The kit's faults that the sequence judges itself (condition-style steps) fail exactly their items.
+TEST(ControllerSequence, ConditionStepFaultsFailExactlyTheirItems) {
   struct Case {
     const char* name;
-    TestKit::Knobs knobs;
+    std::function<void(TestKit::Knobs&)> knob;
     std::vector<std::string> failed;
   };
-  TestKit::Knobs bridge1, leaking;
-  bridge1.stepperBridgeOpen = 1;
-  leaking.stepperLeaking = true;
-  const Case cases[] = {{"bridge 1 open", bridge1, {"20508.145101", "20508.145102", "20508.145105"}},
-                        {"driver leaking", leaking, {"20508.1451"}}};
+  const Case cases[] = {
+      {"key stuck", [](TestKit::Knobs& k) { k.keyStuck = 0; }, {"21015.184626"}},
+      {"AC off", [](TestKit::Knobs& k) { k.acOff = true; }, {"20719.1058"}},
+      {"battery NTC open", [](TestKit::Knobs& k) { k.batteryNtc = TestKit::BatteryNtcFault::Open; }, {"20719.1031"}},
+      {"battery NTC short", [](TestKit::Knobs& k) { k.batteryNtc = TestKit::BatteryNtcFault::Short; }, {"20719.1031"}},
+      {"fuse F3 blown", [](TestKit::Knobs& k) { k.fuseF3Blown = true; },
+       {"20719.1043", "20719.1108", "20719.1117", "20719.112"}},
+      {"charger dead", [](TestKit::Knobs& k) { k.chargerDead = true; }, {"20719.1117"}},
+      {"bridge 1 open", [](TestKit::Knobs& k) { k.stepperBridgeOpen = 1; },
+       {"20508.145101", "20508.145102", "20508.145105"}},
+      {"bridge 2 open", [](TestKit::Knobs& k) { k.stepperBridgeOpen = 2; },
+       {"20508.145103", "20508.145104", "20508.145105"}},
+      {"driver leaking", [](TestKit::Knobs& k) { k.stepperLeaking = true; }, {"20508.1451"}},
+  };
   for (const Case& c : cases) {
     TesterBenchOptions options;
-    options.knobs = c.knobs;
+    c.knob(options.knobs);
     SequenceRun run(options);
     run.Go();
     std::vector<std::string> failed;
@@ -386,6 +397,7 @@ TEST(ControllerSequence, StepperFaultsFailExactlyTheirSteps) {
       if (call.rfind("EvaluateCondition_ True", 0) == 0) failed.push_back(item);
     }
     EXPECT_EQ(failed, c.failed) << c.name;
+    EXPECT_EQ(run.tl.Items().size(), 36u) << c.name;  // Continue on every failure: the run goes through
   }
 }
 
