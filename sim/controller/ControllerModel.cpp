@@ -148,6 +148,8 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
     ++state_.malformed;
     return std::nullopt;
   }
+  const bool measured = telegram == 0x0112 || telegram == 0x011D || telegram == 0x0106 || telegram == 0x010D;
+  if (measured && measurementsHook_) measurementsHook_(state_);
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
   if (reply && !carriable(reply->size())) return std::nullopt;
   return reply;
@@ -399,6 +401,11 @@ void ControllerModel::Override(int32_t telegram, std::optional<std::vector<uint8
 void ControllerModel::InputsHook(std::function<void(ControllerState&)> hook) {
   std::lock_guard<std::mutex> lock(mutex_);
   inputsHook_ = std::move(hook);
+}
+
+void ControllerModel::MeasurementsHook(std::function<void(ControllerState&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  measurementsHook_ = std::move(hook);
 }
 
 ControllerState ControllerModel::State() const {

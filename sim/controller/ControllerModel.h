@@ -124,6 +124,9 @@ class ControllerModel {
   void Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times = 1, int32_t skip = 0);
   // Computes the inputs (for example from the output ports) before each digital-input reply.
   void InputsHook(std::function<void(ControllerState&)> hook);
+  // Computes the measured values (analog channels, battery values, key states; the stepper current is analog
+  // channel 9) before each analog-input, battery-status and key-scan reply, for example from the battery control.
+  void MeasurementsHook(std::function<void(ControllerState&)> hook);
 
   ControllerState State() const;
   void Edit(const std::function<void(ControllerState&)>& change);
@@ -165,6 +168,7 @@ class ControllerModel {
   uint8_t clockRamAddress_ = 0;
   std::map<int32_t, std::vector<OverrideKnob>> overrides_;
   std::function<void(ControllerState&)> inputsHook_;
+  std::function<void(ControllerState&)> measurementsHook_;
 };
 
 }  // namespace ControllerSim

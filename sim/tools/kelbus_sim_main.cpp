@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/KelbusBusSim.h"
 #include "sim/kelbus/KelbusSimPty.h"
+#include "sim/testkit/TestKit.h"
 #include "toolbox/core/clsUtil__Hex.h"
 
 namespace {
@@ -25,8 +27,11 @@ void onSignal(int) { g_stop = 1; }
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: kelbus-sim [--model N] [--address S] [--crc-scheme 0|1] [--master M] [--trace]\n"
+               "usage: kelbus-sim [--model N] [--testkit controller|relayboard] [--address S] [--crc-scheme 0|1]\n"
+               "                  [--master M] [--trace]\n"
                "  --model N       the controller model whose identity the controller shows (1..5, default 2)\n"
+               "  --testkit F     plug the controller into the test kit's fixture: the controller test plugs or the\n"
+               "                  relay board (a healthy controller with a tester-friendly identity)\n"
                "  --address S     the controller's bus address (0..127, default 1)\n"
                "  --crc-scheme N  CRC8 scheme of call and answer blocks (0 or 1, default 0)\n"
                "  --master M      the master's bus address (0..127, default 126)\n"
@@ -47,6 +52,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   int model = 2, address = 1, scheme = 0, master = 126;
   bool trace = false;
+  std::optional<TestKit::Fixture> fixture;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](int lo, int hi) {
@@ -66,6 +72,13 @@ int main(int argc, char** argv) {
       scheme = value(0, 1);
     } else if (a == "--master") {
       master = value(0, 127);
+    } else if (a == "--testkit") {
+      const std::string f = i + 1 < argc ? argv[++i] : "";
+      if (f != "controller" && f != "relayboard") {
+        Usage(stderr);
+        return 2;
+      }
+      fixture = f == "controller" ? TestKit::Fixture::ControllerPlugs : TestKit::Fixture::RelayBoard;
     } else if (a == "--trace") {
       trace = true;
     } else if (a == "--help") {
@@ -87,7 +100,8 @@ int main(int argc, char** argv) {
   KelbusSim::BusSim bus(scheme, master);
   ControllerSim::MessageLayer layer(bus, address);
   ControllerSim::ControllerModel controller;
-  controller.Identify(ControllerSim::PresetIdentity(model));
+  controller.Identify(fixture ? TestKit::HealthyIdentity(model) : ControllerSim::PresetIdentity(model));
+  if (fixture) TestKit::Kit(*fixture).Install(controller);
   controller.Attach(layer);
   KelbusSim::PtyTransport pty(bus);
 

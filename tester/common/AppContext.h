@@ -41,6 +41,24 @@ class ITestSequence {
   virtual void RunTest(int32_t Argument_I) = 0;
 };
 
+// What the sequences use of the engine's run control (cls_Test_Main) and offline troubleshooting wizard
+// (frm_TroubleShooting), which they cannot include: the engine's objects implement these faces.
+class IControllerInfo {
+ public:
+  virtual ~IControllerInfo() = default;
+  // The model of the identified controller.
+  virtual int32_t GetTestControllerInfo_Model_() const = 0;
+};
+
+class ITroubleShootingWizard {
+ public:
+  virtual ~ITroubleShootingWizard() = default;
+  // Runs the wizard modally; returns when the operator has finished it.
+  virtual void Show_() = 0;
+  // The operator's answers and the conclusion of the last showing ("" when there is none).
+  virtual std::string ReportText() = 0;
+};
+
 // The objects the engine creates but must not know the classes of: filled by the shell at start-up, by tests
 // with stubs. An empty factory raises 91 (object not set) when used.
 struct ObjectFactories {
@@ -72,6 +90,9 @@ class IAppContext {
   virtual frm_WarningHighPower* HighPowerWarning() = 0;
   virtual frm_MRBSelect* MRBSelect() = 0;
   virtual frm_MakeReport* MakeReport_KeybDisp() = 0;
+  // The faces of CTM and OfflineTroubleShooting that the sequences use (nullptr while absent).
+  virtual IControllerInfo* CTMControllerInfo() { return nullptr; }
+  virtual ITroubleShootingWizard* OfflineTroubleShootingWizard() { return nullptr; }
 
   // The test data files "IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat" (kept for the program's lifetime).
   virtual std::shared_ptr<Toolbox37::clsUtil_IniFile> TestDataFile_InUnitTest_Controller() = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,6 +103,26 @@ class RecordingPrintPreview : public IPrintPreview {
   std::vector<std::string> Shown;  // the text at each showing
 };
 
+// The identified controller's model as the run control reports it.
+class FixedControllerInfo : public IControllerInfo {
+ public:
+  int32_t GetTestControllerInfo_Model_() const override { return Model; }
+  int32_t Model = 2;
+};
+
+// A troubleshooting wizard that finishes at once with a given report; OnShow runs during each showing.
+class ScriptedTroubleShootingWizard : public ITroubleShootingWizard {
+ public:
+  void Show_() override {
+    ++Showings;
+    if (OnShow) OnShow();
+  }
+  std::string ReportText() override { return Report; }
+  std::string Report;
+  int32_t Showings = 0;
+  std::function<void()> OnShow;
+};
+
 class FakeAppContext : public IAppContext {
  public:
   // Factories of recorders (kept in Viewers and Previews); sequences are left to the test.
@@ -120,6 +141,8 @@ class FakeAppContext : public IAppContext {
   frm_WarningHighPower* HighPowerWarning() override { return highPowerWarning; }
   frm_MRBSelect* MRBSelect() override { return mrbSelect; }
   frm_MakeReport* MakeReport_KeybDisp() override { return makeReportKeybDisp; }
+  IControllerInfo* CTMControllerInfo() override { return controllerInfo; }
+  ITroubleShootingWizard* OfflineTroubleShootingWizard() override { return troubleShootingWizard; }
 
   std::shared_ptr<Toolbox37::clsUtil_IniFile> TestDataFile_InUnitTest_Controller() override { return dataFiles[0]; }
   std::shared_ptr<Toolbox37::clsUtil_IniFile> TestDataFile_InUnitTest_Cables() override { return dataFiles[1]; }
@@ -157,6 +180,8 @@ class FakeAppContext : public IAppContext {
   frm_WarningHighPower* highPowerWarning = nullptr;
   frm_MRBSelect* mrbSelect = nullptr;
   frm_MakeReport* makeReportKeybDisp = nullptr;
+  IControllerInfo* controllerInfo = nullptr;
+  ITroubleShootingWizard* troubleShootingWizard = nullptr;
 
   // Test parameters by "<type>_<device>" then name, as stored text.
   std::map<std::string, std::map<std::string, Toolbox37::Variant>> parameters;

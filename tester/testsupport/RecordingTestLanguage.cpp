@@ -46,7 +46,8 @@ int32_t RecordingTestLanguage::EvaluateExpected_(float Delay_I, int32_t Evaluate
 }
 
 int32_t RecordingTestLanguage::EvaluateCondition_(bool ErrorCondition, const std::string& ErrorDescription,
-                                                  const std::string&, int32_t EvaluateOptions) {
+                                                  const std::string& TestValues_I, int32_t EvaluateOptions) {
+  TestValues.push_back(TestValues_I);
   return Respond(std::string("EvaluateCondition_ ") + TrueFalse(ErrorCondition) + " " + ErrorDescription + " " +
                  std::to_string(EvaluateOptions));
 }

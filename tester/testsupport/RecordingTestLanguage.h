@@ -48,6 +48,8 @@ class RecordingTestLanguage : public ITestLanguage, public ITestDataHandler {
   ExpectedDigital LastDigital;
   ExpectedAnalog LastAnalog;
   std::vector<int32_t> LastOutputs;  // A0 ... HO3
+  // The TestValues text of every EvaluateCondition_, in order.
+  std::vector<std::string> TestValues;
 
  private:
   int32_t Respond(std::string line);

@@ -21,6 +21,7 @@
 #include "sim/TestPortMap.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
+#include "sim/testkit/TestKit.h"
 
 extern char** environ;
 
@@ -161,9 +162,36 @@ TEST(KelbusSimProgram, AnswersAsTheControllerModelItWasStartedWith) {
   }
 }
 
+TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
+  struct Row {
+    const char* fixture;
+    TestKit::Fixture expected;
+  };
+  for (const Row& r : {Row{"controller", TestKit::Fixture::ControllerPlugs},
+                       Row{"relayboard", TestKit::Fixture::RelayBoard}}) {
+    SimProcess program({"--model", "3", "--testkit", r.fixture});
+    const std::string device = program.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    ControllerSim::ControllerModel expectedModel;
+    expectedModel.Identify(TestKit::HealthyIdentity(3));
+    TestKit::Kit(r.expected).Install(expectedModel);
+    for (int32_t telegram : {0x011B, 0x011D}) {
+      const Bytes data = telegram == 0x011D ? Bytes{0} : Bytes{};
+      Bytes request = Request(1, telegram);
+      request.insert(request.end(), data.begin(), data.end());
+      request[1] = static_cast<uint8_t>(request.size());
+      const Bytes expected = ControllerSim::MessageLayer::Reply(ControllerSim::MessageLayer::Parse(request), 1,
+                                                                *expectedModel.Answer(telegram, data));
+      EXPECT_EQ(Exchange(device, 1, 0, request), expected) << r.fixture << " " << telegram;
+    }
+    EXPECT_EQ(program.Wait(SIGTERM), 0) << r.fixture;
+  }
+}
+
 TEST(KelbusSimProgram, RefusesWrongOptions) {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
-           {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"}}) {
+           {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"},
+           {"--testkit"}, {"--testkit", "cables"}}) {
     SimProcess program(options);
     EXPECT_EQ(program.FirstLine(), "") << options[0];
     EXPECT_EQ(program.Wait(), 2) << options[0];

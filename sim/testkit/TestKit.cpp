@@ -1,0 +1,236 @@
+#include "sim/testkit/TestKit.h"
+
+#include <limits>
+
+namespace TestKit {
+namespace {
+
+using ControllerSim::ControllerState;
+
+struct PortBit {
+  int port;
+  int bit;
+};
+// Where each output sits in the output ports.
+constexpr PortBit kOutputBits[kOutputCount] = {
+    {1, 4}, {1, 5}, {1, 6}, {1, 7}, {7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4},
+    {7, 5}, {7, 6}, {7, 7}, {0, 5}, {0, 6}, {0, 7}, {5, 2}, {5, 3}, {3, 3}};
+// The reply bit of each input in input word 0.
+constexpr int kInputBits[kInputCount] = {0, 1, 2, 3, 4, 8, 9, 10, 11};
+
+// The two outputs each input is looped back from on the controller test plugs.
+constexpr std::array<Output, 2> kPartners[kInputCount] = {
+    {B2, HO3}, {B3, A0}, {B4, A1}, {B5, A2}, {B6, A3}, {B0, C1}, {D6, C2}, {D7, C3}, {B1, B7}};
+
+// Analog raw values (5000 mV over 1023 steps) of the controller test plugs.
+constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513, kRaw3211 = 657, kRaw3842 = 786,
+                  kRaw4360 = 892;
+// The relay board fixture: MUX1-7 between the two plug windows, the phase signals without load.
+constexpr int32_t kRaw2160 = 442, kRawNoCurrent = 2, kRawPhaseVoltage = 915;
+
+// PT100 raw values near 0 degC: model 1 and 2 table values, models 3 to 5 milliohms.
+int32_t Pt100Nominal(int32_t model) {
+  if (model == 1) return 35002;
+  if (model == 2) return 41946;
+  return 99990;
+}
+// About +1.5 degC (model 1: 1365 raw per 10 degC; model 2: 818 raw per 5 degC; 0.39 ohm per degC).
+int32_t Pt100Warm(int32_t model) {
+  if (model == 1) return 35002 + 205;
+  if (model == 2) return 41946 + 245;
+  return 100575;
+}
+
+// The stepper current raw value of one energised bridge (128 mA; models 3 to 5: 129 mA).
+int32_t StepperRawPerBridge(int32_t model) { return model == 2 ? 105 : 79; }
+
+}  // namespace
+
+struct Kit::Shared {
+  mutable std::mutex mutex;
+  Knobs knobs;
+  int32_t model = 2;
+};
+
+Kit::Kit(Fixture fixture, Knobs knobs) : fixture_(fixture), shared_(std::make_shared<Shared>()) {
+  shared_->knobs = std::move(knobs);
+}
+
+void Kit::SetKnobs(const Knobs& knobs) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->knobs = knobs;
+}
+
+Knobs Kit::CurrentKnobs() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->knobs;
+}
+
+int32_t Kit::Model() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->model;
+}
+
+bool Kit::OutputOn(const ControllerState& state, Output output) {
+  const PortBit& b = kOutputBits[output];
+  return (state.ports[size_t(b.port)] >> b.bit & 1) != 0;
+}
+
+int32_t Kit::InputBit(Input input) { return kInputBits[input]; }
+
+std::array<Output, 2> LoopPartners(Input input) { return kPartners[input]; }
+
+ControllerSim::Identity HealthyIdentity(int32_t model) {
+  ControllerSim::Identity id = ControllerSim::PresetIdentity(model);
+  id.controllerID = {0x06, 0x01, 0x12, 0x34};
+  id.containerID = "CSQU3054383";
+  id.typeA = id.typeB = 1;
+  return id;
+}
+
+void Kit::Install(ControllerSim::ControllerModel& controller) {
+  const Knobs k = CurrentKnobs();
+  if (k.unknownModel) {
+    ControllerSim::Identity id = controller.CurrentIdentity();
+    id.model = 5;
+    id.hardwareRevision = 2;
+    controller.Identify(id);
+  }
+  if (k.silent)
+    for (int32_t telegram : ControllerSim::ControllerModel::Telegrams())
+      controller.Override(telegram, std::nullopt, std::numeric_limits<int32_t>::max());
+  if (k.lostTelegram) controller.Override(k.lostTelegram->telegram, std::nullopt, 1, k.lostTelegram->skip);
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->model = controller.CurrentIdentity().model;
+  }
+  // The hooks hold the kit's state, so they stay valid when the kit object goes first.
+  Kit copy = *this;
+  controller.InputsHook([copy](ControllerState& state) { copy.ComputeInputs(state); });
+  controller.MeasurementsHook([copy](ControllerState& state) { copy.ComputeMeasurements(state); });
+}
+
+void Kit::ComputeInputs(ControllerState& state) const {
+  const Knobs k = CurrentKnobs();
+  auto on = [&](Output o) {
+    if (k.outputStuckOn == o) return true;
+    if (k.outputDead == o) return false;
+    return OutputOn(state, o);
+  };
+  std::array<bool, kInputCount> active{};
+  if (fixture_ == Fixture::ControllerPlugs) {
+    for (int32_t i = 0; i < kInputCount; ++i)
+      for (Output o : kPartners[i]) {
+        if (k.crossedOutput == o && k.crossedInput) continue;  // this wire ends elsewhere
+        active[size_t(i)] = active[size_t(i)] || on(o);
+      }
+    if (k.crossedOutput && k.crossedInput && on(*k.crossedOutput)) active[size_t(*k.crossedInput)] = true;
+  } else {
+    // Low-power relays: the compressor relay needs HO3 and B7; the unloaders and valves all feed HI0.
+    const bool compressor = on(HO3) && on(B7);
+    active[HI0] = on(C1) || on(C2) || on(C3) || on(A0) || on(A1) || on(A2) || on(A3) || compressor;
+    active[D0] = active[D1] = compressor;
+  }
+  if (k.inputDead) active[size_t(*k.inputDead)] = false;
+  uint16_t word = state.inputs[0];
+  for (int32_t i = 0; i < kInputCount; ++i) {
+    const uint16_t bit = static_cast<uint16_t>(1u << kInputBits[i]);
+    word = static_cast<uint16_t>(active[size_t(i)] ? (word | bit) : (word & ~bit));
+  }
+  state.inputs[0] = word;
+}
+
+void Kit::ComputeMeasurements(ControllerState& state) const {
+  Knobs k;
+  int32_t model;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    k = shared_->knobs;
+    model = shared_->model;
+  }
+  const bool g2 = model == 1 || model == 2;
+  auto& a = state.analog;
+  a[AIN0] = a[MUX1_0] = a[MUX1_7] = kRaw538;
+  a[AIN1] = a[MUX1_1] = kRaw1241;
+  a[AIN2] = a[MUX1_2] = kRaw1799;
+  a[AIN3] = a[MUX1_3] = a[MUX2_4] = kRaw2507;
+  a[AIN4] = g2 ? kRaw3211 : kRaw4360;
+  a[AIN5] = a[MUX1_5] = kRaw3842;
+  a[MUX1_4] = kRaw3211;
+  a[MUX1_6] = a[MUX2_0] = kRaw4360;
+  a[MUX2_1] = kRaw2507;
+  a[MUX2_2] = g2 ? kRaw2507 : kRaw538;
+  a[MUX2_5] = g2 ? kRaw4360 : kRaw3211;
+  a[MUX2_6] = a[MUX2_7] = 0;
+  if (fixture_ == Fixture::RelayBoard) {
+    a[MUX1_7] = kRaw2160;
+    a[AIN4] = g2 ? kRaw3211 : kRaw538;
+    if (g2)
+      a[MUX2_5] = kRaw538;
+    else
+      a[MUX2_2] = kRaw4360;
+    for (int32_t ch = MUX1_0; ch <= MUX1_3; ++ch) a[size_t(ch)] = kRawNoCurrent;
+    for (int32_t ch = MUX1_4; ch <= MUX1_6; ++ch) a[size_t(ch)] = kRawPhaseVoltage;
+  }
+
+  // Stepper current (channel 9) by the bridges of the last pattern written.
+  int32_t bridges = 0;
+  const int32_t pattern = state.stepMotor < 0 ? 0 : state.stepMotor;
+  const bool bridge1 = (pattern & 0x21) == 0x21 || (pattern & 0x12) == 0x12;
+  const bool bridge2 = (pattern & 0x84) == 0x84 || (pattern & 0x48) == 0x48;
+  if (bridge1 && k.stepperBridgeOpen != 1) ++bridges;
+  if (bridge2 && k.stepperBridgeOpen != 2) ++bridges;
+  a[MUX2_3] = bridges * StepperRawPerBridge(model);
+  if (k.stepperLeaking && pattern == 0) a[MUX2_3] = 40;  // about 50 mA with every switch off
+
+  for (int32_t ch = PT100_1; ch <= PT100_4; ++ch) a[size_t(ch)] = Pt100Nominal(model);
+  if (g2) a[PT100_4] = 0;  // a signed byte on these models, not judged
+  if (k.pt100Fault != PT100Fault::None && k.pt100Channel >= 1 && k.pt100Channel <= 4) {
+    int32_t& v = a[size_t(PT100_1 + k.pt100Channel - 1)];
+    switch (k.pt100Fault) {
+      case PT100Fault::Open:
+        v = g2 ? 65535 : 400000;
+        break;
+      case PT100Fault::Short:
+        v = 0;
+        break;
+      case PT100Fault::Warm:
+        v = Pt100Warm(model);
+        break;
+      case PT100Fault::None:
+        break;
+    }
+  }
+  if (k.analogOpen && *k.analogOpen >= 0 && *k.analogOpen < PT100_1) a[size_t(*k.analogOpen)] = 0;
+  if (k.analogDrifted && *k.analogDrifted >= 0 && *k.analogDrifted < PT100_1) {
+    int32_t& v = a[size_t(*k.analogDrifted)];
+    v = v * 105 / 100 + 1;
+  }
+
+  // Battery by the last control code.
+  int32_t code = state.batteryControl;
+  if (k.chargerDead && code == 17) code = 112;
+  uint16_t raw1 = raw::kBatteryDisabled;
+  switch (code) {
+    case 68:
+      raw1 = raw::kBatteryEnabled;
+      break;
+    case 17:
+      raw1 = raw::kBatteryCharge;
+      break;
+    case 34:
+      raw1 = raw::kBatteryDischarge;
+      break;
+    default:
+      break;
+  }
+  if (k.fuseF3Blown) raw1 = 0;
+  state.batteryRaw1 = raw1;
+  state.batteryRaw2 = k.batteryNtc == BatteryNtcFault::Open    ? 1023
+                      : k.batteryNtc == BatteryNtcFault::Short ? 0
+                                                               : raw::kBatteryNtc;
+  state.batteryStatus = k.acOff ? 1 : 0;
+  state.keyStates = k.keyStuck && *k.keyStuck >= 0 && *k.keyStuck < 24 ? 1u << *k.keyStuck : 0u;
+}
+
+}  // namespace TestKit
