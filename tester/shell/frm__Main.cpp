@@ -240,7 +240,7 @@ frm__Main::frm__Main(MainWindowActions actions, const FrontPanelMaker& frontPane
   }
   if (auto* label = findChild<QLabel*>("lblToDo_TestController(0)")) Tag(label, "[ForeColor]");
   ctrlDef_->Store_All(this);
-  resize(Toolbox37::ui::ToPixelsX(11400), Toolbox37::ui::ToPixelsY(7800));
+  resize(Toolbox37::ui::ToPixelsX(13200), Toolbox37::ui::ToPixelsY(8400));
 }
 
 frm__Main::~frm__Main() {
@@ -328,7 +328,7 @@ void frm__Main::BuildMenus() {
 
 QWidget* frm__Main::BuildInfoColumn() {
   auto* column = new QWidget;
-  column->setFixedWidth(Toolbox37::ui::ToPixelsX(4200));
+  column->setFixedWidth(Toolbox37::ui::ToPixelsX(4800));
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -341,7 +341,7 @@ QWidget* frm__Main::BuildInfoColumn() {
   lsvControllerInfo_->SetView(Toolbox37::ui::ListView::lvwReport);
   lsvControllerInfo_->AddHeader("Name");
   lsvControllerInfo_->AddHeader("Data");
-  lsvControllerInfo_->SetHeaderWidth(1, 1700);
+  lsvControllerInfo_->SetHeaderWidth(1, 2000);
   lsvControllerInfo_->setMinimumHeight(170);
   infoLayout->addWidget(lsvControllerInfo_);
   auto* buttons = new QHBoxLayout;
@@ -410,6 +410,7 @@ QWidget* frm__Main::BuildTestPage() {
       if (i == 0) Toolbox37::ui::SetControlName(label, "lblToDo_TestController", line++);
       toDo->addWidget(label);
     }
+    toDo->addStretch();
 
     auto* left = new QVBoxLayout;
     left->addWidget(button);
