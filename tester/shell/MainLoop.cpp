@@ -72,6 +72,13 @@ bool IsPortFailure(int32_t number) {
 
 }  // namespace
 
+std::string ControllerInfoText(int32_t valueID, const std::string& value, const std::string& rawType) {
+  if (valueID == 2) return Toolbox37::Format(Variant(value), "@@@@-@@@@");
+  if (valueID == 5 && value.empty()) return "Error/Unknown";
+  if (valueID == 10 && value.empty()) return "? (" + rawType + ")";
+  return value;
+}
+
 MainLoop::MainLoop(frm__Main& window, MainLoopLinks links) : window_(window), links_(std::move(links)) {}
 
 void MainLoop::RestoreListColor() {
@@ -135,10 +142,8 @@ bool MainLoop::Identify(clsShareTlgRZ5KCtrl_V550& tlg) {
 
   Toolbox37::ui::ListView* list = window_.lsvControllerInfo();
   for (const InfoRow& row : kInfoRows) {
-    std::string text = tlg.Tlg_DeviceInfo_Value_(row.value).ToString();
-    if (row.value == 5 && text.empty()) text = "Error/Unknown";
-    if (row.value == 10 && text.empty()) text = "? (" + tlg.Tlg_DeviceInfo_Value_(11).ToString() + ")";
-    if (row.value == 2) text = Toolbox37::Format(Variant(text), "@@@@-@@@@");
+    const std::string text = ControllerInfoText(row.value, tlg.Tlg_DeviceInfo_Value_(row.value).ToString(),
+                                                row.value == 10 ? tlg.Tlg_DeviceInfo_Value_(11).ToString() : "");
     list->SetItemText(list->FindItem(row.caption), 1, text);
   }
   Toolbox37::ui::SetProperty(list, "ForeColor", Variant(kListIdentified));

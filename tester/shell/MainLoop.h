@@ -62,6 +62,10 @@ class MainLoop {
   bool reopenPending_ = false;
 };
 
+// The text of an information row from its device-information value (2 the controller ID, formatted "@@@@-@@@@";
+// 5 the model, "Error/Unknown" when empty; 10 the type, "? (raw type)" when empty; others as they are).
+std::string ControllerInfoText(int32_t valueID, const std::string& value, const std::string& rawType);
+
 // The program's main window and main loop (created on first use) and their places among the shell's parts: the
 // main window, the poll, the handler of the message handler's AfterMsgExecute. Parts already filled stay.
 frm__Main& ProgramMainWindow();

@@ -195,19 +195,30 @@ TEST_F(MainLoopBench, AnotherControllerForgetsTheTestStateTheSameOneKeepsIt) {
   }
 }
 
-TEST_F(MainLoopBench, EmptyModelAndTypeTextsShowTheirFallbacks) {
+TEST_F(MainLoopBench, ControllerTypeWithoutANameShowsItsRawValue) {
   auto identity = ControllerSim::PresetIdentity(2);
-  identity.typeA = 0x77;
+  identity.typeA = 0x77;  // no type of that number exists
   identity.typeB = 0x77;
   bench.ctl.Identify(identity);
   loop.UpdateMain_(true);
-  const std::string typeText = bench.tlg.Tlg_DeviceInfo_Value_(10).ToString();
+  ASSERT_EQ(bench.tlg.Tlg_DeviceInfo_Value_(10).ToString(), "");
   const std::string rawType = bench.tlg.Tlg_DeviceInfo_Value_(11).ToString();
-  if (typeText.empty()) EXPECT_EQ(Row("Controller Type"), "? (" + rawType + ")");
-  else EXPECT_EQ(Row("Controller Type"), typeText);
-  EXPECT_TRUE(typeText.empty()) << "the simulated type 0x77 has no name";
-  const std::string modelText = bench.tlg.Tlg_DeviceInfo_Value_(5).ToString();
-  EXPECT_EQ(Row("Controller Model"), modelText.empty() ? "Error/Unknown" : modelText);
+  ASSERT_FALSE(rawType.empty());
+  EXPECT_EQ(Row("Controller Type"), "? (" + rawType + ")");
+  EXPECT_EQ(Row("Controller Model"), "RZ-5000");
+}
+
+TEST(ControllerInfoText, FallbacksAndTheIDPattern) {
+  struct Case {
+    int32_t valueID;
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {5, "", "Error/Unknown"},  {5, "RZ-5000", "RZ-5000"},   {10, "", "? (119)"},
+      {10, "Reefer", "Reefer"},  {2, "05280001", "0528-0001"}, {2, "123456", "  12-3456"},
+      {2, "", "    -    "},      {9, "", ""},                   {1, "99061800", "99061800"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ControllerInfoText(c.valueID, c.value, "119"), c.text) << c.valueID << c.value;
 }
 
 TEST_F(MainLoopBench, RefreshStaysPendingUntilEveryHousekeepingTelegramSucceeded) {
