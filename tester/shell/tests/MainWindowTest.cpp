@@ -19,6 +19,7 @@
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
+#include "toolbox/ui/cls_frmUtil_About.h"
 
 namespace RZ5KTest {
 namespace {
@@ -193,6 +194,35 @@ TEST_F(MainWindow, ModeSignsSwitchTheModesOff) {
   QApplication::sendEvent(debug, &doubleClick);
   EXPECT_EQ(context->settings.Calls.back(), "DevelopmentMode_(False)");
   EXPECT_EQ(op.Transcript().size(), 2u);
+}
+
+TEST_F(MainWindow, InformationButtonsSettingsAndAboutReachTheirTargets) {
+  std::vector<std::string> explorer;
+  window->Actions().ShowReportExplorer = [&explorer](const std::string& reports, const std::string& saveAs) {
+    explorer.push_back(reports + " " + saveAs);
+  };
+  context->settings.GeneralReportFolder = "/reports";
+  context->settings.DefaultSaveReportAsFolder = "/saved";
+  window->findChild<QPushButton*>("cmdRefreshControllerInfo")->click();
+  EXPECT_EQ(context->UpdateMainCalls, std::vector<bool>{true});
+  window->findChild<QPushButton*>("cmdReportExplorer")->click();
+  window->findChild<QAction*>("mnuReportExplorer")->trigger();
+  EXPECT_EQ(explorer, (std::vector<std::string>{"/reports /saved", "/reports /saved"}));
+
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(window->findChild<QWidget*>("lblSerialPort"), &release);
+  window->findChild<QAction*>("mnuSettings")->trigger();
+  EXPECT_EQ(context->settings.Calls, (std::vector<std::string>{"Show_(-1)", "Show_(-1)"}));
+
+  std::vector<Toolbox37::AboutShowing> shown;
+  auto old = Toolbox37::cls_frmUtil_About::SetResponder(
+      [&shown](const Toolbox37::AboutShowing& showing) { shown.push_back(showing); });
+  QApplication::sendEvent(window->findChild<QWidget*>("imgLogo"), &release);
+  Toolbox37::cls_frmUtil_About::SetResponder(old);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].Copyright.find("2013"), std::string::npos) << shown[0].Copyright;
+  EXPECT_NE(shown[0].Info.find("Ini-file: "), std::string::npos) << shown[0].Info;
 }
 
 TEST_F(MainWindow, CloseBoxRunsExitAnEndAppCloseDoesNot) {
