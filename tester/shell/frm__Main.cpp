@@ -602,9 +602,10 @@ void frm__Main::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // The operator's close: File > Exit, which ends the program (and closes this window through EndApp).
+  // The operator's close: File > Exit, which ends the program and closes this window through EndApp. It runs
+  // once this close has ended (a window cannot be closed again from inside its own close).
   event->ignore();
-  mnuExit_Click();
+  QMetaObject::invokeMethod(this, [this] { mnuExit_Click(); }, Qt::QueuedConnection);
 }
 
 bool frm__Main::eventFilter(QObject* watched, QEvent* event) {

@@ -227,11 +227,16 @@ TEST_F(MainWindow, InformationButtonsSettingsAndAboutReachTheirTargets) {
 
 TEST_F(MainWindow, CloseBoxRunsExitAnEndAppCloseDoesNot) {
   testsupport::ShellTestGuard guard;
+  ScriptedOperator op;  // no box: the window lets EndApp close it
+  std::optional<AppExitStatus> ended;
+  window->Actions().Quit = [&] {
+    calls.push_back("Quit");
+    ended = testsupport::EndStatusOf([] { EndApp(kExitNormal); });
+  };
   window->close();
-  EXPECT_EQ(calls, std::vector<std::string>{"Quit"});
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(testsupport::EndStatusOf([] { EndApp(kExitNormal); }), kExitNormal);
-  EXPECT_EQ(calls, std::vector<std::string>{"Quit"});
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(calls, std::vector<std::string>{"Quit"});  // once: the close made by EndApp runs nothing
+  EXPECT_EQ(ended, kExitNormal);
   EXPECT_FALSE(window->isVisible());
 }
 
