@@ -29,6 +29,10 @@ class ISettings {
 
   // What the application controller does with the store at start-up.
   virtual void DevelopmentMode_(bool value) = 0;
+  // The main window's mode signs switch the modes off.
+  virtual void BenchTestMode_(bool value) = 0;
+  // The view mode (0 functional test, 1 keyboard/display test): stored and applied to the main window.
+  virtual void Val_ViewMode_(int32_t value) = 0;
   // Reads the stored settings into the store (and through it into the main window and the libraries).
   virtual void Initialize_() = 0;
   // Shows the settings dialog on a tab (1 the dealer and operator page).

@@ -88,6 +88,9 @@ void cls__Main::InitializeApp_() {
         value = iniFile_->GetValue("MessageHandler", name);
       });
   counters_.Attach(telh_->AfterMsgExecute);
+  if (parts_.AfterMsgExecute)
+    telh_->AfterMsgExecute.Connect(
+        [this](Telh55::cmha_TransmStatus status, Telh55::cmhb_TransmErrors, bool) { parts_.AfterMsgExecute(status); });
   telh_->Handler()->Initialize(kelbus_->Driver(), "");
   tlg_->TelegramHandler_(telh_->Handler());
 

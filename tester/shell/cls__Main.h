@@ -16,6 +16,8 @@
 #include "tester/shell/AccessFile.h"
 #include "tester/shell/frm_DevelopmentModeOptions.h"
 
+class QWidget;
+
 namespace Toolbox37 {
 class cls_frmUtil_About;
 class cls_frmUtil_PopupBox;
@@ -31,6 +33,8 @@ namespace RZ5KTest {
 
 class frm_ReportExplorer;
 class clsShare_FlagFile_V100;
+class frm__Main;
+class FrontPanelPage;
 
 // The makers of the objects that other parts of the program build.
 struct ShellParts {
@@ -49,6 +53,17 @@ struct ShellParts {
   std::function<void()> HandleFirstRun;
   // The periodic controller poll (UpdateMain_).
   std::function<void(bool forcedUpdate)> Poll;
+  // The main loop's handler of the message handler's AfterMsgExecute (the transmission status).
+  std::function<void(int32_t transmStatus)> AfterMsgExecute;
+  // The keyboard/display page, built into the main window's page 1 while the window loads.
+  std::function<std::unique_ptr<FrontPanelPage>(frm__Main& window, QWidget* page)> FrontPanel;
+  // What the main window's buttons start in the test engine: a test run, a report action (0 save as, 1 print,
+  // 2 view) of a test type, the log details of a test type; and the report explorer with the general report
+  // folder and the default save-as folder.
+  std::function<void(int32_t testType)> RunTest;
+  std::function<void(int32_t action, int32_t testType)> ReportAction;
+  std::function<void(int32_t testType)> ShowTestLogDetails;
+  std::function<void(const std::string& reportFolder, const std::string& saveAsFolder)> ShowReportExplorer;
   // Runs the offline troubleshooting wizard modally and returns its report text.
   std::function<std::string()> RunOfflineTroubleshooting;
   // The keyboard/display report form's item click.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tester/common/TesterUtl.h"
+#include "tester/shell/MainLoop.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
@@ -92,6 +93,7 @@ void SubMain() {
   }
 
   cls__Main& mainApp = ShellMainApp();
+  InstallMainWindowParts(mainApp.Parts());
   mainApp.InitializeApp_();
   if (EndAppStarted()) return;
 

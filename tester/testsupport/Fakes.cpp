@@ -24,6 +24,16 @@ void FakeSettings::DevelopmentMode_(bool value) {
   Calls.push_back(std::string("DevelopmentMode_(") + (value ? "True" : "False") + ")");
 }
 
+void FakeSettings::BenchTestMode_(bool value) {
+  BenchTestMode = value;
+  Calls.push_back(std::string("BenchTestMode_(") + (value ? "True" : "False") + ")");
+}
+
+void FakeSettings::Val_ViewMode_(int32_t value) {
+  Calls.push_back("Val_ViewMode_(" + std::to_string(value) + ")");
+  if (OnViewMode) OnViewMode(value);
+}
+
 void RecordingMainWindowFace::Active_(bool value) {
   Active = value;
   Calls.push_back(std::string("Active_ ") + (value ? "True" : "False"));

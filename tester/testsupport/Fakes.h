@@ -32,6 +32,10 @@ class FakeSettings : public ISettings {
   std::string Val_DealerName_() override { return DealerName; }
   // Each of these is recorded in Calls ("DevelopmentMode_(-1)", "Initialize_", "Show_(1)").
   void DevelopmentMode_(bool value) override;
+  // Recorded as "BenchTestMode_(False)" / "Val_ViewMode_(1)"; the view mode is also handed to OnViewMode.
+  void BenchTestMode_(bool value) override;
+  void Val_ViewMode_(int32_t value) override;
+  std::function<void(int32_t)> OnViewMode;
   void Initialize_() override { Calls.push_back("Initialize_"); }
   void Show_(int32_t Tab_I) override { Calls.push_back("Show_(" + std::to_string(Tab_I) + ")"); }
 

@@ -1,5 +1,6 @@
 #include "toolbox/core/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -358,6 +359,32 @@ std::string formatDate(Date d, std::string_view pattern) {
   return out;
 }
 
+// A text pattern: every '@' takes one character of the text, filled from the right (blanks in front of a
+// shorter text); characters of a longer text that find no placeholder stand in front of the first one; the
+// other characters of the pattern are copied.
+std::string formatText(const std::string& text, std::string_view pattern) {
+  const size_t placeholders = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '@'));
+  std::string extra;
+  std::string fill = text;
+  if (fill.size() > placeholders) {
+    extra = fill.substr(0, fill.size() - placeholders);
+    fill.erase(0, extra.size());
+  } else {
+    fill.insert(0, placeholders - fill.size(), ' ');
+  }
+  std::string out;
+  size_t next = 0;
+  for (char c : pattern) {
+    if (c != '@') {
+      out += c;
+      continue;
+    }
+    if (next == 0) out += extra;
+    out += fill[next++];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string NumberText(double value) { return Shortest(value); }
@@ -368,6 +395,7 @@ std::string GeneralNumberText(float value, char decimalPoint) { return General(v
 std::string Format(const Variant& value, std::string_view pattern) {
   if (value.IsNull()) return "";
   if (pattern.empty()) return value.ToString();
+  if (pattern.find('@') != std::string_view::npos) return formatText(value.ToString(), pattern);
   std::string up = cp1252::Upper(pattern);
   if (value.IsDate() || (value.IsString() && !value.IsNumeric() && isDatePattern(pattern))) {
     Date d = value.ToDate();

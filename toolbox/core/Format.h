@@ -23,6 +23,8 @@ TOOLBOX37_API std::string GeneralNumberText(float value, char decimalPoint = '.'
 //  numbers: sections "pos;neg;zero", digit placeholders 0 and #, '.', ',' (thousands), '%', E+ / E- exponents,
 //           literal characters, quoted "text" and \x escapes; e.g. "0.000", "00", "(0)", "#,##0.00".
 //  dates:   d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, AM/PM; e.g. "yyyy-mm-dd hh:nn:ss".
+//  text:    '@' placeholders filled from the right, blanks in front of a shorter text, the surplus of a longer
+//           one in front of the first placeholder; e.g. "@@@@-@@@@".
 // Named formats: "General Number", "Fixed", "Standard", "Percent", "Short Date", "Long Time", "Short Time".
 // An empty pattern gives the value's plain text. Numbers round half away from zero, as the platform's Format does.
 TOOLBOX37_API std::string Format(const Variant& value, std::string_view pattern);

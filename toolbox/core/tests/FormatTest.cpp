@@ -124,3 +124,18 @@ TEST(Format, DatePatterns) {
   EXPECT_EQ(Format(Variant(d), "General Date"), "2024-03-07 09:05:04");
   EXPECT_EQ(Format(Variant(d), ""), "2024-03-07 09:05:04");
 }
+
+TEST(Format, TextPlaceholdersFillFromTheRight) {
+  struct Case {
+    Variant value;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {Variant(std::string("12345678")), "@@@@-@@@@", "1234-5678"},
+      {Variant(std::string("123456")), "@@@@-@@@@", "  12-3456"},
+      {Variant(std::string("1234567890")), "@@@@-@@@@", "123456-7890"},
+      {Variant(std::string("")), "@@@@-@@@@", "    -    "},
+      {Variant(int32_t{42}), "(@@@)", "( 42)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.text) << c.pattern << " " << c.text;
+}

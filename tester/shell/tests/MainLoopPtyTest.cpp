@@ -1,0 +1,96 @@
+// The poll's reopen on a real pseudo-terminal: the simulated controller stops (its terminal goes away) and starts
+// again on the same port map entry; real threads and real time (generous bus time-outs for a loaded machine).
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "kelbus/driver/DriverState.h"
+#include "kelbus/driver/Main.h"
+#include "kelbus/driver/clsDriver.h"
+#include "kelbus/msghandler/clsHandler.h"
+#include "sim/TestPortMap.h"
+#include "sim/controller/ControllerModel.h"
+#include "sim/controller/MessageLayer.h"
+#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/KelbusSimPty.h"
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/shell/MainLoop.h"
+#include "tester/shell/frm__Main.h"
+#include "tester/testsupport/Fakes.h"
+#include "toolbox/ui/ControlWidgets.h"
+
+namespace RZ5KTest {
+namespace {
+
+using Toolbox37::Variant;
+
+TEST(MainLoopOverPty, ControllerStoppedAndStartedAgainIsReopened) {
+  Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
+  sim::TestPortMap ports;
+  KelbusSim::BusSim bus;
+  ControllerSim::MessageLayer layer(bus, 1);
+  ControllerSim::ControllerModel ctl;
+  ctl.Identify(ControllerSim::PresetIdentity(2));
+  ctl.Attach(layer);
+  auto pty = std::make_unique<KelbusSim::PtyTransport>(bus);
+  ports.Serial(1, pty->SlavePath());
+
+  Kelbus55::Main kelbus;
+  std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
+  kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
+    v = id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_
+            ? Variant(int32_t{99})
+            : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
+  });
+  driver->Initialize();
+  driver->LineMode(Kelbus55::cdri_RS232_);
+  driver->BaudRate(19200);
+  driver->ComPort(1);
+  driver->SlaveAddress(1);
+  auto handler = std::make_shared<Telh55::clsHandler>();
+  handler->SettingRequested.Connect([&](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
+    v = handler->Info(Telh55::cmhc_DefaultSettings_, id);
+  });
+  handler->Initialize(driver, "");
+  driver->Open_(true);
+  clsShareTlgRZ5KCtrl_V550 tlg;
+  tlg.TelegramHandler_(handler);
+
+  auto context = std::make_shared<testsupport::FakeAppContext>();
+  ScopedAppContext scoped{context};
+  frm__Main window;
+  window.Active_(true);
+  window.tmrMain()->stop();
+  MainLoop loop{window, MainLoopLinks{[&] { return &tlg; }, [] { return static_cast<cls_Test_Main*>(nullptr); },
+                                      [&] { return driver; }}};
+  handler->AfterMsgExecute.Connect(
+      [&](Telh55::cmha_TransmStatus status, Telh55::cmhb_TransmErrors, bool) { loop.Telh_AfterMsgExecute(status); });
+  auto caption = [&] { return window.pnlLineStatus()->Caption().toStdString(); };
+
+  loop.UpdateMain_(false);
+  ASSERT_EQ(caption(), "Online");
+  ASSERT_FALSE(loop.RefreshPending());
+
+  pty.reset();  // the controller stops: its terminal is gone
+  for (int poll = 0; poll < 3; ++poll) EXPECT_NO_THROW(loop.UpdateMain_(false)) << poll;
+  EXPECT_EQ(caption(), "Connecting...");
+  EXPECT_TRUE(loop.ReopenPending());  // the port was closed, and the poll tries it once per tick
+  EXPECT_FALSE(driver->Open_());
+  EXPECT_TRUE(loop.RefreshPending());
+
+  pty = std::make_unique<KelbusSim::PtyTransport>(bus);  // started again, on another terminal
+  ports.Serial(1, pty->SlavePath());
+  bool online = false;
+  for (int poll = 0; poll < 5 && !online; ++poll) {
+    EXPECT_NO_THROW(loop.UpdateMain_(false)) << poll;
+    online = caption() == "Online" && !loop.RefreshPending();
+  }
+  EXPECT_TRUE(online) << caption();
+  EXPECT_FALSE(loop.ReopenPending());
+
+  driver->Open_(false);
+  Kelbus55::detail::SetFixedReceiveTimerTicks(0);
+}
+
+}  // namespace
+}  // namespace RZ5KTest
