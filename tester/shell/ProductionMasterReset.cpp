@@ -120,13 +120,15 @@ void ProductionMasterResetCommand::mnuTools_ControllerProductionMasterReset_Clic
     MsgBox("Controller must be online!      ", mb::mbOKOnly | mb::mbExclamation, kTitle);
     return;
   }
+  // The dialog only collects the entry: the first OK ends the showing, the entry is judged here, and the dialog
+  // empties its password box when a showing with a verifier ends. Cancel leaves `passed` false.
   bool passed = false;
   {
     Toolbox37::cls_frmUtil_LoginDialog login;
-    login.Show("Enter password", "<not required>");
-    std::string entry = login.Password();
-    passed = !entry.empty() && access_.ServicePassword(entry);
-    WipeText(entry);
+    login.Show("Enter password", "<not required>", [this, &passed](const std::string&, const std::string& entry) {
+      passed = !entry.empty() && access_.ServicePassword(entry);
+      return true;
+    });
   }
   if (!passed) {
     Utl().Snd()->Bip(1);
