@@ -116,6 +116,14 @@ std::vector<int32_t> ControllerModel::Telegrams() {
   return ids;
 }
 
+std::optional<std::array<int32_t, 2>> ControllerModel::FlashSectorCheckWord(int32_t sector) {
+  if (sector >= 0 && sector <= 7) return std::array<int32_t, 2>{4 * sector, 0xC000};
+  if (sector >= 8 && sector <= 14) return std::array<int32_t, 2>{32 * (sector - 8), 0xB800};
+  static constexpr int32_t kTopPages[] = {0xE0, 0xF0, 0xF4, 0xF8};  // sectors 15 to 18
+  if (sector >= 15 && sector <= 18) return std::array<int32_t, 2>{kTopPages[sector - 15], 0xB800};
+  return std::nullopt;
+}
+
 ControllerModel::ControllerModel() {
   identity_ = PresetIdentity(2);
   InstallIdentity();
@@ -185,16 +193,22 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       break;
     case 0x0108:
       s.contrast = d[0];
+      Record(s.contrastSet, d[0]);
       break;
     case 0x0109:
       s.backlight = d[0];
+      Record(s.backlightSet, d[0]);
       break;
-    case 0x010A:
+    case 0x010A: {
       for (size_t i = 0; i < d[1]; ++i)
         if (d[0] + i < s.lcd.size()) s.lcd[d[0] + i] = d[2 + i];
+      const auto line = [&](size_t from) { return std::string(s.lcd.begin() + from, s.lcd.begin() + from + 20); };
+      Record(s.lcdShown, line(0) + line(40) + line(20) + line(60));
       break;
+    }
     case 0x010B:
       std::copy(d.begin(), d.end(), s.leds.begin());
+      Record(s.ledWrites, s.leds);
       break;
     case 0x010C:
       s.keyboardScan = d[0];
@@ -239,6 +253,10 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       break;
     case 0x0502:
       Record(s.flashErased, std::array<uint8_t, 2>{d[0], d[1]});
+      if (const auto check = FlashSectorCheckWord(d[1]); check && d[1] != s.unerasedSector) {
+        WriteByte((*check)[0], (*check)[1], 0xFF);
+        WriteByte((*check)[0], ((*check)[1] + 1) & 0xFFFF, 0xFF);
+      }
       break;
     case 0x0508:
       for (size_t k = 0; k < 9; ++k) {
@@ -246,9 +264,12 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
         s.ports[k] = static_cast<uint8_t>((s.ports[k] & ~mask) | (value & mask));
       }
       break;
-    case 0x050A:
+    case 0x050A: {
       Record(s.patternFills, std::array<uint8_t, 5>{d[0], d[1], d[2], d[3], d[4]});
+      const int32_t address = d[1] | d[2] << 8;
+      for (int32_t i = 0; i < d[3] * kPatternBlockBytes; ++i) WriteByte(d[0], (address + i) & 0xFFFF, d[4]);
       break;
+    }
     case 0x050B:
       r.assign(s.patternCheckReply.begin(), s.patternCheckReply.end());
       break;
@@ -298,7 +319,11 @@ ControllerModel::Reply ControllerModel::DeviceInfo(const std::vector<uint8_t>&) 
 ControllerModel::Reply ControllerModel::MemoryRead(const std::vector<uint8_t>& d) {
   std::vector<uint8_t> r;
   const int32_t address = d[2] | d[3] << 8;
-  for (int32_t i = 0; i < d[0]; ++i) r.push_back(ReadByte(d[1], (address + i) & 0xFFFF));
+  for (int32_t i = 0; i < d[0]; ++i) {
+    const int32_t at = (address + i) & 0xFFFF;
+    const bool corrupt = d[1] == state_.corruptReadPage && at == state_.corruptReadAddress;
+    r.push_back(static_cast<uint8_t>(corrupt ? ~ReadByte(d[1], at) : ReadByte(d[1], at)));
+  }
   return r;
 }
 

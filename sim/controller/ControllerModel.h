@@ -84,6 +84,17 @@ struct ControllerState {
   std::vector<std::array<uint8_t, 2>> flashErased;  // segment, sector
   std::vector<std::array<uint8_t, 5>> patternFills;
   std::array<uint8_t, 5> patternCheckReply{1, 0x34, 0x12, 0, 0};
+  // What the front panel was told, one entry per telegram: the LCD as shown after each write (lines 1 to 4, 80
+  // characters), the contrast and backlight bytes, the five LED bytes.
+  std::vector<std::string> lcdShown;
+  std::vector<uint8_t> contrastSet;
+  std::vector<uint8_t> backlightSet;
+  std::vector<std::array<uint8_t, 5>> ledWrites;
+  // A flash erase leaves this sector as it was (-1: every sector erases).
+  int32_t unerasedSector = -1;
+  // A memory read answers this byte with its bits inverted (page, address; -1: none).
+  int32_t corruptReadPage = -1;
+  int32_t corruptReadAddress = -1;
   // Requests of a known telegram whose data length was wrong (not answered).
   int32_t malformed = 0;
   ControllerState() { lcd.fill(' '); }
@@ -99,6 +110,10 @@ class ControllerModel {
   // The records of the state (RS-485 blocks sent, flash sectors erased, pattern fills) keep the latest entries only,
   // so that a controller that runs for days stays bounded.
   static constexpr size_t kRecordLimit = 1000;
+  // A pattern fill writes this many bytes per block.
+  static constexpr int32_t kPatternBlockBytes = 256;
+  // The page and address of the word that reads FFFFh once the flash sector is erased (nullopt: no such sector).
+  static std::optional<std::array<int32_t, 2>> FlashSectorCheckWord(int32_t sector);
 
   // Preset identity of model 2.
   ControllerModel();
