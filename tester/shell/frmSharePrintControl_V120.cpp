@@ -84,7 +84,7 @@ class PrintControlWindow : public QDialog {
 
     printers = new QComboBox;
     printers->setObjectName("cboPrinter");
-    printers->setMinimumContentsLength(18);
+    printers->setMinimumContentsLength(7);
     printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(printers, &QComboBox::activated, this, [this](int index) {
       std::string name = Toolbox37::cp1252::FromQString(printers->itemText(index));
@@ -93,7 +93,7 @@ class PrintControlWindow : public QDialog {
     fontSettings = new QLineEdit;
     fontSettings->setObjectName("txtFontSettings");
     fontSettings->setReadOnly(true);
-    fontSettings->setMinimumWidth(fontSettings->fontMetrics().horizontalAdvance("Liberation Mono, 10, Bold") + 12);
+    fontSettings->setMinimumWidth(fontSettings->fontMetrics().horizontalAdvance("Courier New") + 8);
     auto* change = new QPushButton("...");
     change->setObjectName("cmdChangeFontSettings");
     change->setToolTip("Change Font Settings");
@@ -104,7 +104,7 @@ class PrintControlWindow : public QDialog {
     auto* top = new QHBoxLayout;
     top->addWidget(Label("lblPrinter", "Print&er:", printers));
     top->addWidget(printers, 2);
-    top->addSpacing(8);
+    top->addSpacing(6);
     top->addWidget(Label("lblFont", "&Font:", fontSettings));
     top->addWidget(fontSettings, 2);
     top->addWidget(change);
@@ -112,8 +112,8 @@ class PrintControlWindow : public QDialog {
       margins[i] = new QLineEdit;
       margins[i]->setObjectName(IndexedName("txtMargin", i));
       margins[i]->setAlignment(Qt::AlignRight);
-      margins[i]->setFixedWidth(margins[i]->fontMetrics().horizontalAdvance("000000") + 12);
-      top->addSpacing(8);
+      margins[i]->setFixedWidth(margins[i]->fontMetrics().horizontalAdvance("00000") + 12);
+      top->addSpacing(6);
       top->addWidget(Label(i == 0 ? "lblLeft" : "lblTop", i == 0 ? "&Left:" : "&Top:", margins[i]));
       top->addWidget(margins[i]);
     }
