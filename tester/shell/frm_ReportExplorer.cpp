@@ -476,6 +476,7 @@ void frm_ReportExplorer::zCloseWindow() {
 void frm_ReportExplorer::WindowClosing() {
   sortKey_ = listSortKey_;
   sortOrder_ = listSortOrder_;
+  window_ = nullptr;  // unloaded: Qt deletes the closed window
 }
 
 }  // namespace RZ5KTest
