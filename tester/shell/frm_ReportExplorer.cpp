@@ -132,7 +132,7 @@ class ReportExplorerWindow : public QDialog {
     });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { owner_.lsvReportFiles_DblClick(); });
 
-    folderPanel = new QLabel;
+    folderPanel = new QFrame;
     folderPanel->setObjectName("pnlFolderPopUp");
     folderPanel->setFrameShape(QFrame::StyledPanel);
     folderPanel->setMouseTracking(true);
@@ -172,7 +172,7 @@ class ReportExplorerWindow : public QDialog {
 
   QToolBar* toolbar = nullptr;
   QTreeWidget* list = nullptr;
-  QLabel* folderPanel = nullptr;
+  QFrame* folderPanel = nullptr;
   QPushButton* closeButton = nullptr;
   std::array<QPushButton*, 2> headers{};
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
+#include "toolbox/ui/cls_frmUtil_PopupBox.h"
 
 namespace RZ5KTest {
 namespace {
@@ -385,6 +387,23 @@ TEST_F(ReportExplorer, RowsListedBeforeAnotherFolderWasGivenActOnTheirOwnFolder)
   EXPECT_EQ(viewer->Shown, std::vector<std::string>{"from reports"});
   Press("Refresh");  // lists the new folder
   EXPECT_EQ(Names().size(), 2u);
+}
+
+TEST_F(ReportExplorer, TheFolderPanelShowsTheFolderInItsPopUp) {
+  std::vector<std::string> shown;
+  auto old = Toolbox37::cls_frmUtil_PopupBox::SetResponder([&](const Toolbox37::PopupBoxShowing& showing) {
+    shown.push_back(showing.TriggerControl->objectName().toStdString() + " " + showing.Text);
+  });
+  explorer.Show_(Folder("reports"), Folder("dest"));
+  EXPECT_EQ(explorer.PopupBox_Folder, nullptr);  // made on first use
+  QWidget* panel = explorer.Window()->findChild<QWidget*>("pnlFolderPopUp");
+  ASSERT_NE(panel, nullptr);
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(panel, &move);
+  Toolbox37::cls_frmUtil_PopupBox::SetResponder(old);
+  EXPECT_NE(explorer.PopupBox_Folder, nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"pnlFolderPopUp " + Folder("reports")});
 }
 
 TEST_F(ReportExplorer, AnUnknownButtonKeyIsAnInternalFault) {

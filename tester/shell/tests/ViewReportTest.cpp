@@ -116,3 +116,22 @@ TEST(ViewReport, ResponderAndTheOperatorAnswerWithoutAWindow) {
 
 }  // namespace
 }  // namespace RZ5KTest
+
+#include "tester/shell/ReportWindowFactories.h"
+#include "tester/shell/frmSharePrintControl_V120.h"
+
+namespace RZ5KTest {
+namespace {
+
+TEST(ReportWindowFactories, TheEngineGetsTheShellsViewerAndPrintPreview) {
+  ObjectFactories factories;
+  InstallReportWindowFactories(factories);
+  auto viewer = factories.CreateReportViewer();
+  auto preview = factories.CreatePrintPreview();
+  EXPECT_NE(dynamic_cast<frm_ViewReport*>(viewer.get()), nullptr);
+  EXPECT_NE(dynamic_cast<frmSharePrintControl_V120*>(preview.get()), nullptr);
+  EXPECT_NE(factories.CreateReportViewer(), viewer);  // a new window object each time
+}
+
+}  // namespace
+}  // namespace RZ5KTest
