@@ -10,7 +10,9 @@
 #include <cmath>
 #include <functional>
 
+#include "tester/shell/ReportWindowFactories.h"
 #include "tester/shell/detail/OuterSize.h"
+#include "tester/shell/frmSharePrintControl_V120.h"
 #include "tester/shell/frm_ViewReport.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/ui/Twips.h"
@@ -113,15 +115,6 @@ TEST(ViewReport, ResponderAndTheOperatorAnswerWithoutAWindow) {
   viewer.Show_("text");
   EXPECT_EQ(operator_.Transcript(), std::vector<std::string>{"window frm_ViewReport -> 0"});
 }
-
-}  // namespace
-}  // namespace RZ5KTest
-
-#include "tester/shell/ReportWindowFactories.h"
-#include "tester/shell/frmSharePrintControl_V120.h"
-
-namespace RZ5KTest {
-namespace {
 
 TEST(ReportWindowFactories, TheEngineGetsTheShellsViewerAndPrintPreview) {
   ObjectFactories factories;
