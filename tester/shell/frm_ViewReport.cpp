@@ -76,17 +76,7 @@ class ViewReportWindow : public QDialog {
   // The size rule; the size that passes it is remembered for the next showing.
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
-    if (resizing_) return;
-    QSize outer = detail::OuterPixels(this);
-    QSize ruled = detail::RuledOuter(outer, kMinWidth, kMinHeight);
-    if (ruled != outer) {
-      resizing_ = true;
-      detail::ResizeOuter(this, ruled);
-      resizing_ = false;
-      outer = detail::OuterPixels(this);
-    }
-    owner_.width_ = detail::WidthTwips(outer);
-    owner_.height_ = detail::HeightTwips(outer);
+    detail::RuleResize(this, resizing_, kMinWidth, kMinHeight, owner_.width_, owner_.height_);
   }
 
  private:

@@ -52,4 +52,21 @@ inline void ResizeOuter(QWidget* window, const QSize& outer) {
   window->resize(std::max(1, outer.width() - frame.width()), std::max(1, outer.height() - frame.height()));
 }
 
+// A window's resize: applies the size rule (unless a ruled resize is running) and remembers the outer size in
+// twips for the next showing.
+inline void RuleResize(QWidget* window, bool& resizing, double minWidthTwips, double minHeightTwips, int32_t& width,
+                       int32_t& height) {
+  if (resizing) return;
+  QSize outer = OuterPixels(window);
+  QSize ruled = RuledOuter(outer, minWidthTwips, minHeightTwips);
+  if (ruled != outer) {
+    resizing = true;
+    ResizeOuter(window, ruled);
+    resizing = false;
+    outer = OuterPixels(window);
+  }
+  width = WidthTwips(outer);
+  height = HeightTwips(outer);
+}
+
 }  // namespace RZ5KTest::detail
