@@ -5,16 +5,15 @@ set -euo pipefail
 # Compiler and build tools; Qt 6 Core, Gui, Widgets, PrintSupport and Test (qt6-base-dev brings the
 # offscreen platform plugin the widget tests run on, and the OpenGL headers its CMake files look for);
 # GoogleTest/GMock; Google Benchmark; ALSA (the tone sink); the fonts of the windows and reports;
-# the locale sources from which the number tests compile a decimal-comma locale; pdftotext, with which the
-# printing tests read back the PDF files of their fake printers.
+# the locale sources from which the number tests compile a decimal-comma locale.
 PACKAGES=(
   build-essential g++ cmake ninja-build make pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libasound2-dev
+  poppler-utils  # pdftotext: the printing tests read back the PDF files of their fake printers
   fonts-liberation fonts-dejavu-core
   locales
-  poppler-utils
 )
 
 missing=()
