@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTest>
+#include "tester/shell/tests/KeyPresses.h"
 #include <QToolBar>
 #include <QTreeWidget>
 #include <map>
@@ -325,12 +325,12 @@ TEST_F(ReportExplorer, AltLettersRunTheirButtonsAndEscCloses) {
   Write("reports", "one.txt", "the report");
   explorer.Show_(Folder("reports"), Folder("dest"));
   Select({0});
-  QTest::keyClick(List(), Qt::Key_V, Qt::AltModifier | Qt::ShiftModifier);  // not Alt alone
-  QTest::keyClick(List(), Qt::Key_Alt, Qt::AltModifier);
+  testsupport::PressKey(List(), Qt::Key_V, Qt::AltModifier | Qt::ShiftModifier);  // not Alt alone
+  testsupport::PressKey(List(), Qt::Key_Alt, Qt::AltModifier);
   EXPECT_TRUE(viewer->Shown.empty());
-  QTest::keyClick(List(), Qt::Key_V, Qt::AltModifier);
+  testsupport::PressKey(List(), Qt::Key_V, Qt::AltModifier);
   EXPECT_EQ(viewer->Shown, std::vector<std::string>{"the report"});
-  QTest::keyClick(List(), Qt::Key_P, Qt::AltModifier);
+  testsupport::PressKey(List(), Qt::Key_P, Qt::AltModifier);
   EXPECT_EQ(preview->Shown, std::vector<std::string>{"the report"});
 
   struct Case {
@@ -345,7 +345,7 @@ TEST_F(ReportExplorer, AltLettersRunTheirButtonsAndEscCloses) {
     EXPECT_EQ(found, c.button ? Button(c.button) : nullptr) << c.key << " " << c.shift;
   }
 
-  QTest::keyClick(List(), Qt::Key_Escape);
+  testsupport::PressKey(List(), Qt::Key_Escape);
   EXPECT_EQ(explorer.Window(), nullptr);
 }
 

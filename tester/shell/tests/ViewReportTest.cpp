@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTest>
+#include "tester/shell/tests/KeyPresses.h"
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -96,9 +96,9 @@ TEST(ViewReport, EscClosesAsTheCloseButtonDoes) {
   frm_ViewReport viewer;
   ShowAndOperate(viewer, "", [](QDialog* window) {
     EXPECT_TRUE(TextBox(window)->toPlainText().isEmpty());
-    QTest::keyClick(TextBox(window), Qt::Key_Escape);
+    testsupport::PressKey(TextBox(window), Qt::Key_Escape);
   });
-  ShowAndOperate(viewer, "again", [](QDialog* window) { QTest::keyClick(window, Qt::Key_Escape); });
+  ShowAndOperate(viewer, "again", [](QDialog* window) { testsupport::PressKey(window, Qt::Key_Escape); });
 }
 
 TEST(ViewReport, ResponderAndTheOperatorAnswerWithoutAWindow) {
