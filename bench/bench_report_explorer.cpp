@@ -37,8 +37,9 @@ const QTemporaryDir& Reports() {
 }
 
 void CloseAndDelete(RZ5KTest::frm_ReportExplorer& explorer) {
-  if (QWidget* window = explorer.Window()) window->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QWidget* window = explorer.Window();
+  window->close();
+  delete window;  // closed windows otherwise wait for an event loop
 }
 
 void BM_ShowListsAndSorts(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "tester/shell/detail/OuterSize.h"
 #include "tester/shell/frmSharePrintControl_V120.h"
 #include "tester/testsupport/FakePrinters.h"
+#include "tester/common/TesterUtl.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -63,6 +64,8 @@ class PrintControl : public ::testing::Test {
   QTemporaryDir folder;
   std::shared_ptr<FakePrinters> printers = std::make_shared<FakePrinters>();
   ScopedPrintBackend backend{printers};
+  // The tester's Utl object is made once per process, on the real clock (it measures the clock when it starts).
+  bool utlMade_ = (Utl(), true);
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000)};
   std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds{sink};

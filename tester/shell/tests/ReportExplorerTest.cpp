@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include "tester/shell/tests/KeyPresses.h"
 #include <QToolBar>
@@ -18,6 +20,7 @@
 #include "tester/common/AppContext.h"
 #include "tester/shell/frm_ReportExplorer.h"
 #include "tester/testsupport/Fakes.h"
+#include "tester/common/TesterUtl.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
@@ -48,6 +51,11 @@ class ReportExplorer : public ::testing::Test {
   }
   ~ReportExplorer() override {
     if (QWidget* window = explorer.Window()) window->close();
+    // No window of this test stays loaded: the closed ones wait for the event loop to delete them.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "frm_ReportExplorer") windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
     if (oldDataHome_.isNull()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", oldDataHome_);
     Toolbox37::cls_frmUtil_FolderDialog::SetResponder(nullptr);
@@ -107,6 +115,8 @@ class ReportExplorer : public ::testing::Test {
   ScopedAppContext scopedContext{context};
   std::shared_ptr<testsupport::RecordingReportViewer> viewer = std::make_shared<testsupport::RecordingReportViewer>();
   std::shared_ptr<testsupport::RecordingPrintPreview> preview = std::make_shared<testsupport::RecordingPrintPreview>();
+  // The tester's Utl object is made once per process, on the real clock (it measures the clock when it starts).
+  bool utlMade_ = (Utl(), true);
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000)};
   std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds{sink};
