@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libasound2-dev
+  poppler-utils  # pdftotext: the printing tests read back the PDF files of their fake printers
   fonts-liberation fonts-dejavu-core
   locales
   libcrypt-dev

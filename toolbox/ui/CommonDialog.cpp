@@ -21,7 +21,11 @@ CommonDialog::Responder& TheResponder() {
 QStringList NameFilters(const std::string& filter) {
   QStringList parts = cp1252::ToQString(filter).split('|');
   QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = "(" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    // A description that shows its patterns already ("Text Files (*.txt)") is taken as it is.
+    out << (parts[i].endsWith(patterns) ? parts[i] : parts[i] + " " + patterns);
+  }
   return out;
 }
 
@@ -43,6 +47,8 @@ bool CommonDialog::Run(Action action) {
       dialog.setOption(QFileDialog::DontUseNativeDialog);
       dialog.setAcceptMode(action == ShowOpenAction ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
+      if (!DefaultExt.empty()) dialog.setDefaultSuffix(cp1252::ToQString(DefaultExt));
+      if (!(Flags & cdlOFNOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
       QStringList filters = NameFilters(Filter);
       if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

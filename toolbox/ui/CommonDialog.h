@@ -19,10 +19,16 @@ class TOOLBOX37_API CommonDialog : public QObject {
   enum Action { ShowOpenAction, ShowSaveAction, ShowFontAction, ShowColorAction };
   explicit CommonDialog(QObject* parent = nullptr) : QObject(parent) {}
 
+  // The file dialogs' flags this system honours: the overwrite question of a save dialog is asked only with
+  // cdlOFNOverwritePrompt (a caller may ask its own); the others are accepted and have no effect here.
+  enum FileFlags : int32_t { cdlOFNOverwritePrompt = 2, cdlOFNHideReadOnly = 4, cdlOFNPathMustExist = 0x800 };
+
   std::string DialogTitle;
   std::string InitDir;
   int32_t Flags = 0;
   std::string FileName;
+  // Added to a chosen file name without an extension (without the ".").
+  std::string DefaultExt;
   // "Description|pattern|Description|pattern..."
   std::string Filter;
   int16_t FilterIndex = 1;

@@ -1,0 +1,482 @@
+#include "tester/shell/frm_ReportExplorer.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <exception>
+#include <sys/stat.h>
+
+#include "tester/common/AppContext.h"
+#include "tester/common/TesterError.h"
+#include "tester/common/TesterUtl.h"
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/core/clsUtil__File.h"
+#include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/core/clsUtil__String.h"
+#include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Twips.h"
+#include "toolbox/ui/cls_frmUtil_FolderDialog.h"
+#include "toolbox/ui/cls_frmUtil_PopupBox.h"
+
+namespace RZ5KTest {
+namespace {
+
+namespace hooks = Toolbox37::hooks;
+using Toolbox37::cp1252::FromQString;
+using Toolbox37::cp1252::ToQString;
+
+constexpr const char* kWindowName = "frm_ReportExplorer";
+constexpr const char* kCaption = "Report Explorer";
+constexpr int kNameRole = Qt::UserRole;
+constexpr int kFolderRole = Qt::UserRole + 1;
+constexpr int16_t kAltState = 4;
+constexpr int16_t kAltKey = 18;
+
+struct ButtonDesign {
+  const char* key;
+  const char* caption;
+  QStyle::StandardPixmap icon;
+};
+const std::array<ButtonDesign, 6> kButtons{{
+    {"Delete", "&Delete  ", QStyle::SP_TrashIcon},
+    {"SaveAs", "&Save As ", QStyle::SP_DialogSaveButton},
+    {"Copy", "&Copy    ", QStyle::SP_FileDialogNewFolder},
+    {"Print", "&Print    ", QStyle::SP_FileDialogDetailedView},
+    {"View", " &View    ", QStyle::SP_FileDialogContentsView},
+    {"Refresh", "&Refresh  ", QStyle::SP_BrowserReload},
+}};
+// The column templates cmd_Header(0) and cmd_Header(1): caption and width (twips).
+struct HeaderDesign {
+  const char* caption;
+  int32_t width;
+};
+const std::array<HeaderDesign, 2> kHeaders{{{"File Name", 5820}, {"File Date", 2565}}};
+
+void Bip(int32_t count) { Utl().Snd()->Bip(count); }
+
+// The platform key code of a Qt key (letters and digits are their characters).
+int16_t KeyCode(int key) {
+  if (key == Qt::Key_Alt) return kAltKey;
+  if (key == Qt::Key_Escape) return 27;
+  if (key >= 0 && key < 128) return static_cast<int16_t>(key);
+  return 0;
+}
+
+int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
+  int16_t state = 0;
+  if (modifiers & Qt::ShiftModifier) state |= 1;
+  if (modifiers & Qt::ControlModifier) state |= 2;
+  if (modifiers & Qt::AltModifier) state |= 4;
+  return state;
+}
+
+// A button's caption without its "&" marks (blanks kept): the title of the selection messages.
+std::string PlainCaption(const QAction* button) { return FromQString(QString(button->text()).remove('&')); }
+
+}  // namespace
+
+class ReportExplorerWindow : public QDialog {
+ public:
+  explicit ReportExplorerWindow(frm_ReportExplorer& owner) : owner_(owner) {
+    setObjectName(kWindowName);
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    toolbar = new QToolBar;
+    toolbar->setObjectName("tlbMain");
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ButtonDesign& design : kButtons) {
+      QAction* button = toolbar->addAction(style()->standardIcon(design.icon), design.caption);
+      button->setObjectName(design.key);
+      button->setData(QString(design.key));
+      connect(button, &QAction::triggered, this, [this, button] { owner_.tlbMain_ButtonClick(button); });
+    }
+
+    for (size_t i = 0; i < kHeaders.size(); ++i) {
+      headers[i] = new QPushButton(kHeaders[i].caption, this);  // column templates, never shown
+      headers[i]->setObjectName(QString("cmd_Header(%1)").arg(i));
+      headers[i]->resize(Toolbox37::ui::ToPixelsX(kHeaders[i].width), headers[i]->height());
+      headers[i]->hide();
+    }
+
+    list = new QTreeWidget;
+    list->setObjectName("lsvReportFiles");
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setAllColumnsShowFocus(true);
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(false);
+    list->header()->setStretchLastSection(false);
+    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+      auto column = static_cast<int16_t>(section + 1);
+      owner_.zSortByColumn(column);
+    });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { owner_.lsvReportFiles_DblClick(); });
+
+    folderPanel = new QFrame;
+    folderPanel->setObjectName("pnlFolderPopUp");
+    folderPanel->setFrameShape(QFrame::StyledPanel);
+    folderPanel->setMouseTracking(true);
+    int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    auto* folderIcon = new QLabel;
+    folderIcon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(iconSize, iconSize));
+    folderIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* folderText = new QLabel(" Folder");
+    folderText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* folderRow = new QHBoxLayout(folderPanel);
+    folderRow->setContentsMargins(4, 2, 6, 2);
+    folderRow->addWidget(folderIcon);
+    folderRow->addWidget(folderText);
+
+    auto* tip = new QLabel("TIP: Click on column headers to change sort key and sort order");
+    tip->setObjectName("lblTip");
+    closeButton = new QPushButton("Clos&e");
+    closeButton->setObjectName("cmdClose");
+    closeButton->setAutoDefault(false);
+    closeButton->setMinimumWidth(Toolbox37::ui::ToPixelsX(1215));
+    connect(closeButton, &QPushButton::clicked, this, [this] { owner_.zCloseWindow(); });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(folderPanel);
+    bottom->addSpacing(8);
+    bottom->addWidget(tip, 1);
+    bottom->addWidget(closeButton);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(toolbar);
+    all->addWidget(list, 1);
+    all->addLayout(bottom);
+    setFixedSize(Toolbox37::ui::ToPixelsX(9690), Toolbox37::ui::ToPixelsY(6555));
+
+    // Key preview: the window sees every key before its controls.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+
+  QToolBar* toolbar = nullptr;
+  QTreeWidget* list = nullptr;
+  QFrame* folderPanel = nullptr;
+  QPushButton* closeButton = nullptr;
+  std::array<QPushButton*, 2> headers{};
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+    if (event->type() == QEvent::MouseMove && watched == folderPanel) ShowFolderPopup();
+    return QDialog::eventFilter(watched, event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!HandleKey(event)) QDialog::keyPressEvent(event);
+  }
+  void reject() override { owner_.zCloseWindow(); }
+  void closeEvent(QCloseEvent* event) override {
+    owner_.WindowClosing();
+    QDialog::closeEvent(event);
+  }
+
+ private:
+  bool HandleKey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      owner_.zCloseWindow();
+      return true;
+    }
+    if (QAction* button =
+            owner_.zToolbar_FindActiveShortcutButton(toolbar, KeyCode(event->key()), ShiftState(event->modifiers()))) {
+      owner_.tlbMain_ButtonClick(button);
+      return true;
+    }
+    return false;
+  }
+
+  void ShowFolderPopup() {
+    if (!owner_.PopupBox_Folder) owner_.PopupBox_Folder = std::make_shared<Toolbox37::cls_frmUtil_PopupBox>();
+    owner_.PopupBox_Folder->Show(folderPanel, owner_.mainFolder_);
+  }
+
+  frm_ReportExplorer& owner_;
+};
+
+std::string frm_ReportExplorer::ListedFile::Path() const { return folder + "/" + name; }
+
+frm_ReportExplorer::frm_ReportExplorer() { cdlMain.setObjectName("cdlMain"); }
+
+frm_ReportExplorer::~frm_ReportExplorer() {
+  if (window_) {
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window_.data();
+  }
+}
+
+QWidget* frm_ReportExplorer::Window() const { return window_.data(); }
+
+void frm_ReportExplorer::ReportWindows(std::shared_ptr<IReportViewer> viewer, std::shared_ptr<IPrintPreview> preview) {
+  viewer_ = std::move(viewer);
+  preview_ = std::move(preview);
+}
+
+void frm_ReportExplorer::Show_(const std::string& MainFolder_I, const std::string& DefaultSaveAsFolder_I) {
+  mainFolder_ = MainFolder_I;
+  defaultSaveAsFolder_ = DefaultSaveAsFolder_I;
+  if (window_ && window_->isVisible()) {
+    window_->raise();
+    window_->activateWindow();
+    return;
+  }
+  if (!Toolbox37::ui::HaveApplication()) return;  // no screen to show it on
+  window_ = new ReportExplorerWindow(*this);
+  Toolbox37::ui::PlaceCentred(window_, nullptr);
+  window_->show();
+  window_->repaint();
+  lastSortColumn_ = 0;  // a new window starts from the remembered sort
+  zInitColumns();
+  zRefreshFileList();
+  int16_t column = 0;
+  zSortByColumn(column);
+}
+
+void frm_ReportExplorer::zInitColumns() {
+  QTreeWidget* list = window_->list;
+  list->clear();
+  list->setColumnCount(static_cast<int>(window_->headers.size()));
+  QStringList captions;
+  for (QPushButton* header : window_->headers) captions << header->text();
+  list->setHeaderLabels(captions);
+  for (int i = 0; i < static_cast<int>(window_->headers.size()); ++i)
+    list->setColumnWidth(i, window_->headers[static_cast<size_t>(i)]->width());
+}
+
+void frm_ReportExplorer::zRefreshFileList() {
+  if (!window_) return;
+  const QString folder = ToQString(mainFolder_);
+  const QFileInfo folderInfo(folder);
+  if (!folderInfo.isDir() || !QDir(folder).isReadable()) return;  // quietly: the list stays as it is
+  QTreeWidget* list = window_->list;
+  list->clear();
+  QList<QTreeWidgetItem*> rows;
+  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
+  while (files.hasNext()) {
+    files.next();
+    const QFileInfo info = files.fileInfo();
+    auto* row = new QTreeWidgetItem;
+    row->setText(0, info.fileName().toUpper());
+    row->setText(1, info.lastModified().toString("yyyy-MM-dd HH:mm"));
+    row->setData(0, kNameRole, info.fileName());
+    row->setData(0, kFolderRole, folder);
+    rows.append(row);
+  }
+  list->addTopLevelItems(rows);
+  list->sortItems(listSortKey_, listSortOrder_ == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void frm_ReportExplorer::zReloadFileList() {
+  if (!window_) return;
+  hooks::BusyCursor(true);
+  window_->list->clear();
+  zRefreshFileList();
+  hooks::BusyCursor(false);
+}
+
+void frm_ReportExplorer::zSortByColumn(int16_t& Column) {
+  if (!window_) return;
+  if (Column == 0) {
+    listSortOrder_ = sortOrder_;
+    listSortKey_ = sortKey_;
+    Column = static_cast<int16_t>(listSortKey_ + 1);
+  }
+  if (Column != lastSortColumn_) listSortKey_ = static_cast<int16_t>(Column - 1);
+  else listSortOrder_ = listSortOrder_ == 1 ? 0 : 1;
+  QTreeWidgetItem* header = window_->list->headerItem();
+  for (int i = 0; i < 2; ++i) header->setText(i, window_->headers[static_cast<size_t>(i)]->text());
+  const char* suffix = listSortOrder_ == 1 ? (Column == 1 ? "  (Z...A)" : "  (9..0)")
+                                           : (Column == 1 ? "  (A...Z)" : "  (0..9)");
+  header->setText(Column - 1, window_->headers[static_cast<size_t>(Column - 1)]->text() + suffix);
+  window_->list->sortItems(listSortKey_, listSortOrder_ == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+  lastSortColumn_ = Column;
+}
+
+std::vector<frm_ReportExplorer::ListedFile> frm_ReportExplorer::zGetSelectedFiles() const {
+  std::vector<ListedFile> files;
+  if (!window_) return files;
+  QTreeWidget* list = window_->list;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (!row->isSelected()) continue;
+    files.push_back({FromQString(row->text(0)), FromQString(row->data(0, kNameRole).toString()),
+                     FromQString(row->data(0, kFolderRole).toString())});
+  }
+  return files;
+}
+
+QAction* frm_ReportExplorer::zToolbar_FindActiveShortcutButton(QToolBar* ToolbarControl_I, int16_t KeyCode_I,
+                                                               int16_t Shift_I) {
+  if (!ToolbarControl_I || Shift_I != kAltState || KeyCode_I == kAltKey || KeyCode_I <= 0 || KeyCode_I > 255)
+    return nullptr;
+  const QString mark = QString("&") + QChar(KeyCode_I);
+  for (QAction* button : ToolbarControl_I->actions())
+    if (button->text().contains(mark, Qt::CaseInsensitive)) return button;
+  return nullptr;
+}
+
+void frm_ReportExplorer::tlbMain_ButtonClick(QAction* Button) {
+  if (!Button) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "tlbMain_ButtonClick");
+  const std::vector<ListedFile> files = zGetSelectedFiles();
+  const QString key = Button->data().toString();
+  auto is = [&](const char* name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
+  auto atLeastOne = [&] {
+    if (!files.empty()) return true;
+    Bip(1);
+    hooks::MsgBox("At least one file must be selected!", hooks::mbOKOnly | hooks::mbInformation, PlainCaption(Button));
+    return false;
+  };
+  auto exactlyOne = [&] {
+    if (files.size() == 1) return true;
+    Bip(1);
+    hooks::MsgBox(files.empty() ? "No file is selected!" : "Only one file must be selected!",
+                  hooks::mbOKOnly | hooks::mbInformation, PlainCaption(Button));
+    return false;
+  };
+  if (is("Delete")) {
+    if (atLeastOne()) {
+      zDeleteSelectedFiles(files);
+      zReloadFileList();
+    }
+  } else if (is("SaveAs")) {
+    if (exactlyOne()) zSaveReportAs(files.front());
+  } else if (is("Copy")) {
+    if (atLeastOne()) zCopySelectedFiles(files);
+  } else if (is("Print")) {
+    if (exactlyOne()) zReadReportFile(files.front(), Reader::Print);
+  } else if (is("View")) {
+    if (exactlyOne()) zReadReportFile(files.front(), Reader::View);
+  } else if (is("Refresh")) {
+    zReloadFileList();
+  } else {
+    RaiseSwErr("105715");
+  }
+}
+
+void frm_ReportExplorer::lsvReportFiles_DblClick() {
+  if (!window_) return;
+  QTreeWidgetItem* row = window_->list->currentItem();
+  if (!row) return;
+  zReadReportFile({FromQString(row->text(0)), FromQString(row->data(0, kNameRole).toString()),
+                   FromQString(row->data(0, kFolderRole).toString())},
+                  Reader::View);
+}
+
+void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) {
+  try {
+    std::string text = Toolbox37::detail::ReadFileBytes(file.Path(), "zReadReportFile");
+    if (reader == Reader::View) {
+      if (!viewer_) viewer_ = MainApp().Factories().CreateReportViewer();
+      viewer_->Show_(text);
+    } else {
+      if (!preview_) preview_ = MainApp().Factories().CreatePrintPreview();
+      preview_->Text_(text);
+      preview_->Show_();
+    }
+  } catch (const Toolbox37::Error& e) {
+    Bip(3);
+    hooks::MsgBox("Unable to open/read report file!\n\n\"" + e.Description() + "\"",
+                  hooks::mbOKOnly | hooks::mbExclamation,
+                  reader == Reader::View ? "Error - View Report" : "Error - Print Report");
+  }
+}
+
+void frm_ReportExplorer::zSaveReportAs(const ListedFile& file) {
+  cdlMain.InitDir = MainApp().Settings().Val_DefaultSaveReportAsFolder_();
+  cdlMain.FileName = Utl().Strn()->AppendTrailing(file.folder, "/") + file.name;
+  cdlMain.DialogTitle = "Save Report As";
+  cdlMain.DefaultExt = "txt";
+  cdlMain.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+  cdlMain.Flags = Toolbox37::ui::CommonDialog::cdlOFNPathMustExist | Toolbox37::ui::CommonDialog::cdlOFNHideReadOnly;
+  if (!cdlMain.ShowSave()) return;
+  const std::string target = cdlMain.FileName;
+  struct stat st {};
+  if (::stat(Toolbox37::detail::NativePath(target).c_str(), &st) == 0) {
+    Bip(3);
+    if (hooks::MsgBox("File already exists!             \n\nOverwrite?", hooks::mbYesNo | hooks::mbExclamation,
+                      "Save Report As") != hooks::mrYes)
+      return;
+  }
+  Utl().File()->CopyFile(file.Path(), target,
+                         Toolbox37::cprf_ErrorUI_ | Toolbox37::cprf_AllowOverwriteReadOnly_);
+}
+
+void frm_ReportExplorer::zCopySelectedFiles(const std::vector<ListedFile>& files) {
+  const bool one = files.size() == 1;
+  Toolbox37::cls_frmUtil_FolderDialog folderDialog;
+  folderDialog.Text(one ? "Copy \"" + files.front().shown + "\" to..."
+                        : "Copy " + std::to_string(files.size()) + " files to...");
+  folderDialog.Show();
+  const std::string destination = folderDialog.Path();
+  if (destination.empty()) return;
+  const std::string folder = Utl().Strn()->AppendTrailing(destination, "/");
+  const std::string noun = one ? "File" : "Files";
+  for (const ListedFile& file : files) {
+    const std::string target = folder + file.name;
+    struct stat st {};
+    if (::stat(Toolbox37::detail::NativePath(target).c_str(), &st) == 0) {
+      int32_t answer = hooks::MsgBox("File already exists!\n\nOverwrite?",
+                                     hooks::mbYesNoCancel | hooks::mbExclamation, "Copy " + noun);
+      if (answer == hooks::mrCancel) return;
+      if (answer == hooks::mrNo) continue;
+    }
+    try {
+      Utl().File()->CopyFile(file.Path(), target, Toolbox37::cprf_AllowOverwriteReadOnly_);
+    } catch (const Toolbox37::Error& e) {
+      Bip(3);
+      int32_t answer = hooks::MsgBox(e.Description() + "!\n\nSource: " + file.Path() + "\nDestination: " + destination,
+                                     hooks::mbOKCancel | hooks::mbExclamation, "Error - Copy " + noun);
+      if (answer == hooks::mrCancel) return;
+    }
+  }
+}
+
+void frm_ReportExplorer::zDeleteSelectedFiles(const std::vector<ListedFile>& files) {
+  const std::string what =
+      files.size() == 1 ? "\"" + files.front().shown + "\"" : std::to_string(files.size()) + " files";
+  if (hooks::MsgBox("Delete " + what + "?", hooks::mbYesNo | hooks::mbQuestion, "Delete") != hooks::mrYes) return;
+  hooks::BusyCursor(true);
+  for (const ListedFile& file : files) {
+    const std::string native = Toolbox37::detail::NativePath(file.Path());
+    struct stat st {};
+    const bool existed = ::lstat(native.c_str(), &st) == 0;
+    Utl().File()->DeleteFileToRecycleBin(file.Path(), 0);
+    if (existed && ::lstat(native.c_str(), &st) != 0) continue;  // in the trash now
+    Bip(3);
+    if (hooks::MsgBox("Could not delete the file: " + file.shown + ".", hooks::mbOKCancel | hooks::mbExclamation,
+                      "Error - Delete File") == hooks::mrCancel)
+      break;
+  }
+  hooks::BusyCursor(false);
+}
+
+void frm_ReportExplorer::zCloseWindow() {
+  if (window_) window_->close();
+}
+
+void frm_ReportExplorer::WindowClosing() {
+  sortKey_ = listSortKey_;
+  sortOrder_ = listSortOrder_;
+  window_ = nullptr;  // unloaded: Qt deletes the closed window
+}
+
+}  // namespace RZ5KTest

@@ -1,0 +1,95 @@
+// frm_ReportExplorer ("Report Explorer"): the modeless window in which the operator browses the report files of
+// a folder and views, prints, saves under another name, copies, deletes (to the trash) and re-reads them.
+// One instance for the program's run: the window is built at each showing and destroyed when it closes; the
+// folders and the sort choice stay with the object.
+#pragma once
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tester/common/ShellInterfaces.h"
+#include "toolbox/ui/CommonDialog.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QToolBar;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace Toolbox37 {
+class cls_frmUtil_PopupBox;
+}
+
+namespace RZ5KTest {
+
+class ReportExplorerWindow;
+
+class frm_ReportExplorer {
+ public:
+  frm_ReportExplorer();
+  ~frm_ReportExplorer();
+  frm_ReportExplorer(const frm_ReportExplorer&) = delete;
+  frm_ReportExplorer& operator=(const frm_ReportExplorer&) = delete;
+
+  // The pop-up over the folder panel (made on first use).
+  std::shared_ptr<Toolbox37::cls_frmUtil_PopupBox> PopupBox_Folder;
+
+  // Opens the window on the folder, or brings the open window to the front (its rows are not re-read).
+  void Show_(const std::string& MainFolder_I, const std::string& DefaultSaveAsFolder_I);
+  // The toolbar button an Alt+key press addresses: with Shift_I exactly Alt (4) and a key other than Alt (18),
+  // the first button whose caption holds "&" and the key's character (case ignored); else nullptr.
+  QAction* zToolbar_FindActiveShortcutButton(QToolBar* ToolbarControl_I, int16_t KeyCode_I, int16_t Shift_I);
+  // Runs the command of a toolbar button (its key: "Delete", "SaveAs", "Copy", "Print", "View", "Refresh");
+  // another key raises 20000 "SW-Err 105715".
+  void tlbMain_ButtonClick(QAction* Button);
+  // The list's double-click: views the current row's file; nothing without a current row.
+  void lsvReportFiles_DblClick();
+
+  // The viewer and the print window the explorer shows files in (the engine's instances); until given, made
+  // through the application context's factories on first use.
+  void ReportWindows(std::shared_ptr<IReportViewer> viewer, std::shared_ptr<IPrintPreview> preview);
+  // The window (nullptr while closed).
+  QWidget* Window() const;
+  // The save dialog (tests answer it through CommonDialog::SetResponder).
+  Toolbox37::ui::CommonDialog cdlMain;
+
+ private:
+  friend class ReportExplorerWindow;
+  // A listed file: the name shown (upper case), the real name and the folder it was listed from.
+  struct ListedFile {
+    std::string shown;
+    std::string name;
+    std::string folder;
+    std::string Path() const;
+  };
+  enum class Reader { View, Print };
+
+  void zRefreshFileList();
+  void zReloadFileList();
+  void zInitColumns();
+  void zSortByColumn(int16_t& Column);
+  std::vector<ListedFile> zGetSelectedFiles() const;
+  void zCopySelectedFiles(const std::vector<ListedFile>& files);
+  void zDeleteSelectedFiles(const std::vector<ListedFile>& files);
+  void zSaveReportAs(const ListedFile& file);
+  void zReadReportFile(const ListedFile& file, Reader reader);
+  void zCloseWindow();
+  void WindowClosing();
+
+  std::string mainFolder_;
+  std::string defaultSaveAsFolder_;
+  int16_t sortKey_ = 1;     // 0 file name, 1 file date
+  int32_t sortOrder_ = 1;   // 0 ascending, 1 descending
+  int16_t lastSortColumn_ = 0;
+  int16_t listSortKey_ = 1;
+  int32_t listSortOrder_ = 1;
+  std::shared_ptr<IReportViewer> viewer_;
+  std::shared_ptr<IPrintPreview> preview_;
+  QPointer<ReportExplorerWindow> window_;
+};
+
+}  // namespace RZ5KTest
