@@ -9,7 +9,7 @@
 #include "tester/engine/cls_TestDataFileHandler.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
-#include "tester/testsupport/SequenceBench.h"
+#include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 
@@ -64,13 +64,14 @@ TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
   filetest::WriteBytes(path, shipped);
   // G2 first, so the sections come in the order of a model 2 run.
   for (const Case& c : {Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 0, 0}, Case{1, 0, 0}, Case{2, -1, 0}, Case{2, 0, 1}}) {
-    SequenceBenchOptions options;
+    TesterBenchOptions options;
     options.model = c.model;
+    options.fixture = TestKit::Fixture::ControllerPlugs;
     options.developmentMode = c.forced != 0;
-    SequenceBench bench(options);
-    bench.context->developmentOptions.ControllerTest = c.forced;
+    TesterBench bench(options);
+    bench.app->developmentOptions.ControllerTest = c.forced;
     ScriptedTroubleShootingWizard wizard;
-    bench.context->troubleShootingWizard = &wizard;
+    bench.app->troubleShootingWizard = &wizard;
     cls_TestDataFileHandler handler;
     DataFileTestLanguage tl(handler);
     if (c.offline) tl.Responses.push_back(tlr_End_);
