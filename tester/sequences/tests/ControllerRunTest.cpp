@@ -16,6 +16,7 @@
 #include "tester/engine/frm_TestFinish.h"
 #include "tester/engine/frm_UserResponse.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/tests/DataFileLines.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 #include "toolbox/ui/cls_frmUtil_MsgDlg.h"
@@ -28,17 +29,6 @@ using namespace RZ5KTest::testsupport;
 constexpr int32_t kTlgBatteryControl = 0x0105;
 constexpr int32_t kTlgRTCAlarmStop = 0x0118;
 constexpr int32_t kTlgMemoryWrite = 0x0501;
-constexpr int32_t kTlgDeviceInfo = 0x011B;
-
-// The file's lines without the session stamps.
-std::vector<std::string> WithoutStamps(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("LastLoaded=", 0) != 0 && line.rfind("LastSaved=", 0) != 0 && line.rfind("LastAccessed=", 0) != 0)
-      lines.push_back(line);
-  return lines;
-}
 
 // The TestIDs of the items a saved report details, in order.
 std::vector<std::string> ReportedItems(const std::string& report) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/tests/DataFileLines.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 using namespace RZ5KTest;
 using namespace RZ5KTest::testsupport;
-
-// The file's lines without the session stamps.
-std::vector<std::string> WithoutStamps(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("LastLoaded=", 0) != 0 && line.rfind("LastSaved=", 0) != 0 && line.rfind("LastAccessed=", 0) != 0)
-      lines.push_back(line);
-  return lines;
-}
 
 TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
   struct Case {
