@@ -302,12 +302,18 @@ TEST(ControllerRun, OperatorEndLeavesTheRestoringActionDone) {
     EXPECT_EQ(run.FailedItems(), std::vector<std::string>{c.lastItem});
     EXPECT_EQ(run.Log().GetItem_Summary_(run.Log().ItemCount_Summary_() - 1)->str_TestID, c.lastItem);
     EXPECT_FALSE(run.Log().Passed_());
-    const ControllerSim::ControllerState state = run.bench.sim.ctl.State();
-    EXPECT_EQ(state.batteryControl, 112);
     const auto sent = run.bench.sim.Sent();
     std::vector<uint8_t> lastPattern;
-    for (const auto& r : sent)
+    std::vector<int32_t> batteryCodes;
+    for (const auto& r : sent) {
       if (r.telegram == kTlgMemoryWrite && r.data.size() == 5 && r.data[3] == 0x0E) lastPattern = r.data;
+      if (r.telegram == kTlgBatteryControl) batteryCodes.push_back(r.data.at(0));
+    }
+    // The battery step's own 112 comes before the one of the run's end.
+    ASSERT_GE(batteryCodes.size(), 3u);
+    const std::vector<int32_t> tail(batteryCodes.end() - 3, batteryCodes.end());
+    EXPECT_EQ(tail, (c.lastItem == "20719.1117" ? std::vector<int32_t>{17, 112, 112}
+                                                 : std::vector<int32_t>{34, 112, 112}));
     if (!lastPattern.empty()) {
       EXPECT_EQ(lastPattern[4], 0xF0);
     }
