@@ -176,6 +176,7 @@ TEST(ControllerRun, EachKnobFailsExactlyItsItemsAndTheSavedReportListsThem) {
     const char* name;
     std::function<void(Knobs&)> knob;
     std::vector<std::string> failed;
+    int32_t model = 2;
   };
   const std::vector<std::string> allDigital = {
       "20508.1359",   "20508.135901", "20508.135902", "20508.135903", "20508.135904", "20508.135905", "20508.135906",
@@ -209,10 +210,17 @@ TEST(ControllerRun, EachKnobFailsExactlyItsItemsAndTheSavedReportListsThem) {
       {"bridge 1 open", [](Knobs& k) { k.stepperBridgeOpen = 1; }, {"20508.145101", "20508.145102", "20508.145105"}},
       {"bridge 2 open", [](Knobs& k) { k.stepperBridgeOpen = 2; }, {"20508.145103", "20508.145104", "20508.145105"}},
       {"stepper driver leaking", [](Knobs& k) { k.stepperLeaking = true; }, {"20508.1451"}},
+      // Channel 4 is judged for G3 controllers only.
+      {"PT100 CH4 open, G2", [](Knobs& k) { k.pt100Channel = 4; k.pt100Fault = TestKit::PT100Fault::Open; }, {}},
+      {"PT100 CH4 open, G3", [](Knobs& k) { k.pt100Channel = 4; k.pt100Fault = TestKit::PT100Fault::Open; },
+       {"20508.144801"}, 3},
+      {"fuse F3 blown, model 3", [](Knobs& k) { k.fuseF3Blown = true; },
+       {"20719.104301", "20719.1108", "20719.1117", "20719.112"}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TesterBenchOptions options;
+    options.model = c.model;
     options.developmentMode = true;
     c.knob(options.knobs);
     ControllerRun run(options);
