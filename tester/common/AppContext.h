@@ -56,7 +56,7 @@ class ITroubleShootingWizard {
   // Runs the wizard modally; returns when the operator has finished it.
   virtual void Show_() = 0;
   // The operator's answers and the conclusion of the last showing ("" when there is none).
-  virtual std::string ReportText() = 0;
+  virtual const std::string& ReportText() const = 0;
 };
 
 // The objects the engine creates but must not know the classes of: filled by the shell at start-up, by tests

@@ -37,7 +37,7 @@ enum TestTypeID : int32_t {
   ctt_InUnitTest_Controller_FairchildIssue_ = 4,  // run only by the run control after a relay board test
 };
 
-class cls_Test_Main {
+class cls_Test_Main : public IControllerInfo {
  public:
   // Creates the five test logs, for the types 0 to 4; nothing else.
   cls_Test_Main();
@@ -88,7 +88,7 @@ class cls_Test_Main {
   // subscript out of range (9).
   std::string GetTestControllerInfo_Misc_(int32_t InfoID_I) const;
   // The controller model of the last identification (0 before any).
-  int32_t GetTestControllerInfo_Model_() const { return controllerModel_; }
+  int32_t GetTestControllerInfo_Model_() const override { return controllerModel_; }
   // The log of a test type; another type raises 20000 "SW-Err 105754".
   std::shared_ptr<cls_TestLog> GetTestLogObject_(int32_t TestTypeID_I) const;
   // The test data file of a test type (type 4 shares the controller's); type 3 and others raise 20000

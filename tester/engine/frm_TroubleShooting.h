@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tester/common/AppContext.h"
 #include "tester/common/clsShare_WizardList_V100.h"
 #include "tester/engine/cls_TroubleShootingItem.h"
 #include "toolbox/core/Event.h"
@@ -26,7 +27,7 @@ namespace RZ5KTest {
 
 class TroubleShootingWindow;
 
-class frm_TroubleShooting {
+class frm_TroubleShooting : public ITroubleShootingWizard {
  public:
   using WizardListType = clsShare_WizardList_V100<cls_TroubleShootingItem>;
 
@@ -37,9 +38,9 @@ class frm_TroubleShooting {
 
   // Resets the state, builds a new WizardList with the 21 items, puts "#0001" on the screen and runs the wizard
   // modally; returns when it has closed. An error of a tick or a button ends the showing and is raised here.
-  void Show_();
+  void Show_() override;
   // The confirmed report; empty after any other ending.
-  const std::string& ReportText() const { return reportText_; }
+  const std::string& ReportText() const override { return reportText_; }
   // False after Show_; nothing sets it.
   bool CancelPressed_() const { return cancelPressed_; }
   // The line status of the last tick (5 after Show_, so the first tick always paints its caption).

@@ -8,6 +8,9 @@
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/engine/cls_Test_Main.h"
+#include "tester/engine/frm_TroubleShooting.h"
+#include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/ShellPrompts.h"
 #include "tester/shell/modToolbox37__Common.h"
@@ -37,8 +40,18 @@ std::shared_ptr<T> Make(const std::function<std::shared_ptr<T>()>& maker) {
 
 }  // namespace
 
-cls__Main::cls__Main() = default;
+cls__Main::cls__Main() {
+  // The sequences the program has; a kind without one raises 91 when the run control asks for it.
+  factories_.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+    if (kind == seq_Controller_) return std::make_shared<cls_Test_Seq0_Controller>();
+    return nullptr;
+  };
+}
 cls__Main::~cls__Main() = default;
+
+IControllerInfo* cls__Main::CTMControllerInfo() { return ctm_.get(); }
+
+ITroubleShootingWizard* cls__Main::OfflineTroubleShootingWizard() { return troubleShooting_.get(); }
 
 const AccessVerifier& cls__Main::Access() {
   if (!access_) access_ = std::make_shared<AccessVerifier>();

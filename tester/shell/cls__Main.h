@@ -117,6 +117,8 @@ class cls__Main : public IAppContext {
   ITestLanguage* TL() override { return tl_.get(); }
   clsShareTlgRZ5KCtrl_V550* Tlg() override { return tlg_.get(); }
   cls_Test_Main* CTM() override { return ctm_.get(); }
+  IControllerInfo* CTMControllerInfo() override;
+  ITroubleShootingWizard* OfflineTroubleShootingWizard() override;
   frm_TroubleShooting* OfflineTroubleShooting() override { return troubleShooting_.get(); }
   frm_WarningHighPower* HighPowerWarning() override;
   frm_MRBSelect* MRBSelect() override;

@@ -121,7 +121,7 @@ class ScriptedTroubleShootingWizard : public ITroubleShootingWizard {
     ++Showings;
     if (OnShow) OnShow();
   }
-  std::string ReportText() override { return Report; }
+  const std::string& ReportText() const override { return Report; }
   std::string Report;
   int32_t Showings = 0;
   std::function<void()> OnShow;

@@ -4,6 +4,9 @@
 // a wall clock that stands still until a test moves it, recorded sounds and the scripted operator. The progress
 // window keeps its state without a window; the failed-test dialog and the debug options window are answered by
 // the operator (keys "frm_UserResponse", "frm_DebugOptions").
+// With a fixture the controller is plugged into the simulated test kit (healthy identity, fault knobs); the
+// controller's model then comes from the kit until UseRunControlModel() hands it to the run control. A healthy
+// controller run prompts nothing, so the operator's script starts empty and any prompt fails the test.
 // Header only: a test program that includes it links rz5k_engine besides rz5k_testsupport.
 #pragma once
 
@@ -12,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "sim/testkit/TestKit.h"
 #include "tester/common/AppContext.h"
 #include "tester/common/Paths.h"
 #include "tester/engine/cls_TestLanguage.h"
@@ -29,13 +34,33 @@
 
 namespace RZ5KTest::testsupport {
 
+struct TesterBenchOptions {
+  int32_t model = 2;
+  // The kit the controller is plugged into; none: the bare simulated controller with its preset identity.
+  std::optional<TestKit::Fixture> fixture;
+  TestKit::Knobs knobs;
+  // The development-mode options window is open (all response buttons offered, forced results selectable).
+  bool developmentMode = false;
+};
+
 class TesterBench {
  public:
   // The shipped files copied into the support folder.
   static constexpr const char* kShippedFiles[] = {"IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat", "TSysErr.log"};
 
-  explicit TesterBench(int32_t model = 2) : sim(model) {
+  explicit TesterBench(int32_t model = 2) : TesterBench(ModelOnly(model)) {}
+  explicit TesterBench(const TesterBenchOptions& options)
+      : sim(options.model), kit(options.fixture.value_or(TestKit::Fixture::ControllerPlugs), options.knobs) {
     namespace fs = std::filesystem;
+    controllerInfo.Model = options.model;
+    if (options.fixture) {
+      sim.ctl.Identify(TestKit::HealthyIdentity(options.model));
+      kit.Install(sim.ctl);
+      controllerInfo.Model = kit.Model();
+    }
+    app->controllerInfo = &controllerInfo;
+    app->settings.DevelopmentMode = options.developmentMode;
+    app->developmentOptions.Active = options.developmentMode;
     std::string pattern = ::testing::TempDir() + "tester_bench_XXXXXX";
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
     root_ = pattern;
@@ -70,9 +95,22 @@ class TesterBench {
   TesterBench(const TesterBench&) = delete;
   TesterBench& operator=(const TesterBench&) = delete;
 
+  static TesterBenchOptions ModelOnly(int32_t model) {
+    TesterBenchOptions options;
+    options.model = model;
+    return options;
+  }
+
   std::string LogPath() const { return JoinPath(supportFolder, "TSysErr.log"); }
 
+  // The test language the sequences reach through MainApp().TL() (the bench does not own it).
+  void UseTestLanguage(ITestLanguage* other) { app->tl = other; }
+  // The controller's model from the run control's identification, as in the program.
+  void UseRunControlModel() { app->controllerInfo = &ctm; }
+
   SimBench sim;
+  TestKit::Kit kit;
+  FixedControllerInfo controllerInfo;
   Toolbox37::Date wallTime = Toolbox37::Date::FromParts(2009, 6, 4, 16, 13, 22);
   Toolbox37::ScopedWallClock wallClock{[this] { return wallTime; }};
   std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();

@@ -10,7 +10,7 @@
 #include "sim/testkit/TestKit.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
-#include "tester/testsupport/SequenceBench.h"
+#include "tester/testsupport/TesterBench.h"
 
 namespace {
 
@@ -47,8 +47,14 @@ class TracingTestLanguage : public RecordingTestLanguage {
   std::vector<ExpectedDigital> Digital;
 };
 
+// The controller on the controller test plugs unless the options choose otherwise.
+TesterBenchOptions Plugged(TesterBenchOptions options) {
+  if (!options.fixture) options.fixture = TestKit::Fixture::ControllerPlugs;
+  return options;
+}
+
 struct SequenceRun {
-  explicit SequenceRun(SequenceBenchOptions options = {}) : bench(options) { bench.UseTestLanguage(&tl); }
+  explicit SequenceRun(TesterBenchOptions options = {}) : bench(Plugged(options)) { bench.UseTestLanguage(&tl); }
   void Go(int32_t offline = 0) {
     bench.sim.Clear();
     cls_Test_Seq0_Controller().RunTest(offline);
@@ -58,11 +64,11 @@ struct SequenceRun {
                                 [](const std::string& c) { return c.rfind("Evaluate", 0) == 0; }));
   }
   TracingTestLanguage tl;
-  SequenceBench bench;
+  TesterBench bench;
 };
 
-SequenceBenchOptions Model(int32_t model) {
-  SequenceBenchOptions o;
+TesterBenchOptions Model(int32_t model) {
+  TesterBenchOptions o;
   o.model = model;
   return o;
 }
@@ -138,7 +144,7 @@ TEST(ControllerSequence, DigitalStepsUseTheLiteralTestIDsAndTheTestPlugsLoopBack
 }
 
 TEST(ControllerSequence, ValueTextsOfTheConditionSteps) {
-  SequenceBenchOptions stuck;
+  TesterBenchOptions stuck;
   stuck.knobs.keyStuck = 23;
   // One bench at a time: each installs its own application context.
   std::vector<std::string> healthyValues, stuckValues;
@@ -298,10 +304,10 @@ TEST(ControllerSequence, DevelopmentModeForcesOneResultWithoutTelegrams) {
   };
   for (const Case& c : {Case{1, "EvaluateCondition_ False  0 -> 4"}, Case{2, "EvaluateCondition_ True  0 -> 4"},
                         Case{0, ""}}) {
-    SequenceBenchOptions options;
+    TesterBenchOptions options;
     options.developmentMode = true;
     SequenceRun run(options);
-    run.bench.context->developmentOptions.ControllerTest = c.selection;
+    run.bench.app->developmentOptions.ControllerTest = c.selection;
     run.Go();
     if (*c.evaluation == 0) {
       EXPECT_EQ(run.tl.Items().size(), 36u);
@@ -332,13 +338,13 @@ TEST(ControllerSequence, OfflineTroubleshootingStepEndsTheRun) {
     ScriptedTroubleShootingWizard wizard;
     wizard.Report = c.report;
     bool hiddenDuringShow = false;
-    wizard.OnShow = [&] { hiddenDuringShow = !run.bench.context->mainWindow.LineStatusShown; };
-    run.bench.context->troubleShootingWizard = &wizard;
+    wizard.OnShow = [&] { hiddenDuringShow = !run.bench.app->mainWindow.LineStatusShown; };
+    run.bench.app->troubleShootingWizard = &wizard;
     run.tl.Responses.push_back(c.response);
     run.Go(-1);
     EXPECT_EQ(wizard.Showings, 1);
     EXPECT_TRUE(hiddenDuringShow);
-    EXPECT_TRUE(run.bench.context->mainWindow.LineStatusShown);
+    EXPECT_TRUE(run.bench.app->mainWindow.LineStatusShown);
     ASSERT_GE(run.tl.Calls.size(), 3u);
     EXPECT_EQ(run.tl.Calls[1], "New_ 60310.1337 Controller offline option 9");
     EXPECT_EQ(run.tl.Calls[2], c.evaluation);
@@ -386,7 +392,7 @@ TEST(ControllerSequence, ConditionStepFaultsFailExactlyTheirItems) {
       {"driver leaking", [](TestKit::Knobs& k) { k.stepperLeaking = true; }, {"20508.1451"}},
   };
   for (const Case& c : cases) {
-    SequenceBenchOptions options;
+    TesterBenchOptions options;
     c.knob(options.knobs);
     SequenceRun run(options);
     run.Go();

@@ -1,55 +1,21 @@
-// The shipped controller data file against the controller sequence: every item a run can declare has its section
-// with the keys the run reads at their code defaults, so healthy runs change nothing but the stamps.
+// The shipped controller data file against the controller sequence and the test language: every item a run can
+// declare has its section with the keys the run reads at their code defaults, so healthy runs change nothing but
+// the stamps.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tester/engine/cls_TestDataFileHandler.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
-#include "tester/testsupport/RecordingTestLanguage.h"
-#include "tester/testsupport/SequenceBench.h"
-#include "toolbox/core/clsUtil_IniFile.h"
+#include "tester/sequences/tests/DataFileLines.h"
+#include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 
 namespace {
 
 using namespace RZ5KTest;
 using namespace RZ5KTest::testsupport;
-
-// Declarations and parameters go through the real data file handler, as in the test language.
-class DataFileTestLanguage : public RecordingTestLanguage {
- public:
-  explicit DataFileTestLanguage(cls_TestDataFileHandler& handler) : handler_(handler) {}
-  void New_(const Toolbox37::Variant& TestID, const std::string& TestCaption, const std::string& TestDescription,
-            const std::string& TestDetails, int32_t UserResponseOption, const std::string& ErrorDescription,
-            const std::string& ErrorAdvice) override {
-    RecordingTestLanguage::New_(TestID, TestCaption, TestDescription, TestDetails, UserResponseOption,
-                                ErrorDescription, ErrorAdvice);
-    std::string caption = TestCaption, description = TestDescription, details = TestDetails;
-    std::string errorDescription = ErrorDescription, errorAdvice = ErrorAdvice;
-    handler_.StoreAndReplace_NewParams(TestID.ToString(), caption, description, details, UserResponseOption,
-                                       &errorDescription, &errorAdvice);
-  }
-  Toolbox37::Variant GetTestParameter(const std::string& name, const Toolbox37::Variant& defaultValue) override {
-    RecordingTestLanguage::GetTestParameter(name, defaultValue);
-    return handler_.GetTestParameter(name, defaultValue);
-  }
-
- private:
-  cls_TestDataFileHandler& handler_;
-};
-
-// The file's lines without the session stamps.
-std::vector<std::string> WithoutStamps(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("LastLoaded=", 0) != 0 && line.rfind("LastSaved=", 0) != 0 && line.rfind("LastAccessed=", 0) != 0)
-      lines.push_back(line);
-  return lines;
-}
 
 TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
   struct Case {
@@ -64,24 +30,19 @@ TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
   filetest::WriteBytes(path, shipped);
   // G2 first, so the sections come in the order of a model 2 run.
   for (const Case& c : {Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 0, 0}, Case{1, 0, 0}, Case{2, -1, 0}, Case{2, 0, 1}}) {
-    SequenceBenchOptions options;
+    TesterBenchOptions options;
     options.model = c.model;
+    options.fixture = TestKit::Fixture::ControllerPlugs;
     options.developmentMode = c.forced != 0;
-    SequenceBench bench(options);
-    bench.context->developmentOptions.ControllerTest = c.forced;
+    TesterBench bench(options);
+    bench.app->developmentOptions.ControllerTest = c.forced;
     ScriptedTroubleShootingWizard wizard;
-    bench.context->troubleShootingWizard = &wizard;
-    cls_TestDataFileHandler handler;
-    DataFileTestLanguage tl(handler);
-    if (c.offline) tl.Responses.push_back(tlr_End_);
-    bench.UseTestLanguage(&tl);
-    auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
-    ini->File(path);
-    handler.OpenSession_(ini);
+    bench.app->troubleShootingWizard = &wizard;
+    bench.app->dataFiles[0]->File(path);
     cls_Test_Seq0_Controller().RunTest(c.offline);
-    handler.CloseSession_();
   }
   const std::string after = filetest::ReadBytes(path);
+  EXPECT_NE(after, shipped);  // the runs went through this file: their stamps are new
   const bool same = WithoutStamps(after) == WithoutStamps(shipped);
   if (!same) {
     const std::string kept = ::testing::TempDir() + "IUT_Ctl.dat.after-runs";

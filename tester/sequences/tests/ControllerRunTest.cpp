@@ -1,0 +1,332 @@
+// Whole controller runs as the operator starts them: the run control identifies the simulated controller in the
+// simulated test kit, runs the controller sequence through the real test language and closes the run (status
+// display, end telegrams, report data form and saved report on failure).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tester/engine/TestItemRecords.h"
+#include "tester/engine/cls_TestLog.h"
+#include "tester/engine/frm_TestFinish.h"
+#include "tester/engine/frm_UserResponse.h"
+#include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/tests/DataFileLines.h"
+#include "tester/testsupport/TesterBench.h"
+#include "toolbox/core/tests/FileTestSupport.h"
+#include "toolbox/ui/cls_frmUtil_MsgDlg.h"
+
+namespace {
+
+using namespace RZ5KTest;
+using namespace RZ5KTest::testsupport;
+
+constexpr int32_t kTlgBatteryControl = 0x0105;
+constexpr int32_t kTlgRTCAlarmStop = 0x0118;
+constexpr int32_t kTlgMemoryWrite = 0x0501;
+
+// The TestIDs of the items a saved report details, in order.
+std::vector<std::string> ReportedItems(const std::string& report) {
+  std::vector<std::string> ids;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("TestID:", 0) != 0) continue;
+    const size_t begin = line.find_first_not_of(' ', 7);
+    const size_t end = line.find_last_not_of(" \r");
+    if (begin != std::string::npos) ids.push_back(line.substr(begin, end + 1 - begin));
+  }
+  return ids;
+}
+
+// A bench whose run control creates the controller sequence and reports the identified model to it.
+struct ControllerRun {
+  explicit ControllerRun(TesterBenchOptions options) : bench(Plugged(options)) {
+    bench.app->factories.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+      if (kind == seq_Controller_) return std::make_shared<cls_Test_Seq0_Controller>();
+      return nullptr;
+    };
+    bench.UseRunControlModel();
+    bench.app->settings.GeneralReportFolder = reports.Path();
+    bench.app->settings.DealerName = "Dealer";
+    bench.app->settings.DefaultOperatorName = "Operator";
+    bench.app->troubleShootingWizard = &wizard;
+  }
+  static TesterBenchOptions Plugged(TesterBenchOptions options) {
+    options.fixture = TestKit::Fixture::ControllerPlugs;
+    return options;
+  }
+  // Runs the controller test as the main window's button does.
+  void Go() {
+    bench.sim.Clear();
+    bench.ctm.RunTest_(ctt_InUnitTest_Controller_);
+  }
+  cls_TestLog& Log() { return *bench.ctm.TestLog_InUnitTest_Controller_Std; }
+  // The TestIDs of the summary whose last result is not 0, in order.
+  std::vector<std::string> FailedItems() {
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < Log().ItemCount_Summary_(); ++i) {
+      auto item = Log().GetItem_Summary_(i);
+      if (item->udc_LastResult != 0) ids.push_back(item->str_TestID);
+    }
+    return ids;
+  }
+  // Answers Continue at every failed-test dialog of the run (development mode offers every button).
+  void ContinueAtEveryFailure(size_t count) {
+    for (size_t i = 0; i < count; ++i) bench.op.Answer("frm_UserResponse", tlr_Continue_);
+  }
+  // The operator confirms the report data form, typing the IDs where the form asks for them.
+  void ConfirmReport() {
+    bench.op.Answer("frm_TestFinish", 0, [this] {
+      frm_TestFinish& form = bench.ctm.TestFinish();
+      if (form.BoxEnabled(frm_TestFinish::kDeviceID0)) {
+        form.Text(frm_TestFinish::kDeviceID0, "0601");
+        form.Text(frm_TestFinish::kDeviceID1, "1234");
+      }
+      if (form.BoxEnabled(frm_TestFinish::kContainerID0)) {
+        form.Text(frm_TestFinish::kContainerID0, "CSQU");
+        form.Text(frm_TestFinish::kContainerID1, "3054383");
+      }
+    });
+  }
+  // Development mode: the debug options window answered with all response buttons offered.
+  void DebugOptionsAllButtons() {
+    bench.op.Answer("frm_DebugOptions", frm_DebugOptions::kTestWithOptions,
+                    [this] { bench.app->debugOptions.SelectOption(dbg_UserResponse_, 1); });
+  }
+
+  filetest::TempDir reports;
+  TesterBench bench;
+  ScriptedTroubleShootingWizard wizard;
+};
+
+TesterBenchOptions Model(int32_t model) {
+  TesterBenchOptions options;
+  options.model = model;
+  return options;
+}
+
+TEST(ControllerRun, HealthyModelsPassEveryItemWithoutAPrompt) {
+  struct Case {
+    int32_t model;
+    int32_t items;
+  };
+  for (const Case& c : {Case{1, 30}, Case{2, 36}, Case{3, 36}, Case{4, 35}}) {
+    SCOPED_TRACE(c.model);
+    ControllerRun run(Model(c.model));
+    const std::string shippedData = filetest::ReadBytes(JoinPath(RZ5K_DATA_SOURCE_DIR, "IUT_Ctl.dat"));
+    const std::string logBefore = filetest::ReadBytes(run.bench.LogPath());
+    run.Go();
+    EXPECT_EQ(run.bench.ctm.GetTestControllerInfo_Model_(), c.model);
+    EXPECT_EQ(run.Log().ItemCount_Summary_(), c.items);
+    EXPECT_EQ(run.Log().ItemCount_Execution_(), c.items);
+    for (int32_t i = 0; i < run.Log().ItemCount_Execution_(); ++i)
+      EXPECT_EQ(run.Log().GetItem_Execution_(i)->udc_TestResult, 0) << run.Log().GetItem_Execution_(i)->str_TestID;
+    EXPECT_EQ(run.Log().Finish_(), 1);
+    EXPECT_TRUE(run.Log().Passed_());
+    EXPECT_TRUE(run.bench.op.Transcript().empty());
+    EXPECT_EQ(run.bench.app->parameters["In-UnitTest_Controller"]["UniqueTests_Count"].ToLong(), c.items);
+    EXPECT_TRUE(filetest::FolderEntries(run.reports.Path()).empty());  // a passed run saves no report
+
+    const ControllerSim::ControllerState state = run.bench.sim.ctl.State();
+    EXPECT_EQ(run.bench.sim.ctl.LcdLines()[0].substr(0, 19), "    TEST PASSED    ");
+    EXPECT_EQ(state.leds, (std::array<uint8_t, 5>{0xE3, 0xA8, 0x55, 0x00, 0xFF}));
+    const auto sent = run.bench.sim.Sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].telegram, kTlgBatteryControl);
+    EXPECT_EQ(sent[sent.size() - 2].data, std::vector<uint8_t>{112});
+    EXPECT_EQ(sent.back().telegram, kTlgRTCAlarmStop);
+    const bool stepped = std::any_of(sent.begin(), sent.end(), [](const ControllerSim::Request& r) {
+      return r.telegram == kTlgMemoryWrite && r.data.size() == 5 && r.data[2] == 0x00 && r.data[3] == 0x0E;
+    });
+    EXPECT_EQ(stepped, c.model != 1);
+
+    EXPECT_EQ(filetest::ReadBytes(run.bench.LogPath()), logBefore);
+    const std::vector<std::string> after =
+        WithoutStamps(filetest::ReadBytes(JoinPath(run.bench.supportFolder, "IUT_Ctl.dat")));
+    std::vector<std::string> before = WithoutStamps(shippedData);
+    // The built-in description of the MUX2 item differs by model group; the file ships the G2 one.
+    const std::pair<const char*, const char*> g3Descriptions[] = {
+        {"Voltage inputs (MUX2-0 to MUX2-2, MUX2-4, MUX2-5)", "Voltage inputs (MUX2-0, MUX2-2, MUX2-4, MUX2-5)"},
+        {"PT100 inputs (CH1 - CH3)", "PT100 inputs (CH1 - CH4)"}};
+    for (const auto& [g2, g3] : g3Descriptions) {
+      if (c.model < 3) break;
+      std::replace(before.begin(), before.end(), "OrigTestDescription= " + std::string(g2) + "\r",
+                   "OrigTestDescription= " + std::string(g3) + "\r");
+    }
+    EXPECT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
+      if (after[i] != before[i]) {
+        ADD_FAILURE() << "line " << i << ": " << after[i] << " instead of " << before[i];
+        break;
+      }
+    }
+  }
+}
+
+// Each fault of the kit fails exactly its items; the operator continues at each failure and confirms the report,
+// which lists exactly those items.
+TEST(ControllerRun, EachKnobFailsExactlyItsItemsAndTheSavedReportListsThem) {
+  using TestKit::Knobs;
+  struct Case {
+    const char* name;
+    std::function<void(Knobs&)> knob;
+    std::vector<std::string> failed;
+    int32_t model = 2;
+  };
+  const std::vector<std::string> allDigital = {
+      "20508.1359",   "20508.135901", "20508.135902", "20508.135903", "20508.135904", "20508.135905", "20508.135906",
+      "20508.135907", "20508.135908", "20508.135909", "20508.13591",  "20508.135911", "20508.135912", "20508.135913",
+      "20508.135914", "20508.135915", "20508.135916", "20508.135917", "20508.135918"};
+  std::vector<std::string> b0StuckFails;  // every digital step but the two that expect HI0 active (B0, C1)
+  for (const std::string& id : allDigital)
+    if (id != "20508.135901" && id != "20508.13591") b0StuckFails.push_back(id);
+  const std::vector<Case> cases = {
+      {"output B0 stuck on", [](Knobs& k) { k.outputStuckOn = TestKit::B0; }, b0StuckFails},
+      {"output B0 dead", [](Knobs& k) { k.outputDead = TestKit::B0; }, {"20508.135901"}},
+      {"input HI0 dead", [](Knobs& k) { k.inputDead = TestKit::HI0; }, {"20508.135901", "20508.13591"}},
+      {"wire B0 crossed to HI1", [](Knobs& k) { k.crossedOutput = TestKit::B0; k.crossedInput = TestKit::HI1; },
+       {"20508.135901"}},
+      {"AIN2 open", [](Knobs& k) { k.analogOpen = TestKit::AIN2; }, {"21115.1439"}},
+      {"MUX1-3 open", [](Knobs& k) { k.analogOpen = TestKit::MUX1_3; }, {"20508.143901"}},
+      {"MUX2-4 drifted", [](Knobs& k) { k.analogDrifted = TestKit::MUX2_4; }, {"21115.143902"}},
+      {"MUX2-6 open", [](Knobs& k) { k.analogOpen = TestKit::MUX2_6; }, {}},
+      {"PT100 CH2 open", [](Knobs& k) { k.pt100Channel = 2; k.pt100Fault = TestKit::PT100Fault::Open; },
+       {"20508.144801"}},
+      {"PT100 CH1 short", [](Knobs& k) { k.pt100Fault = TestKit::PT100Fault::Short; }, {"20508.144801"}},
+      {"PT100 CH3 warm", [](Knobs& k) { k.pt100Channel = 3; k.pt100Fault = TestKit::PT100Fault::Warm; },
+       {"20508.144801"}},
+      {"key stuck", [](Knobs& k) { k.keyStuck = 5; }, {"21015.184626"}},
+      {"AC off", [](Knobs& k) { k.acOff = true; }, {"20719.1058"}},
+      {"battery NTC open", [](Knobs& k) { k.batteryNtc = TestKit::BatteryNtcFault::Open; }, {"20719.1031"}},
+      {"battery NTC short", [](Knobs& k) { k.batteryNtc = TestKit::BatteryNtcFault::Short; }, {"20719.1031"}},
+      {"fuse F3 blown", [](Knobs& k) { k.fuseF3Blown = true; },
+       {"20719.1043", "20719.1108", "20719.1117", "20719.112"}},
+      {"charger dead", [](Knobs& k) { k.chargerDead = true; }, {"20719.1117"}},
+      {"bridge 1 open", [](Knobs& k) { k.stepperBridgeOpen = 1; }, {"20508.145101", "20508.145102", "20508.145105"}},
+      {"bridge 2 open", [](Knobs& k) { k.stepperBridgeOpen = 2; }, {"20508.145103", "20508.145104", "20508.145105"}},
+      {"stepper driver leaking", [](Knobs& k) { k.stepperLeaking = true; }, {"20508.1451"}},
+      // Channel 4 is judged for G3 controllers only.
+      {"PT100 CH4 open, G2", [](Knobs& k) { k.pt100Channel = 4; k.pt100Fault = TestKit::PT100Fault::Open; }, {}},
+      {"PT100 CH4 open, G3", [](Knobs& k) { k.pt100Channel = 4; k.pt100Fault = TestKit::PT100Fault::Open; },
+       {"20508.144801"}, 3},
+      {"fuse F3 blown, model 3", [](Knobs& k) { k.fuseF3Blown = true; },
+       {"20719.104301", "20719.1108", "20719.1117", "20719.112"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesterBenchOptions options;
+    options.model = c.model;
+    options.developmentMode = true;
+    c.knob(options.knobs);
+    ControllerRun run(options);
+    run.DebugOptionsAllButtons();
+    run.ContinueAtEveryFailure(c.failed.size());
+    if (!c.failed.empty()) run.ConfirmReport();
+    run.Go();
+    EXPECT_EQ(run.FailedItems(), c.failed);
+    EXPECT_EQ(run.Log().ItemCount_Summary_(), 36);
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    const auto reports = filetest::FolderEntries(run.reports.Path());
+    if (c.failed.empty()) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(ReportedItems(filetest::ReadBytes(run.reports / reports[0])), c.failed);
+  }
+}
+
+TEST(ControllerRun, ALostTelegramInterruptsItsItemWithOneError) {
+  TesterBenchOptions options;
+  options.developmentMode = true;
+  // The keyboard step's scan read: the fourth of its five.
+  options.knobs.lostTelegram = TestKit::Knobs::LostTelegram{0x010D, 3};
+  ControllerRun run(options);
+  run.DebugOptionsAllButtons();
+  run.ContinueAtEveryFailure(1);
+  run.ConfirmReport();
+  run.Go();
+  EXPECT_EQ(run.FailedItems(), std::vector<std::string>{"21015.184626"});
+  auto item = run.Log().GetItem_Summary_(3);
+  ASSERT_EQ(item->str_TestID, "21015.184626");
+  auto record = run.Log().GetItem_Execution_(item->lng_LastExecutionIndex - 1);
+  EXPECT_EQ(record->udc_TestResult, 2);
+  EXPECT_EQ(record->str_TestValues, "Error-count= 1");
+  EXPECT_EQ(run.Log().ItemCount_Summary_(), 36);
+}
+
+TEST(ControllerRun, ASilentControllerGoesThroughTheOfflineDialogToTheWizardStep) {
+  TesterBenchOptions options;
+  options.knobs.silent = true;
+  ControllerRun run(options);
+  run.wizard.Report = "No communication at all.";
+  run.bench.op.Answer("Offline", 1);  // "&Error"
+  run.ConfirmReport();
+  run.Go();
+  EXPECT_EQ(run.wizard.Showings, 1);
+  ASSERT_EQ(run.Log().ItemCount_Summary_(), 1);
+  EXPECT_EQ(run.Log().GetItem_Summary_(0)->str_TestID, "60310.1337");
+  EXPECT_EQ(run.Log().GetItem_Summary_(0)->udc_LastResult, 1);
+  ASSERT_FALSE(run.bench.op.Transcript().empty());
+  EXPECT_EQ(run.bench.op.Transcript()[0].rfind("dialog Offline: ", 0), 0u);
+}
+
+TEST(ControllerRun, AnUnknownModelAbortsWithItsWarning) {
+  TesterBenchOptions options;
+  options.knobs.unknownModel = true;
+  ControllerRun run(options);
+  run.bench.op.Answer("Warning - Unknown RZ-5000a Controller Hardware Revision", Toolbox37::hooks::mrOK);
+  run.Go();
+  EXPECT_EQ(run.Log().ItemCount_Summary_(), 0);
+  EXPECT_EQ(run.bench.op.Pending(), 0u);
+  const auto sent = run.bench.sim.Sent();
+  EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const auto& r) { return r.telegram == kTlgMemoryWrite; }));
+}
+
+// End at a failed step leaves the procedure's restoring action done before the run closes.
+TEST(ControllerRun, OperatorEndLeavesTheRestoringActionDone) {
+  struct Case {
+    const char* name;
+    std::function<void(TestKit::Knobs&)> knob;
+    std::string lastItem;
+  };
+  const Case cases[] = {
+      {"charger dead", [](TestKit::Knobs& k) { k.chargerDead = true; }, "20719.1117"},
+      {"bridge 1 open", [](TestKit::Knobs& k) { k.stepperBridgeOpen = 1; }, "20508.145101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesterBenchOptions options;
+    c.knob(options.knobs);
+    ControllerRun run(options);
+    run.bench.op.Answer("frm_UserResponse", tlr_End_);
+    run.ConfirmReport();
+    run.Go();
+    EXPECT_EQ(run.FailedItems(), std::vector<std::string>{c.lastItem});
+    EXPECT_EQ(run.Log().GetItem_Summary_(run.Log().ItemCount_Summary_() - 1)->str_TestID, c.lastItem);
+    EXPECT_FALSE(run.Log().Passed_());
+    const auto sent = run.bench.sim.Sent();
+    std::vector<uint8_t> lastPattern;
+    std::vector<int32_t> batteryCodes;
+    for (const auto& r : sent) {
+      if (r.telegram == kTlgMemoryWrite && r.data.size() == 5 && r.data[3] == 0x0E) lastPattern = r.data;
+      if (r.telegram == kTlgBatteryControl) batteryCodes.push_back(r.data.at(0));
+    }
+    // The battery step's own 112 comes before the one of the run's end.
+    ASSERT_GE(batteryCodes.size(), 3u);
+    const std::vector<int32_t> tail(batteryCodes.end() - 3, batteryCodes.end());
+    EXPECT_EQ(tail, (c.lastItem == "20719.1117" ? std::vector<int32_t>{17, 112, 112}
+                                                 : std::vector<int32_t>{34, 112, 112}));
+    if (!lastPattern.empty()) {
+      EXPECT_EQ(lastPattern[4], 0xF0);
+    }
+    EXPECT_EQ(c.lastItem == "20508.145101", !lastPattern.empty());
+  }
+}
+
+}  // namespace

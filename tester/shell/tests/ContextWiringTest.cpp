@@ -1,0 +1,60 @@
+// The application context hands the engine's and the sequences' objects to each other: the run control is the
+// controller-info face, the troubleshooting window the wizard face, and the sequence factory makes the sequences
+// the program has.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tester/engine/cls_Test_Main.h"
+#include "tester/engine/frm_TroubleShooting.h"
+#include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/shell/ShellApp.h"
+#include "tester/shell/cls__Main.h"
+#include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/Fakes.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/TimeSource.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/core/tests/ErrorMatch.h"
+
+namespace RZ5KTest {
+namespace {
+
+TEST(ContextWiring, TheSequenceFactoryMakesTheControllerTestOnly) {
+  cls__Main app;
+  auto sequence = app.Factories().CreateSequence(seq_Controller_);
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq0_Controller>(sequence), nullptr);
+  EXPECT_NE(app.Factories().CreateSequence(seq_Controller_), sequence);  // a new one each time
+  for (SequenceKind kind : {seq_Cables_, seq_Relayboard_, seq_ControllerFairchildIssue_}) {
+    EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(kind); }, Toolbox37::errObjectNotSet))
+        << kind;
+  }
+}
+
+TEST(ContextWiring, TheRunControlAndTheTroubleshootingWindowAreTheSequencesFaces) {
+  testsupport::ShellTestGuard guard;
+  guard.WriteSupportFiles();
+  Toolbox37::sound::ScopedSink sink{std::make_shared<Toolbox37::sound::RecordingSink>()};
+  Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
+  testsupport::RecordingMainWindowFace mainWindow;
+  auto settings = std::make_shared<testsupport::FakeSettings>();
+  settings->DealerName = "Dealer";
+  cls__Main& app = ShellMainApp();
+  EXPECT_EQ(app.CTMControllerInfo(), nullptr);
+  EXPECT_EQ(app.OfflineTroubleShootingWizard(), nullptr);
+  ShellParts parts;
+  parts.TestMain = [] { return std::make_shared<cls_Test_Main>(); };
+  parts.TroubleShooting = [] { return std::make_shared<frm_TroubleShooting>(); };
+  parts.Settings = [settings] { return settings; };
+  parts.MainWindow = [&mainWindow] { return &mainWindow; };
+  parts.HandleFirstRun = [] {};
+  app.SetParts(parts);
+  app.InitializeApp_();
+  ASSERT_NE(app.CTM(), nullptr);
+  ASSERT_NE(app.OfflineTroubleShooting(), nullptr);
+  EXPECT_EQ(app.CTMControllerInfo(), static_cast<IControllerInfo*>(app.CTM()));
+  EXPECT_EQ(app.OfflineTroubleShootingWizard(), static_cast<ITroubleShootingWizard*>(app.OfflineTroubleShooting()));
+}
+
+}  // namespace
+}  // namespace RZ5KTest
