@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "tester/shell/frm__Main.h"
+
 class QLabel;
 class QPushButton;
 
@@ -26,7 +28,7 @@ namespace RZ5KTest {
 class SevenSegmentDigit;
 class LedLamp;
 
-class KeyboardDisplayPage : public QWidget {
+class KeyboardDisplayPage : public QWidget, public FrontPanelPage {
   Q_OBJECT
  public:
   static constexpr int kKeyCount = 20;
@@ -38,7 +40,7 @@ class KeyboardDisplayPage : public QWidget {
   explicit KeyboardDisplayPage(QWidget* frame);
 
   // Puts every key picture back to rest and hides the warning (the view-mode setter calls it too).
-  void ClearKeyboard();
+  void ClearKeyboard() override;
   void zScanKeyboard();
   void zTestLcdDisplay();
   void zTestLcdBacklight();
@@ -74,7 +76,7 @@ class KeyboardDisplayPage : public QWidget {
 
  public slots:
   // One tick of the main window's tmrKeyboardDisplayTest (200 ms).
-  void tmrKeyboardDisplayTest_Timer();
+  void tmrKeyboardDisplayTest_Timer() override;
   void cmdTestLCD_Click() { LcdTestActive = true; }
   void cmdTestContrast_Click() { ContrastTestActive = true; }
   void cmdTestBacklight_Click() { BacklightTestActive = true; }

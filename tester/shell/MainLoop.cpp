@@ -11,6 +11,7 @@
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
+#include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frm__Main.h"
 #include "toolbox/core/Error.h"
@@ -248,6 +249,15 @@ void InstallMainWindowParts(ShellParts& parts) {
   if (!parts.MainWindow) parts.MainWindow = [] { return static_cast<IMainWindowFace*>(&ProgramMainWindow()); };
   if (!parts.Poll) parts.Poll = [](bool forcedUpdate) { ProgramMainLoop().UpdateMain_(forcedUpdate); };
   if (!parts.AfterMsgExecute) parts.AfterMsgExecute = [](int32_t status) { ProgramMainLoop().Telh_AfterMsgExecute(status); };
+  if (!parts.FrontPanel)
+    parts.FrontPanel = [](frm__Main& window, QWidget* page) -> std::unique_ptr<FrontPanelPage> {
+      auto panel = std::make_unique<KeyboardDisplayPage>(page);
+      // "Make Report..." is the run control's keyboard/display report, the window's run of test type 3.
+      panel->SetMakeReport([&window] {
+        if (window.Actions().RunTest) window.Actions().RunTest(3);
+      });
+      return panel;
+    };
 }
 
 }  // namespace RZ5KTest

@@ -22,6 +22,7 @@
 #include "tester/common/AppContext.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/engine/cls_Test_Main.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
@@ -384,13 +385,17 @@ void frm_ReportExplorer::lsvReportFiles_DblClick() {
 void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) {
   try {
     std::string text = Toolbox37::detail::ReadFileBytes(file.Path(), "zReadReportFile");
+    // Given windows first, then the engine's instances; without a run control, windows of the explorer's own.
+    cls_Test_Main* ctm = MainApp().CTM();
     if (reader == Reader::View) {
-      if (!viewer_) viewer_ = MainApp().Factories().CreateReportViewer();
-      viewer_->Show_(text);
+      std::shared_ptr<IReportViewer> viewer = viewer_;
+      if (!viewer) viewer = ctm ? ctm->ReportView() : (viewer_ = MainApp().Factories().CreateReportViewer());
+      viewer->Show_(text);
     } else {
-      if (!preview_) preview_ = MainApp().Factories().CreatePrintPreview();
-      preview_->Text_(text);
-      preview_->Show_();
+      std::shared_ptr<IPrintPreview> preview = preview_;
+      if (!preview) preview = ctm ? ctm->PrintReport() : (preview_ = MainApp().Factories().CreatePrintPreview());
+      preview->Text_(text);
+      preview->Show_();
     }
   } catch (const Toolbox37::Error& e) {
     Bip(3);

@@ -49,8 +49,8 @@ class frm_ReportExplorer {
   // The list's double-click: views the current row's file; nothing without a current row.
   void lsvReportFiles_DblClick();
 
-  // The viewer and the print window the explorer shows files in (the engine's instances); until given, made
-  // through the application context's factories on first use.
+  // The viewer and the print window the explorer shows files in. Until given: the engine's instances (ReportView,
+  // PrintReport of MainApp().CTM()), or without a run control windows made through the context's factories.
   void ReportWindows(std::shared_ptr<IReportViewer> viewer, std::shared_ptr<IPrintPreview> preview);
   // The window (nullptr while closed).
   QWidget* Window() const;

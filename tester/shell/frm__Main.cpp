@@ -21,6 +21,7 @@
 #include "tester/common/AppContext.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/shell/ProductionMasterReset.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/modToolbox37__Common.h"
@@ -314,6 +315,9 @@ void frm__Main::BuildMenus() {
   mnuSepTools2_ = separator(mnuTools_, "mnu_Sep_Tools_2");
   mnuProductionMasterReset_ = item(mnuTools_, "&Production Master Reset (Only RZ-5000a Controller)",
                                    "mnuTools_ControllerProductionMasterReset");
+  connect(mnuProductionMasterReset_, &QAction::triggered, this, [this] {
+    ProductionMasterResetCommand(ShellMainApp().Access(), this).mnuTools_ControllerProductionMasterReset_Click();
+  });
 
   QMenu* help = bar->addMenu("&Help");
   help->setObjectName("mnuHelp");

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "tester/common/TesterUtl.h"
-#include "tester/shell/MainLoop.h"
+#include "tester/shell/ProgramParts.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
@@ -93,7 +93,7 @@ void SubMain() {
   }
 
   cls__Main& mainApp = ShellMainApp();
-  InstallMainWindowParts(mainApp.Parts());
+  InstallProgramParts(mainApp);
   mainApp.InitializeApp_();
   if (EndAppStarted()) return;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tester/common/AppContext.h"
+#include "tester/engine/cls_Test_Main.h"
 #include "tester/shell/frm_ReportExplorer.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/common/TesterUtl.h"
@@ -397,6 +398,36 @@ TEST_F(ReportExplorer, RowsListedBeforeAnotherFolderWasGivenActOnTheirOwnFolder)
   EXPECT_EQ(viewer->Shown, std::vector<std::string>{"from reports"});
   Press("Refresh");  // lists the new folder
   EXPECT_EQ(Names().size(), 2u);
+}
+
+TEST_F(ReportExplorer, WithoutGivenWindowsTheEnginesInstancesShowAndPrint) {
+  Write("reports", "a.txt", "stored report");
+  explorer.ReportWindows(nullptr, nullptr);
+  cls_Test_Main ctm;
+  auto engineViewer = std::make_shared<testsupport::RecordingReportViewer>();
+  auto enginePreview = std::make_shared<testsupport::RecordingPrintPreview>();
+  ctm.ReportView(engineViewer);
+  ctm.PrintReport(enginePreview);
+  context->ctm = &ctm;
+  explorer.Show_(Folder("reports"), Folder("dest"));
+  Select({0});
+  Press("View");
+  Press("Print");
+  EXPECT_EQ(engineViewer->Shown, std::vector<std::string>{"stored report"});
+  EXPECT_EQ(enginePreview->Shown, std::vector<std::string>{"stored report"});
+
+  // Without a run control: windows made through the factories, kept for the next file.
+  context->ctm = nullptr;
+  int made = 0;
+  context->factories.ReportViewer = [&] {
+    ++made;
+    return viewer;
+  };
+  Press("View");
+  Press("View");
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(viewer->Shown.size(), 2u);
+  EXPECT_EQ(engineViewer->Shown.size(), 1u);
 }
 
 TEST_F(ReportExplorer, TheFolderPanelShowsTheFolderInItsPopUp) {

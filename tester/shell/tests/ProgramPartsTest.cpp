@@ -1,0 +1,198 @@
+// The program's own parts in place: the objects InitializeApp_ builds, the engine's report windows and sequences,
+// the report explorer's showing, the keyboard/display page in the main window and the service menu's command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tester/engine/cls_TestLanguage.h"
+#include "tester/engine/cls_Test_Main.h"
+#include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/shell/AccessFile.h"
+#include "tester/shell/KeyboardDisplayPage.h"
+#include "tester/shell/MainLoop.h"
+#include "tester/shell/ProgramParts.h"
+#include "tester/shell/frmSharePrintControl_V120.h"
+#include "tester/shell/frm_ReportExplorer.h"
+#include "tester/shell/frm_ViewReport.h"
+#include "tester/shell/frm__Main.h"
+#include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/Fakes.h"
+#include "tester/testsupport/ScriptedOperator.h"
+#include "tester/testsupport/SimBench.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/ui/cls_frmUtil_LoginDialog.h"
+
+namespace RZ5KTest {
+namespace {
+
+using testsupport::FakeAppContext;
+using testsupport::ScriptedOperator;
+
+int32_t ErrorNumber(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Toolbox37::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// The application controller started with the program's parts; settings and main window face are the test's.
+class ProgramStart : public ::testing::Test {
+ protected:
+  ProgramStart() {
+    guard.WriteSupportFiles();
+    settings->DealerName = "Dealer";
+    ShellParts parts;
+    parts.Settings = [this] { return settings; };
+    parts.MainWindow = [this] { return &face; };
+    parts.Poll = [](bool) {};
+    parts.AfterMsgExecute = [](int32_t) {};
+    app.SetParts(parts);
+    InstallProgramParts(app);
+    app.InitializeApp_();
+  }
+
+  testsupport::ShellTestGuard guard;
+  std::shared_ptr<testsupport::FakeSettings> settings = std::make_shared<testsupport::FakeSettings>();
+  testsupport::RecordingMainWindowFace face;
+  cls__Main& app = ShellMainApp();
+};
+
+TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheControllerSequence) {
+  ASSERT_NE(app.CTM(), nullptr);
+  EXPECT_NE(dynamic_cast<cls_TestLanguage*>(app.TL()), nullptr);
+  EXPECT_NE(app.OfflineTroubleShooting(), nullptr);
+  EXPECT_NE(app.MakeReport_KeybDisp(), nullptr);
+  EXPECT_NE(app.MakeReport_Controller(), app.MakeReport_Relayboard());
+  EXPECT_NE(app.ReportExplorer(), nullptr);
+  EXPECT_NE(app.HighPowerWarning(), nullptr);
+  EXPECT_NE(app.MRBSelect(), nullptr);
+
+  // The engine's viewer and print window are the shell's windows.
+  EXPECT_NE(std::dynamic_pointer_cast<frm_ViewReport>(app.CTM()->ReportView()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<frmSharePrintControl_V120>(app.CTM()->PrintReport()), nullptr);
+
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq0_Controller>(app.Factories().CreateSequence(seq_Controller_)),
+            nullptr);
+  for (SequenceKind kind : {seq_Cables_, seq_Relayboard_, seq_ControllerFairchildIssue_})
+    EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(kind); }), Toolbox37::errObjectNotSet) << kind;
+}
+
+TEST_F(ProgramStart, PartsAlreadyGivenStay) {
+  ShellParts& parts = app.Parts();
+  int shown = 0;
+  parts.ShowReportExplorer = [&shown](const std::string&, const std::string&) { ++shown; };
+  auto viewer = std::make_shared<testsupport::RecordingReportViewer>();
+  app.Factories().ReportViewer = [viewer] { return viewer; };
+  app.Factories().PrintPreview = nullptr;
+  InstallProgramParts(app);
+  parts.ShowReportExplorer("a", "b");
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(app.Factories().CreateReportViewer(), viewer);
+  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreatePrintPreview(); }), Toolbox37::errObjectNotSet);
+}
+
+TEST_F(ProgramStart, TheReportExplorerPartShowsTheControllersExplorerOnTheReportFolder) {
+  QTemporaryDir reports;
+  std::ofstream(reports.filePath("r1.txt").toStdString()) << "report";
+  app.Parts().ShowReportExplorer(reports.path().toStdString(), "/save/as");
+  QPointer<QWidget> window = app.ReportExplorer()->Window();
+  ASSERT_NE(window, nullptr);
+  auto* list = window->findChild<QTreeWidget*>("lsvReportFiles");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "R1.TXT");
+  window->close();
+  delete window.data();  // a closed explorer waits for the event loop otherwise
+}
+
+// The main window as the program's parts build it, on a simulated controller.
+class ProgramWindow : public ::testing::Test {
+ protected:
+  ProgramWindow() {
+    context->tlg = &sim.tlg;
+    MainWindowActions actions;
+    actions.RunTest = [this](int32_t testType) { runs.push_back(testType); };
+    actions.Quit = [] {};
+    InstallMainWindowParts(parts);
+    window = std::make_unique<frm__Main>(actions, parts.FrontPanel);
+  }
+
+  testsupport::SimBench sim{3};
+  std::shared_ptr<FakeAppContext> context = std::make_shared<FakeAppContext>();
+  ScopedAppContext scoped{context};
+  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  Toolbox37::sound::ScopedSink soundScope{sounds};
+  ShellParts parts;
+  std::vector<int32_t> runs;
+  std::unique_ptr<frm__Main> window;
+};
+
+TEST_F(ProgramWindow, PageOneIsTheKeyboardDisplayPageDrivenByTheWindow) {
+  auto* page = window->fra_TabMainContainer(1)->findChild<KeyboardDisplayPage*>();
+  ASSERT_NE(page, nullptr);
+
+  // "Make Report..." is the window's run of the keyboard/display report.
+  page->cmdMakeReport->click();
+  EXPECT_EQ(runs, std::vector<int32_t>{3});
+
+  // The window's timer tick scans the controller's keyboard through the page.
+  sim.Clear();
+  window->tmrKeyboardDisplayTest_Timer();
+  EXPECT_FALSE(sim.Sent().empty());
+
+  // Choosing view mode 1 clears the page's key marks.
+  page->lblKeyboardErrorSign->setVisible(true);
+  window->ApplyViewMode(1);
+  EXPECT_TRUE(page->lblKeyboardErrorSign->isHidden());
+}
+
+TEST_F(ProgramWindow, ServiceMenuRunsTheProductionMasterResetWithTheProgramsAccessFile) {
+  // Access file: gate "XJ", service password "KT8170".
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("access.ini").toStdString();
+  std::ofstream(path, std::ios::binary) << "[Access]\r\nServicePassword="
+                                        << HashAccessValue(NormalisePassword("KT8170")) << "\r\nServiceGate="
+                                        << HashAccessValue(NormaliseGateForCommand("XJ")) << "\r\n";
+  testsupport::ShellTestGuard guard;
+  ShellMainApp().SetAccessVerifier(std::make_shared<AccessVerifier>(path));
+  ScopedAppContext fakeAgain{context};  // ShellMainApp() installed itself
+
+  struct Case {
+    const char* operatorName;
+    int logins;
+    size_t boxes;
+  };
+  for (const Case& c : {Case{"XJ", 1, 0}, Case{"QQ", 0, 1}}) {
+    context->settings.DefaultOperatorName = c.operatorName;
+    int logins = 0;
+    auto oldLogin = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([&](const Toolbox37::LoginShowing&) {
+      ++logins;
+      return Toolbox37::LoginEntry{false, "", ""};  // Cancel
+    });
+    ScriptedOperator op;
+    if (c.boxes) op.Answer("Controller Production Master Reset", Toolbox37::hooks::mrOK);
+    window->findChild<QAction*>("mnuTools_ControllerProductionMasterReset")->trigger();
+    Toolbox37::cls_frmUtil_LoginDialog::SetResponder(std::move(oldLogin));
+    EXPECT_EQ(logins, c.logins) << c.operatorName;
+    ASSERT_EQ(op.Transcript().size(), c.boxes) << c.operatorName;
+    if (c.boxes) {
+      EXPECT_NE(op.Transcript()[0].find("Function not available at this time!"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace RZ5KTest
