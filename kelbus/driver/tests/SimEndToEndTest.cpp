@@ -251,12 +251,13 @@ TEST(KelbusOverPty, DefaultSettingsSmoke) {
 
   b.sim.OnCommand([](KelbusSim::BusSim& sim, int32_t slave, const Bytes& m) { sim.QueueReply(slave, m); });
   // Real time on a shared machine: a cycle may miss its 6.3 ms answer window. Each attempt is a whole exchange
-  // (command, then the token that fetches the echo) from an empty reply queue; one of three must pass.
+  // (command, then the token that fetches the echo) from an empty reply queue; one of twenty must pass (a loaded
+  // two-core machine can hold the simulator's thread back for several cycles in a row).
   const Bytes message{0x05, 0x08, 0x00, 0x11};
   int32_t command = -1, token = -1;
   Bytes rx(258);
   int32_t n = 0;
-  for (int attempt = 0; attempt < 3 && (command != 0 || token != 0); ++attempt) {
+  for (int attempt = 0; attempt < 20 && (command != 0 || token != 0); ++attempt) {
     b.sim.ClearReplies(1);
     Bytes tx = message;
     tx.resize(6);
