@@ -255,6 +255,7 @@ void frm_Settings::Val_SerialPort_(int32_t port) {
       OpenDriver(port);
       break;
     } catch (const Toolbox37::Error&) {
+      // Asked below.
     }
     do {
       Utl().Snd()->Bip(3);
