@@ -108,6 +108,7 @@ void cls__Main::InitializeApp_() {
     auto store = std::make_shared<frm_Settings>(iniFile_, kelbus_, telh_);
     SettingsLinks links;
     links.EnableDisableMenuItems = [this] { EnableDisableMenuItems(); };
+    links.UpdateTestButtons = [this] { UpdateTestButtons(); };
     store->SetLinks(std::move(links));
     settings_ = store;
   }
@@ -250,7 +251,7 @@ void cls__Main::CTM_TestEnded() {
 }
 
 void cls__Main::UpdateTestButtons() {
-  if (!parts_.TestButtons) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "UpdateTestButtons");
+  if (!parts_.TestButtons) return;  // no main window with test buttons
   ISettings& settings = Settings();
   const bool free = settings.BenchTestMode_() || settings.DevelopmentMode_();
   const bool controller = ctm_ && ctm_->TestLog_InUnitTest_Controller_Std->Passed_();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -429,7 +430,6 @@ void frm_Settings::BuildWindow() {
   auto* note = new QLabel(QString("Note:") + QString(29, ' ') + "Serial ports must be in the range COM 1 to COM 16.",
                           communication);
   note->setObjectName("lbl_Label");
-  note->setWordWrap(true);
   communicationLayout->addWidget(note);
   QObject::connect(ports, &QListWidget::itemChanged, w, [this](QListWidgetItem* item) { OnItemChanged(item); });
 
@@ -506,7 +506,7 @@ void frm_Settings::BuildWindow() {
     window_->accept();
   });
   QObject::connect(cancel, &QPushButton::clicked, w, [this] { window_->reject(); });
-  w->resize(460, 340);
+  w->resize(std::max(460, note->sizeHint().width() + 60), 340);
 }
 
 }  // namespace RZ5KTest
