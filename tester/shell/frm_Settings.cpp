@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -87,6 +88,24 @@ QWidget* Labelled(QWidget* parent, const char* caption, QWidget* field, QWidget*
   layout->addLayout(line);
   return row;
 }
+
+// A mouse press on the (disabled) "Show Details" box with Shift, Ctrl and Alt held enables it (a filter on the box
+// itself sees the press even while the box is disabled).
+class ShowDetailsGesture : public QObject {
+ public:
+  ShowDetailsGesture(QCheckBox* box, QObject* parent) : QObject(parent), box_(box) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* press = static_cast<QMouseEvent*>(event);
+      const auto held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+      if (watched == box_ && (press->modifiers() & held) == held) box_->setEnabled(true);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QCheckBox* box_;
+};
 
 }  // namespace
 
@@ -449,6 +468,7 @@ void frm_Settings::BuildWindow() {
   details->setObjectName("chkShowDetails");
   details->setEnabled(false);
   applicationLayout->addWidget(details);
+  details->installEventFilter(new ShowDetailsGesture(details, details));
   auto* drivers = new QGroupBox("Drivers", advanced);
   auto* driversLayout = new QVBoxLayout(drivers);
   auto* kelbusSetup = new QPushButton("Kelbus-driver Setup...", drivers);

@@ -3,7 +3,10 @@
 // cannot be opened, the report-folder rules, the dialog's port list and its buttons, and the store's texts.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -334,6 +337,22 @@ TEST(SettingsDialog, PortListTicksAndButtons) {
   EXPECT_EQ(bench.settings->Val_SerialPort_(), 2);
   EXPECT_EQ(bench.Stored("Settings", "SerialPort"), "2");
   EXPECT_EQ(std::count(bench.log.begin(), bench.log.end(), "lblSerialPort COM-2"), 1);
+}
+
+// "Show Details" stays disabled unless pressed with Shift, Ctrl and Alt held.
+TEST(SettingsDialog, ShowDetailsGesture) {
+  SettingsBench bench("");
+  frm_Settings& s = *bench.settings;
+  QCheckBox* details = s.chkShowDetails();
+  s.Window()->resize(500, 400);
+  s.tabMain()->setTabEnabled(2, true);
+  s.tabMain()->setCurrentIndex(2);
+  s.Window()->show();
+  QTest::mouseClick(details, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_FALSE(details->isEnabled());
+  QTest::mouseClick(details, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(details->isEnabled());
+  s.Window()->hide();
 }
 
 }  // namespace
