@@ -1,7 +1,9 @@
 #include "tester/shell/ShellApp.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <utility>
 
@@ -46,6 +48,56 @@ int32_t ShellAppObject::Major() const { return kAppMajor; }
 int32_t ShellAppObject::Minor() const { return kAppMinor; }
 int32_t ShellAppObject::Revision() const { return kAppRevision; }
 std::string ShellAppObject::ModuleFileName() const { return Path() + "/" + EXEName(); }
+
+namespace {
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+}  // namespace
+
+std::vector<uint8_t> WelcomeWave() {
+  constexpr uint32_t kRate = 8000;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<uint8_t> samples;
+  for (double frequency : {880.0, 1318.5}) {
+    constexpr uint32_t kLength = kRate * 18 / 100;
+    for (uint32_t i = 0; i < kLength; ++i) {
+      const double fade = 1.0 - static_cast<double>(i) / kLength;
+      samples.push_back(static_cast<uint8_t>(128 + 90 * fade * std::sin(2 * kPi * frequency * i / kRate)));
+    }
+  }
+  std::vector<uint8_t> wave;
+  wave.reserve(44 + samples.size());
+  auto text = [&wave](const char* four) {
+    for (int i = 0; i < 4; ++i) wave.push_back(static_cast<uint8_t>(four[i]));
+  };
+  text("RIFF");
+  PutLittleEndian(wave, static_cast<uint32_t>(36 + samples.size()), 4);
+  text("WAVE");
+  text("fmt ");
+  PutLittleEndian(wave, 16, 4);
+  PutLittleEndian(wave, 1, 2);  // PCM
+  PutLittleEndian(wave, 1, 2);  // mono
+  PutLittleEndian(wave, kRate, 4);
+  PutLittleEndian(wave, kRate, 4);  // bytes per second
+  PutLittleEndian(wave, 1, 2);      // block align
+  PutLittleEndian(wave, 8, 2);      // bits per sample
+  text("data");
+  PutLittleEndian(wave, static_cast<uint32_t>(samples.size()), 4);
+  for (uint8_t sample : samples) wave.push_back(sample);
+  return wave;
+}
+
+std::optional<std::vector<uint8_t>> ShellAppObject::Resource(std::string_view type, std::string_view id) const {
+  if (SameText(type, "WAVE") && SameText(id, "SOUND25")) return WelcomeWave();
+  return std::nullopt;
+}
 
 std::shared_ptr<Toolbox37::ClientGlobal> ShellGlobal() {
   static const auto global =

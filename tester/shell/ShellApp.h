@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "toolbox/core/AppObject.h"
@@ -22,7 +25,12 @@ class ShellAppObject : public Toolbox37::AppObject {
   int32_t Minor() const override;
   int32_t Revision() const override;
   std::string ModuleFileName() const override;
+  // "WAVE" "SOUND25" (letter case ignored): the welcome chime of the first start.
+  std::optional<std::vector<uint8_t>> Resource(std::string_view type, std::string_view id) const override;
 };
+
+// The welcome chime as a wave file (8 kHz, 8-bit mono: two rising tones).
+std::vector<uint8_t> WelcomeWave();
 
 // The program's global object (what the utility library asks for the application object).
 std::shared_ptr<Toolbox37::ClientGlobal> ShellGlobal();

@@ -7,13 +7,18 @@
 #include "kelbus/msghandler/Main.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/engine/cls_TestLog.h"
+#include "tester/engine/cls_Test_Main.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/ShellPrompts.h"
+#include "tester/shell/clsShare_FlagFile_V100.h"
+#include "tester/shell/frm_Settings.h"
 #include "tester/shell/modToolbox37__Common.h"
+#include "tester/shell/mod__Main.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -70,9 +75,15 @@ void cls__Main::InitializeApp_() {
   Toolbox37::hooks::BusyCursor(true);
   aboutForm_ = std::make_shared<Toolbox37::cls_frmUtil_About>();
   popupBoxSettings_ = std::make_shared<Toolbox37::cls_frmUtil_PopupBox>();
+  aboutForm_->IconMouseDown.Connect(
+      [this](int16_t& button, int16_t& shift, float& x, float& y) { AboutForm_IconMouseDown(button, shift, x, y); });
+  popupBoxSettings_->Click.Connect([this] { PopupBox_Settings_Click(); });
 
   ctm_ = Make(parts_.TestMain);
+  if (ctm_) ctm_->TestEnded.Connect([this] { CTM_TestEnded(); });
   tlg_ = std::make_shared<clsShareTlgRZ5KCtrl_V550>();
+  tlg_->GetDevelopmentModeValues.Connect(
+      [this](std::string& serialNumber, std::string& revision) { Tlg_GetDevelopmentModeValues(serialNumber, revision); });
   troubleShooting_ = Make(parts_.TroubleShooting);
   developmentOptions_.SetTroubleshootingRunner(parts_.RunOfflineTroubleshooting);
   makeReportKeybDisp_ = Make(parts_.MakeReport);
@@ -81,7 +92,7 @@ void cls__Main::InitializeApp_() {
   reportExplorer_ = Make(parts_.ReportExplorer);
 
   iniFile_ = LoadSupportFile(App().EXEName() + ".ini", HasSwitch("/UseAppFolderIni"));
-  iniFile_->TerminateApp.Connect([] { EndApp(kExitRefused); });
+  iniFile_->TerminateApp.Connect([this] { IniFile_TerminateApp(); });
   dataFiles_[0] = LoadSupportFile("IUT_Ctl.dat", true);
   dataFiles_[1] = LoadSupportFile("IUT_Cbl.dat", true);
   dataFiles_[2] = LoadSupportFile("IUT_Rlb.dat", true);
@@ -89,16 +100,16 @@ void cls__Main::InitializeApp_() {
   // The libraries load their settings from the application INI file while they initialise.
   kelbus_ = std::make_shared<Kelbus55::Main>();
   kelbus_->QuerySetting.Connect(
-      [this](Kelbus55::cdrb_SettingID, const std::string& name, Toolbox37::Variant& value) {
-        value = iniFile_->GetValue("KelbusDriver", name);
+      [this](Kelbus55::cdrb_SettingID id, const std::string& name, Toolbox37::Variant& value) {
+        Kelbus_QuerySetting(id, name, value);
       });
   kelbus_->Driver()->Initialize();
   kelbus_->Driver()->LineMode(Kelbus55::cdri_RS232_);
 
   telh_ = std::make_shared<Telh55::Main>();
   telh_->SettingRequested.Connect(
-      [this](Telh55::cmhd_MsgSettingsID, const std::string& name, Toolbox37::Variant& value) {
-        value = iniFile_->GetValue("MessageHandler", name);
+      [this](Telh55::cmhd_MsgSettingsID id, const std::string& name, Toolbox37::Variant& value) {
+        Telh_SettingRequested(id, name, value);
       });
   counters_.Attach(telh_->AfterMsgExecute);
   if (parts_.AfterMsgExecute)
@@ -107,7 +118,16 @@ void cls__Main::InitializeApp_() {
   telh_->Handler()->Initialize(kelbus_->Driver(), "");
   tlg_->TelegramHandler_(telh_->Handler());
 
-  settings_ = Make(parts_.Settings);
+  if (parts_.Settings) {
+    settings_ = parts_.Settings();
+  } else {
+    auto store = std::make_shared<frm_Settings>(iniFile_, kelbus_, telh_);
+    SettingsLinks links;
+    links.EnableDisableMenuItems = [this] { EnableDisableMenuItems(); };
+    links.UpdateTestButtons = [this] { UpdateTestButtons(); };
+    store->SetLinks(std::move(links));
+    settings_ = store;
+  }
   tl_ = Make(parts_.TestLanguage);
 
   ISettings& settings = Settings();
@@ -118,6 +138,7 @@ void cls__Main::InitializeApp_() {
   Toolbox37::hooks::BusyCursor(false);
 
   if (parts_.HandleFirstRun) parts_.HandleFirstRun();
+  else HandleFirstRun(*iniFile_, *FirstRun(), settings);
   AskForDealerName();
 }
 
@@ -142,7 +163,7 @@ void cls__Main::EnableDisableMenuItems() {
 }
 
 std::shared_ptr<clsShare_FlagFile_V100> cls__Main::FirstRun() {
-  if (!firstRun_) firstRun_ = Make(parts_.FirstRun);
+  if (!firstRun_) firstRun_ = parts_.FirstRun ? parts_.FirstRun() : std::make_shared<clsShare_FlagFile_V100>();
   return firstRun_;
 }
 
@@ -197,8 +218,73 @@ void cls__Main::OfflineTroubleShooting_GetTransmissionStatus(int32_t& Transmissi
 }
 
 void cls__Main::MakeReport_KeybDisp_ItemClick(int32_t ItemIndex_I) {
-  if (!parts_.MakeReportItemClick) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "MakeReport_KeybDisp");
-  parts_.MakeReportItemClick(ItemIndex_I);
+  if (ItemIndex_I != 0) return;
+  if (!parts_.KeybDispItemChecked) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "MakeReport_KeybDisp");
+  if (!parts_.KeybDispItemChecked(0)) return;
+  Utl().Snd()->Bip(1);
+  Toolbox37::hooks::MsgBox("NOTE:  'OTHER' IS RESERVED FOR REPORTING RARE AND UNUSUAL PROBLEMS\n"
+                           "NOT COVERED BY THE NORMAL KEYBOARD/DISPLAY TESTS.\n\n" +
+                               std::string(46, ' ') + "--- IMPORTANT ---\n\n"
+                               "EACH CASE WILL BE INVESTGATED INDIVIDUALLY CONCERNING WARRANTY CLAIMS.\n",
+                           Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbExclamation, "Make Report");
+}
+
+void cls__Main::Kelbus_QuerySetting(Kelbus55::cdrb_SettingID, const std::string& SettingName_I,
+                                    Toolbox37::Variant& Value_O) {
+  Value_O = iniFile_->GetValue("KelbusDriver", SettingName_I);
+}
+
+void cls__Main::Telh_SettingRequested(Telh55::cmhd_MsgSettingsID, const std::string& SettingName_I,
+                                      Toolbox37::Variant& Value_O) {
+  Value_O = iniFile_->GetValue("MessageHandler", SettingName_I);
+}
+
+void cls__Main::Tlg_GetDevelopmentModeValues(std::string& SerialNumber_O, std::string& HardwareRevision_O) {
+  if (!developmentOptions_.OptionsActive()) return;
+  SerialNumber_O = developmentOptions_.ForcedControllerID_();
+  if (developmentOptions_.IsForcedHardwareRevision_())
+    HardwareRevision_O = std::to_string(developmentOptions_.ForcedHardwareRevision_());
+}
+
+void cls__Main::ResetTestResult(int32_t chainPosition) {
+  MainWindow().RestoreTestStatus(chainPosition);
+  const auto& log = chainPosition == 1 ? ctm_->TestLog_InUnitTest_Cables : ctm_->TestLog_InUnitTest_Relayboard;
+  if (log) log->New_();
+  MainWindow().TestReportVisible(chainPosition, false);
+}
+
+void cls__Main::CTM_TestEnded() {
+  ISettings& settings = Settings();
+  if (ctm_ && !settings.BenchTestMode_() && !settings.DevelopmentMode_()) {
+    if (!ctm_->TestLog_InUnitTest_Controller_Std->Passed_()) {
+      ResetTestResult(1);
+      ResetTestResult(2);
+    } else if (!ctm_->TestLog_InUnitTest_Cables->Passed_()) {
+      ResetTestResult(2);
+    }
+  }
+  UpdateTestButtons();
+}
+
+void cls__Main::UpdateTestButtons() {
+  if (!parts_.TestButtons) return;  // no main window with test buttons
+  ISettings& settings = Settings();
+  const bool free = settings.BenchTestMode_() || settings.DevelopmentMode_();
+  const bool controller = ctm_ && ctm_->TestLog_InUnitTest_Controller_Std->Passed_();
+  const bool cables = ctm_ && ctm_->TestLog_InUnitTest_Cables->Passed_();
+  parts_.TestButtons(controller || free, (controller && cables) || free);
+}
+
+void cls__Main::IniFile_TerminateApp() { EndApp(kExitRefused); }
+
+void cls__Main::PopupBox_Settings_Click() {
+  if (parts_.PopupFileMenu) parts_.PopupFileMenu();
+}
+
+void cls__Main::AboutForm_IconMouseDown(int16_t, int16_t Shift_I, float, float) {
+  // Without a stored developer password the gesture offers nothing.
+  if (Shift_I != 7 || !Access().HasKey(AccessKey::DeveloperPassword)) return;
+  if (DeveloperLoginPassed()) Settings().DevelopmentMode_(true);
 }
 
 cls__Main& ShellMainApp() {

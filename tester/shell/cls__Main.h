@@ -24,10 +24,12 @@ class cls_frmUtil_PopupBox;
 }  // namespace Toolbox37
 namespace Kelbus55 {
 class Main;
-}
+enum cdrb_SettingID : int32_t;
+}  // namespace Kelbus55
 namespace Telh55 {
 class Main;
-}
+enum cmhd_MsgSettingsID : int32_t;
+}  // namespace Telh55
 
 namespace RZ5KTest {
 
@@ -66,8 +68,12 @@ struct ShellParts {
   std::function<void(const std::string& reportFolder, const std::string& saveAsFolder)> ShowReportExplorer;
   // Runs the offline troubleshooting wizard modally and returns its report text.
   std::function<std::string()> RunOfflineTroubleshooting;
-  // The keyboard/display report form's item click.
-  std::function<void(int32_t itemIndex)> MakeReportItemClick;
+  // Whether an item of the keyboard/display report form is ticked now (its ItemChecked_).
+  std::function<bool(int32_t itemIndex)> KeybDispItemChecked;
+  // The main window's test buttons cmdTestCables_InUnitTest and cmdTestRelayboard_InUnitTest enabled or not.
+  std::function<void(bool cablesEnabled, bool relayboardEnabled)> TestButtons;
+  // Shows the main window's File menu mnuFile as a pop-up menu at the mouse position.
+  std::function<void()> PopupFileMenu;
 };
 
 class cls__Main : public IAppContext {
@@ -138,9 +144,32 @@ class cls__Main : public IAppContext {
   void OfflineTroubleShooting_GetTransmissionStatus(int32_t& TransmissionStatus_O) override;
   void MakeReport_KeybDisp_ItemClick(int32_t ItemIndex_I) override;
 
+  // The host answers to the libraries' and the windows' events (connected by InitializeApp_).
+  // [KelbusDriver] / [MessageHandler] SettingName_I, no default and no check.
+  void Kelbus_QuerySetting(Kelbus55::cdrb_SettingID SettingID_I, const std::string& SettingName_I,
+                           Toolbox37::Variant& Value_O);
+  void Telh_SettingRequested(Telh55::cmhd_MsgSettingsID SettingID_I, const std::string& SettingName_I,
+                             Toolbox37::Variant& Value_O);
+  // Only while the development-mode options window is active: its forced controller ID and, when forced, its
+  // hardware revision; otherwise both outputs stay as passed.
+  void Tlg_GetDevelopmentModeValues(std::string& SerialNumber_O, std::string& HardwareRevision_O);
+  // Unless bench test or development mode is on, a test of the chain controller -> cables -> relay board that
+  // has not passed resets the results after it; then UpdateTestButtons.
+  void CTM_TestEnded();
+  // Ends the program without saving the INI file.
+  void IniFile_TerminateApp();
+  void PopupBox_Settings_Click();
+  // Shift, Ctrl and Alt held (7): the developer login; passed, development mode on.
+  void AboutForm_IconMouseDown(int16_t Button_I, int16_t Shift_I, float X_I, float Y_I);
+  // Cables test enabled when the controller test passed, relay board when both passed; bench test and
+  // development mode enable both.
+  void UpdateTestButtons();
+
  private:
   std::shared_ptr<Toolbox37::clsUtil_IniFile> LoadSupportFile(const std::string& fileName, bool useAppFolder);
   void AskForDealerName();
+  // Chain position 1 (cables) or 2 (relay board): status panel, test log and report toolbar back to their start.
+  void ResetTestResult(int32_t chainPosition);
 
   ShellParts parts_;
   ObjectFactories factories_;

@@ -28,8 +28,8 @@ std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
   return splash;
 }
 
-// The developer's login in front of the development-mode options: the entry is checked against the access
-// file's developer password; true when it passed.
+}  // namespace
+
 bool DeveloperLoginPassed() {
   const AccessVerifier& access = ShellMainApp().Access();
   Toolbox37::cls_frmUtil_LoginDialog login;
@@ -37,8 +37,6 @@ bool DeveloperLoginPassed() {
              [&access](const std::string&, const std::string& password) { return access.DeveloperPassword(password); });
   return login.Passed();
 }
-
-}  // namespace
 
 void OpenDevelopmentModeOptions() {
   if (DeveloperLoginPassed()) ShellMainApp().DevelopmentModeOptionsWindow().Show_();

@@ -17,6 +17,9 @@ void ShowCommandLineHelp();
 // the access file); passed, the development-mode options window opens modeless without owner; failed or
 // cancelled, nothing opens and nothing is forced.
 void OpenDevelopmentModeOptions();
+// The developer login ("Developer Login", user "Developer"), the entry checked against the access file's developer
+// password; true when it passed.
+bool DeveloperLoginPassed();
 // "RZ-5000 Tester  V7.02  rev.135".
 std::string CommandLineHelpCaption();
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -184,6 +185,18 @@ void AboutIconLabel::mousePressEvent(QMouseEvent* event) {
   emit pressed(ButtonMask(event->button()), ShiftMask(event->modifiers()),
                static_cast<float>(ui::ToTwipsX(event->position().x())),
                static_cast<float>(ui::ToTwipsY(event->position().y())));
+}
+
+void AboutIconLabel::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+  const int16_t shift = ShiftMask(event->modifiers());
+  if (!press || shift == 0) {
+    QLabel::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  emit pressed(0, shift, 0.0f, 0.0f);
 }
 
 void AboutIconLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -24,7 +24,9 @@ class TOOLBOX37_API AboutIconLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit AboutIconLabel(QWidget* parent) : QLabel(parent) {}
+  // Reached with Tab: Return or Space with modifiers held is a press of button 0 at the icon's corner (for
+  // desktops that keep Alt+click for themselves).
+  explicit AboutIconLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::TabFocus); }
 
  signals:
   void clicked();
@@ -35,6 +37,7 @@ class TOOLBOX37_API AboutIconLabel : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TOOLBOX37_API frmUtil_AboutView : public QDialog {

@@ -189,6 +189,9 @@ TEST_F(AboutTest, WindowIconEventsAndClosingKeys) {
     QTest::mousePress(icon, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier, QPoint(10, 20));
     QTest::mouseRelease(icon, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier, QPoint(10, 20));
     QTest::mouseDClick(icon, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    // From the keyboard: Return or Space on the focused icon with modifiers held is a press of button 0.
+    QTest::keyClick(icon, Qt::Key_Space, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(icon, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
     checked = true;
     QTest::keyClick(v, Qt::Key_Return);
   });
@@ -201,6 +204,9 @@ TEST_F(AboutTest, WindowIconEventsAndClosingKeys) {
   EXPECT_EQ(events[2], "down 2 5 150 300");
   EXPECT_EQ(events[3], "click");
   EXPECT_NE(std::find(events.begin(), events.end(), "dblclick"), events.end());
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "down 0 7 0 0");
+  EXPECT_EQ(events.back(), "down 0 3 0 0");
 
   // Esc closes it too; the window is built anew for every showing.
   bool escaped = false;

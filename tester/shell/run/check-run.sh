@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The process-level check of `make run`: the run script against kelbus-sim on a pseudo-terminal, the tester
+# offscreen, in a temporary run folder. Checks the prepared folder, the simulator's terminal in the port map, and
+# that the tester's settings store opened COM1 on it (the tester holds the terminal open); then ends the tester
+# and checks that the script stopped the simulator. Usage: check-run.sh <build folder>
+set -euo pipefail
+
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+script_pid=""
+cleanup() {
+  if [ -n "$script_pid" ]; then
+    kill "$script_pid" 2> /dev/null || true
+    wait "$script_pid" 2> /dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "check-run: $*" >&2
+  echo "--- run output" >&2
+  cat "$work/run.out" >&2 || true
+  exit 1
+}
+# Waits (generously: the machine may be loaded) until the command succeeds.
+wait_for() {
+  local what="$1"
+  shift
+  for _ in $(seq 1 600); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for $what"
+}
+
+run="$work/run"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" RZ5K_RUN_DIR="$run" RZ5K_RUN_TRACE=1 BUILD_DIR="$build" \
+  bash "$top/tester/shell/run/run.sh" > "$work/run.out" 2>&1 &
+script_pid=$!
+
+wait_for "the tester's start" test -s "$run/RZ5KTest.pid"
+app_pid="$(cat "$run/RZ5KTest.pid")"
+sim_pid="$(cat "$run/kelbus-sim.pid")"
+
+# The prepared run folder.
+grep -qx "GeneralReportFolder=$run/Reports" "$run/RZ5KTest.ini" || fail "report folder not set in RZ5KTest.ini"
+grep -qx "DealerName=Demo Dealer" "$run/RZ5KTest.ini" || fail "dealer name missing"
+for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
+  cmp -s "$top/tester/data/$name" "$run/$name" || fail "$name not copied"
+done
+[ -d "$run/Reports" ] || fail "no report folder"
+pty="$(sed -n 's/^COM1=//p' "$run/serial-ports.ini")"
+[ "$pty" = "$(head -n 1 "$run/kelbus-sim.out")" ] || fail "COM1 is not the simulator's terminal"
+kill -0 "$sim_pid" 2> /dev/null || fail "the simulator is not running"
+
+# The settings store opened COM1: the tester holds the simulator's terminal open.
+holds_port() {
+  local fd
+  for fd in /proc/"$app_pid"/fd/*; do
+    [ "$(readlink "$fd" 2> /dev/null)" = "$pty" ] && return 0
+  done
+  return 1
+}
+wait_for "the tester to open COM1 ($pty)" holds_port
+
+# The tester ends; the script stops the simulator.
+kill "$app_pid"
+wait "$script_pid" || true
+script_pid=""
+for _ in $(seq 1 100); do
+  kill -0 "$sim_pid" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$sim_pid" 2> /dev/null && fail "the simulator still runs after the tester ended"
+[ -e "$run/kelbus-sim.pid" ] && fail "the simulator's pid file stayed"
+echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, simulator stopped"

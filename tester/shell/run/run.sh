@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# `make run`: the tester on the simulated controller. Prepares the run folder once (settings, test data files),
+# starts kelbus-sim on a pseudo-terminal, maps COM1 to it in the run folder's own port map, runs the tester with
+# "/NoSplash" and stops the simulator when the tester ends. The user's own configuration and port map are never
+# touched.
+#   BUILD_DIR        the build folder (default: build beside this repository's top)
+#   RZ5K_RUN_DIR     the run folder (default: $BUILD_DIR/run)
+#   RZ5K_RUN_TRACE   1: the simulator writes every bus cycle to kelbus-sim.out in the run folder
+set -euo pipefail
+
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+build="$(cd "${BUILD_DIR:-$top/build}" && pwd)"
+run="${RZ5K_RUN_DIR:-$build/run}"
+templates="$top/tester/shell/run"
+sim="$build/bin/kelbus-sim"
+tester="$build/bin/RZ5KTest"
+
+for program in "$sim" "$tester"; do
+  [ -x "$program" ] || { echo "run: $program is missing (build first: make run)" >&2; exit 1; }
+done
+
+mkdir -p "$run"
+run="$(cd "$run" && pwd)"
+if [ ! -f "$run/RZ5KTest.ini" ]; then
+  mkdir -p "$run/Reports"
+  # The report folder goes in literally (a path is text to awk, never a pattern or a command).
+  REPORT_FOLDER="$run/Reports" awk '{ gsub(/@REPORT_FOLDER@/, ENVIRON["REPORT_FOLDER"]); print }' \
+    "$templates/RZ5KTest.ini.in" > "$run/RZ5KTest.ini.tmp"
+  mv "$run/RZ5KTest.ini.tmp" "$run/RZ5KTest.ini"
+fi
+for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
+  [ -f "$run/$name" ] || cp "$top/tester/data/$name" "$run/$name"
+done
+
+sim_args=()
+if "$sim" --help 2>&1 | grep -q -- '--testkit'; then sim_args+=(--testkit controller); fi
+if [ "${RZ5K_RUN_TRACE:-0}" = 1 ]; then sim_args+=(--trace); fi
+out="$run/kelbus-sim.out"
+: > "$out"
+"$sim" "${sim_args[@]}" > "$out" 2> "$run/kelbus-sim.log" &
+sim_pid=$!
+echo "$sim_pid" > "$run/kelbus-sim.pid"
+app_pid=""
+stop() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null || true
+  kill "$sim_pid" 2> /dev/null || true
+  wait "$sim_pid" 2> /dev/null || true
+  rm -f "$run/kelbus-sim.pid" "$run/RZ5KTest.pid"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+pty=""
+for _ in $(seq 1 200); do
+  pty="$(head -n 1 "$out" 2> /dev/null || true)"
+  [ -n "$pty" ] && break
+  kill -0 "$sim_pid" 2> /dev/null || break
+  sleep 0.1
+done
+case "$pty" in
+  /dev/*) ;;
+  *) echo "run: kelbus-sim did not report its terminal (see $run/kelbus-sim.log)" >&2; exit 1 ;;
+esac
+printf '; port map of make run (rewritten at every start)\n[Ports]\nCOM1=%s\n' "$pty" > "$run/serial-ports.ini"
+echo "run: simulated controller on $pty; the tester's files are in $run"
+
+RZ5KTEST_APP_DIR="$run" TOOLBOX37_SERIAL_PORTS="$run/serial-ports.ini" "$tester" /NoSplash "$@" &
+app_pid=$!
+echo "$app_pid" > "$run/RZ5KTest.pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+exit "$status"
