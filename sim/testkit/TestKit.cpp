@@ -27,7 +27,7 @@ constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513,
                   kRaw4360 = 892;
 // The relay board fixture: MUX1-7 between the two plug windows, the phase signals without load.
 constexpr int32_t kRaw2160 = 442, kRawNoCurrent = 2, kRawPhaseVoltage = 915;
-// EVAP-LOW phase current of a standard unit (146 mV, above the deep-freeze limit of 100).
+// EVAP-LOW phase current of a standard unit (147 mV, above the deep-freeze limit of 100).
 constexpr int32_t kRawEvapLow = 30;
 constexpr int32_t kTypeRegister1 = 0xB024, kTypeRegister2 = 0xB070;
 constexpr uint8_t kDeepFreezeType = 3;

@@ -70,8 +70,9 @@ struct Knobs {
   std::optional<LostTelegram> lostTelegram;
   bool silent = false;                      // the controller answers nothing
   bool unknownModel = false;                // a long device information with hardware revision 2 (model 5)
-  bool typeRegister1DeepFreeze = false;     // memory byte 0xB024 (controller type register 1) reads 3
-  bool typeRegister2DeepFreeze = false;     // memory byte 0xB070 (controller type register 2) reads 3
+  // The controller type registers (memory bytes 0xB024 and 0xB070, the identity's type copies) read 3.
+  bool typeRegister1DeepFreeze = false;
+  bool typeRegister2DeepFreeze = false;
 };
 
 // A preset identity a tester accepts without questions: a controller ID of no gate-issue series that the report

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
 #include "toolbox/core/Variant.h"
 
@@ -42,6 +43,14 @@ class TracingTestLanguage : public RecordingTestLanguage {
                       int32_t D7, int32_t HO3) override {
     RecordingTestLanguage::SetDigitalOut_(A0, A1, A2, A3, B0, B1, B2, B3, B4, B5, B6, B7, C1, C2, C3, D6, D7, HO3);
     Outputs.push_back(LastOutputs);
+    if (SendOutputsTo != nullptr) {
+      for (int32_t k = 0; k < 18; ++k) SendOutputsTo->Tlg_DigitalOutExternal_Value_(k, LastOutputs[size_t(k)] != 0);
+      SendOutputsTo->Tlg_DigitalOutExternal_Command_();
+    }
+  }
+  void ExpectedAnalogIn_(const ExpectedAnalog& expected) override {
+    RecordingTestLanguage::ExpectedAnalogIn_(expected);
+    Analog.push_back(expected);
   }
   void ExpectedDigitalIn_(const ExpectedDigital& expected) override {
     RecordingTestLanguage::ExpectedDigitalIn_(expected);
@@ -71,6 +80,9 @@ class TracingTestLanguage : public RecordingTestLanguage {
   std::function<void()> OnEvaluate;
   std::vector<std::vector<int32_t>> Outputs;
   std::vector<ExpectedDigital> Digital;
+  // Output settings also go to this command set, as the test language sends them (none: recorded only).
+  clsShareTlgRZ5KCtrl_V550* SendOutputsTo = nullptr;
+  std::vector<ExpectedAnalog> Analog;
 };
 
 }  // namespace RZ5KTest::testsupport
