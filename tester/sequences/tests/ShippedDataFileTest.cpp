@@ -1,13 +1,17 @@
-// The shipped controller data file against the controller sequence: every item a run can declare has its section
+// The shipped data files against their sequences: every item a run can declare has its section
 // with the keys the run reads at their code defaults, so healthy runs change nothing but the stamps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tester/engine/cls_TestDataFileHandler.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq1_Cables.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "sim/testkit/TestKit.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
 #include "tester/testsupport/SequenceBench.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -51,24 +55,31 @@ std::vector<std::string> WithoutStamps(const std::string& bytes) {
   return lines;
 }
 
-TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
-  struct Case {
-    int32_t model;
-    int32_t offline;
-    int32_t forced;  // development-mode selection
-  };
+// A run of a sequence on a bench.
+struct FileRun {
+  int32_t model = 2;
+  int32_t offline = 0;
+  int32_t forced = 0;  // development-mode selection
+};
+
+// Runs the sequence of each case on a copy of the shipped file and fails when more than the stamps changed,
+// leaving the file after the runs for review.
+void ExpectOnlyStampsChange(const std::string& name, TestKit::Fixture fixture, const std::vector<FileRun>& runs,
+                            const std::function<void(const FileRun&)>& runSequence) {
   filetest::TempDir dir;
-  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/IUT_Ctl.dat");
-  ASSERT_FALSE(shipped.empty());
-  const std::string path = dir / "IUT_Ctl.dat";
+  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/" + name);
+  ASSERT_FALSE(shipped.empty()) << name;
+  const std::string path = dir / name;
   filetest::WriteBytes(path, shipped);
-  // G2 first, so the sections come in the order of a model 2 run.
-  for (const Case& c : {Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 0, 0}, Case{1, 0, 0}, Case{2, -1, 0}, Case{2, 0, 1}}) {
+  for (const FileRun& c : runs) {
     SequenceBenchOptions options;
     options.model = c.model;
+    options.fixture = fixture;
     options.developmentMode = c.forced != 0;
     SequenceBench bench(options);
     bench.context->developmentOptions.ControllerTest = c.forced;
+    bench.context->developmentOptions.CableTest = c.forced;
+    bench.context->developmentOptions.RelayboardTest = c.forced;
     ScriptedTroubleShootingWizard wizard;
     bench.context->troubleShootingWizard = &wizard;
     cls_TestDataFileHandler handler;
@@ -78,18 +89,36 @@ TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
     auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
     ini->File(path);
     handler.OpenSession_(ini);
-    cls_Test_Seq0_Controller().RunTest(c.offline);
+    runSequence(c);
     handler.CloseSession_();
   }
   const std::string after = filetest::ReadBytes(path);
   const bool same = WithoutStamps(after) == WithoutStamps(shipped);
   if (!same) {
-    const std::string kept = ::testing::TempDir() + "IUT_Ctl.dat.after-runs";
+    const std::string kept = ::testing::TempDir() + name + ".after-runs";
     filetest::WriteBytes(kept, after);
-    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/IUT_Ctl.dat; the file after the runs: "
+    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/" << name << "; the file after the runs: "
                   << kept;
   }
   EXPECT_NE(after.find("\r\n"), std::string::npos);
+}
+
+// G2 first, so the sections come in the order of a model 2 run.
+TEST(ShippedDataFiles, ControllerRunsOfEveryModelChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Ctl.dat", TestKit::Fixture::ControllerPlugs,
+                         {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, -1, 0}, {2, 0, 1}},
+                         [](const FileRun& c) { cls_Test_Seq0_Controller().RunTest(c.offline); });
+}
+
+TEST(ShippedDataFiles, CableRunsOfEveryModelChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Cbl.dat", TestKit::Fixture::ControllerPlugs,
+                         {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+                         [](const FileRun&) { cls_Test_Seq1_Cables().RunTest(); });
+}
+
+TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Rlb.dat", TestKit::Fixture::RelayBoard, {{2, 0, 0}, {3, 0, 0}, {2, 0, 1}},
+                         [](const FileRun&) { cls_Test_Seq2_Relayboard().RunTest(0); });
 }
 
 }  // namespace
