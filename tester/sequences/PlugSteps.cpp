@@ -15,8 +15,6 @@ constexpr int32_t kGoOn = 0;
 
 int32_t Result(StepOutcome outcome) { return outcome == StepOutcome::End ? kEnd : kGoOn; }
 
-// The outputs in the order SetDigitalOut_ takes them.
-enum OutputIndex : int32_t { oA0, oA1, oA2, oA3, oB0, oB1, oB2, oB3, oB4, oB5, oB6, oB7, oC1, oC2, oC3, oD6, oD7, oHO3 };
 constexpr int32_t kNone = -1;
 
 struct DigitalStep {
@@ -111,10 +109,51 @@ const std::array<AnalogLimit, 3> kPt100Limits = {{{ain_PT100_1, "PT100_1_Min", -
                                                   {ain_PT100_3, "PT100_3_Min", -100, "PT100_3_Max", 100}}};
 const AnalogLimit kPt100_4 = {ain_PT100_4, "PT100_4_Min_G3", -100, "PT100_4_Max_G3", 100};
 
+void SetOutputs(ITestLanguage& tl, const OutputSetting& o) {
+  tl.SetDigitalOut_(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14],
+                    o[15], o[16], o[17]);
+}
+
 void ReadLimit(ITestLanguage& tl, const AnalogLimit& limit, ExpectedAnalog& expected) {
   const Variant min = Limit(tl, limit.minKey, Variant(limit.minDefault));
   const Variant max = Limit(tl, limit.maxKey, Variant(limit.maxDefault));
   expected.Set(limit.input, min.ToDouble(), max.ToDouble());
+}
+
+void ReadLimits(ITestLanguage& tl, std::span<const AnalogLimit> limits, ExpectedAnalog& expected) {
+  for (const AnalogLimit& limit : limits) ReadLimit(tl, limit, expected);
+}
+
+void EvaluateAnalog(ITestLanguage& tl, ExpectedAnalog expected, std::span<const AnalogLimit> limits) {
+  ReadLimits(tl, limits, expected);
+  tl.ExpectedAnalogIn_(expected);
+  EvaluateWithDelay(tl, Variant(int16_t{0}));
+}
+
+StepOutcome RunNtcStep(ITestLanguage& tl, const StepDeclaration& step, const AnalogLimit& ain4G2,
+                       const AnalogLimit& ain4G3) {
+  return RunStep(tl, step, [&] {
+    ExpectedAnalog expected;
+    ReadLimit(tl, IsG2(ControllerModel()) ? ain4G2 : ain4G3, expected);
+    EvaluateAnalog(tl, expected, kAinLimits);
+  });
+}
+
+StepOutcome RunMux2Step(ITestLanguage& tl, const StepDeclaration& step, std::span<const AnalogLimit> g2,
+                        std::span<const AnalogLimit> g3, std::span<const AnalogLimit> common) {
+  ExpectedAnalog groupLimits;
+  return RunStep(
+      tl, step, [&] { EvaluateAnalog(tl, groupLimits, common); },
+      [&](StepDeclaration& declaration) {
+        groupLimits = ExpectedAnalog{};
+        if (IsG2(ControllerModel())) {
+          declaration.TestDescription = "Voltage inputs (MUX2-0 to MUX2-2, MUX2-4, MUX2-5)";
+          ReadLimits(tl, g2, groupLimits);
+        } else {
+          declaration.TestDescription = "Voltage inputs (MUX2-0, MUX2-2, MUX2-4, MUX2-5)";
+          ReadLimits(tl, g3, groupLimits);
+        }
+      });
 }
 
 int32_t EvaluateWithDelay(ITestLanguage& tl, const Variant& defaultDelay) {
@@ -130,10 +169,9 @@ int32_t RunDigitalSteps(ITestLanguage& tl, const PlugStepSet& set) {
     step.TestDescription = row.description;
     step.ErrorAdvice = n == 0 ? set.digitalFirstAdvice : set.digitalAdvice;
     const StepOutcome outcome = RunStep(tl, step, [&] {
-      std::array<int32_t, 18> o{};
+      OutputSetting o{};
       if (row.output != kNone) o[size_t(row.output)] = 1;
-      tl.SetDigitalOut_(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13],
-                        o[14], o[15], o[16], o[17]);
+      SetOutputs(tl, o);
       ExpectedDigital expected;
       for (int32_t i = 0; i < din_Count; ++i) expected.Set(DigitalInput(i), i == row.input ? 1 : 0);
       tl.ExpectedDigitalIn_(expected);
@@ -151,49 +189,16 @@ int32_t RunAnalogVoltageSteps(ITestLanguage& tl, const PlugStepSet& set) {
   step.TestID = set.ntcID;
   step.TestDescription = "NTC inputs (AIN0 to AIN5)";
   step.ErrorAdvice = set.ntcAdvice;
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        ReadLimit(tl, IsG2(ControllerModel()) ? kAin4G2 : kAin4G3, expected);
-        ReadLimits(tl, kAinLimits, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return kEnd;
+  if (RunNtcStep(tl, step, kAin4G2, kAin4G3) == StepOutcome::End) return kEnd;
 
   step.TestID = set.mux1ID;
   step.TestDescription = "Voltage inputs (MUX1-0 to MUX1-7)";
   step.ErrorAdvice = set.mux1Advice;
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        ReadLimits(tl, kMux1Limits, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return kEnd;
+  if (RunStep(tl, step, [&] { EvaluateAnalog(tl, ExpectedAnalog{}, kMux1Limits); }) == StepOutcome::End) return kEnd;
 
-  // The group's keys are read before the declaration: the first execution finds them in the section of the
-  // step before.
   step.TestID = set.mux2ID;
   step.ErrorAdvice = set.mux2Advice;
-  ExpectedAnalog groupLimits;
-  return Result(RunStep(
-      tl, step,
-      [&] {
-        ExpectedAnalog expected = groupLimits;
-        ReadLimits(tl, kMux2Common, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      },
-      [&](StepDeclaration& declaration) {
-        groupLimits = ExpectedAnalog{};
-        if (IsG2(ControllerModel())) {
-          ReadLimits(tl, kMux2G2, groupLimits);
-          declaration.TestDescription = "Voltage inputs (MUX2-0 to MUX2-2, MUX2-4, MUX2-5)";
-        } else {
-          ReadLimits(tl, kMux2G3, groupLimits);
-          declaration.TestDescription = "Voltage inputs (MUX2-0, MUX2-2, MUX2-4, MUX2-5)";
-        }
-      }));
+  return Result(RunMux2Step(tl, step, kMux2G2, kMux2G3, kMux2Common));
 }
 
 int32_t RunPt100Step(ITestLanguage& tl, const PlugStepSet& set) {
@@ -209,12 +214,7 @@ int32_t RunPt100Step(ITestLanguage& tl, const PlugStepSet& set) {
     step.TestDescription = "PT100 inputs (CH1 - CH4)";
     ReadLimit(tl, kPt100_4, channel4);
   }
-  return Result(RunStep(tl, step, [&] {
-    ExpectedAnalog expected = channel4;
-    ReadLimits(tl, kPt100Limits, expected);
-    tl.ExpectedAnalogIn_(expected);
-    EvaluateWithDelay(tl, Variant(int16_t{0}));
-  }));
+  return Result(RunStep(tl, step, [&] { EvaluateAnalog(tl, channel4, kPt100Limits); }));
 }
 
 }  // namespace RZ5KTest::detail

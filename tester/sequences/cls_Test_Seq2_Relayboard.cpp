@@ -29,14 +29,8 @@ int32_t Result(StepOutcome outcome) { return outcome == StepOutcome::End ? kEnd 
 
 int32_t DevelopmentSelection() { return MainApp().DevelopmentModeOptions().TestExecution_RelayboardTest(); }
 
-// The outputs in the order SetDigitalOut_ takes them.
-enum OutputIndex : int32_t { oA0, oA1, oA2, oA3, oB0, oB1, oB2, oB3, oB4, oB5, oB6, oB7, oC1, oC2, oC3, oD6, oD7, oHO3 };
-using Outputs = std::array<int32_t, 18>;
-
-void SetOutputs(ITestLanguage& tl, const Outputs& o) {
-  tl.SetDigitalOut_(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14],
-                    o[15], o[16], o[17]);
-}
+using detail::OutputSetting;
+using detail::SetOutputs;
 
 // ---- Analog inputs ----
 
@@ -49,7 +43,7 @@ const char kUnpluggedText[] =
     "Measurements indicate that one or more interconnection cables might not be properly connected!     \n\n"
     "Please check connections between controller and MRB.";
 
-constexpr AnalogLimit kMux1_7 = {ain_MUX1_7, "MUX1_7_Min", 1850, "MUX1_7_Max", 2475};
+constexpr std::array<AnalogLimit, 1> kMux1_7 = {{{ain_MUX1_7, "MUX1_7_Min", 1850, "MUX1_7_Max", 2475}}};
 constexpr AnalogLimit kAin4G2 = {ain_AIN4, "AIN4_Min_G2", 3110, "AIN4_Max_G2", 3310};
 constexpr AnalogLimit kAin4G3 = {ain_AIN4, "AIN4_Min_G3", 520, "AIN4_Max_G3", 560};
 constexpr std::array<AnalogLimit, 3> kMux2G2 = {{{ain_MUX2_1, "MUX2_1_Min_G2", 2430, "MUX2_1_Max_G2", 2580},
@@ -128,7 +122,7 @@ int32_t cls_Test_Seq2_Relayboard::CheckDeepFreezeType(const std::string& Caption
   auto finish = [&](int32_t result) {
     if (bits < 0 || bits > 7) RaiseSwErr("153926");
     IndicationBits_O = bits;
-    SetOutputs(tl, Outputs{});
+    SetOutputs(tl, OutputSetting{});
     Delay(2.5);
     return result;
   };
@@ -148,9 +142,9 @@ int32_t cls_Test_Seq2_Relayboard::CheckDeepFreezeType(const std::string& Caption
   step.TestDescription = "Check if deep-freeze type - Step 1";
   step.TestDetails = "Checking EVAP-LOW phase currents";
   if (RunStep(tl, step, [&] {
-        Outputs o{};
-        o[oB2] = 1;  // EVAP-LOW
-        o[oB4] = 1;  // phase relay 2
+        OutputSetting o{};
+        o[detail::oB2] = 1;  // EVAP-LOW
+        o[detail::oB4] = 1;  // phase relay 2
         SetOutputs(tl, o);
         Delay(static_cast<float>(Limit(tl, "SRDelay", Variant(DefaultDelay_I)).ToDouble()));
         clsShareTlgRZ5KCtrl_V550& tlg = SequenceTlg();
@@ -169,7 +163,7 @@ int32_t cls_Test_Seq2_Relayboard::CheckDeepFreezeType(const std::string& Caption
                               tle_None_);
       }) == StepOutcome::End)
     return finish(kDeepFreezeEnd);
-  SetOutputs(tl, Outputs{});
+  SetOutputs(tl, OutputSetting{});
 
   int32_t r1 = 0, r2 = 0;
   auto typeRegisterStep = [&](double testID, const char* description, const char* details, int32_t address,
@@ -221,52 +215,20 @@ void cls_Test_Seq2_Relayboard::TestAnalogInputs(int32_t& Result_O) {
   step.TestID = 20517.11020201;
   step.TestDescription = "Voltage input (MUX1-7)";
   step.ErrorAdvice = "Check Relayboard test plug J14 and cable P1. Test again before replacing the Relayboard";
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        detail::ReadLimit(tl, kMux1_7, expected);
-        tl.ExpectedAnalogIn_(expected);
-        detail::EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return;
+  if (RunStep(tl, step, [&] { detail::EvaluateAnalog(tl, ExpectedAnalog{}, kMux1_7); }) == StepOutcome::End) return;
 
   step.TestID = 21120.135901;
   step.TestDescription = "NTC inputs (AIN0 to AIN5)";
   step.ErrorAdvice =
       "Check Relayboard test plugs P1, P3, J14 and J15. Test again before replacing the Relayboard";
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        detail::ReadLimit(tl, IsG2(ControllerModel()) ? kAin4G2 : kAin4G3, expected);
-        detail::ReadLimits(tl, detail::kAinLimits, expected);
-        tl.ExpectedAnalogIn_(expected);
-        detail::EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return;
+  if (detail::RunNtcStep(tl, step, kAin4G2, kAin4G3) == StepOutcome::End) return;
 
-  // The group's keys are read before the declaration: the first execution finds them in the section of the
-  // step before; a repeat asks the model again.
+  // A repeat asks the model again.
   step.TestID = 21120.143903;
   step.ErrorAdvice =
       "Check Relayboard test plugs J13, J14 and J15. Check also cables P1, P8 (= P3 on MRB). Test again before "
       "replacing the Relayboard";
-  ExpectedAnalog groupLimits;
-  Result_O = Result(RunStep(
-      tl, step,
-      [&] {
-        ExpectedAnalog expected = groupLimits;
-        detail::ReadLimits(tl, kMux2Common, expected);
-        tl.ExpectedAnalogIn_(expected);
-        detail::EvaluateWithDelay(tl, Variant(int16_t{0}));
-      },
-      [&](StepDeclaration& declaration) {
-        groupLimits = ExpectedAnalog{};
-        if (IsG2(ControllerModel())) {
-          declaration.TestDescription = "Voltage inputs (MUX2-0 to MUX2-2, MUX2-4, MUX2-5)";
-          detail::ReadLimits(tl, kMux2G2, groupLimits);
-        } else {
-          declaration.TestDescription = "Voltage inputs (MUX2-0, MUX2-2, MUX2-4, MUX2-5)";
-          detail::ReadLimits(tl, kMux2G3, groupLimits);
-        }
-      }));
+  Result_O = Result(detail::RunMux2Step(tl, step, kMux2G2, kMux2G3, kMux2Common));
 }
 
 void cls_Test_Seq2_Relayboard::TestPT100Inputs(int32_t& Result_O) {
@@ -296,9 +258,7 @@ void cls_Test_Seq2_Relayboard::TestPT100Inputs(int32_t& Result_O) {
     }
     ExpectedAnalog expected;
     detail::ReadLimits(tl, detail::kPt100Limits, expected);
-    if (!g2) detail::ReadLimit(tl, detail::kPt100_4, expected);
-    tl.ExpectedAnalogIn_(expected);
-    detail::EvaluateWithDelay(tl, Variant(int16_t{0}));
+    detail::EvaluateAnalog(tl, expected, g2 ? std::span<const AnalogLimit>() : std::span(&detail::kPt100_4, 1));
   }));
 }
 
