@@ -9,7 +9,9 @@
 #include "sim/testkit/TestKit.h"
 #include "tester/common/TesterTime.h"
 #include "tester/engine/cls_TestLog.h"
+#include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_UserResponse.h"
+#include "tester/engine/frm_WarningHighPower.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/testsupport/TesterBench.h"
@@ -131,6 +133,63 @@ TEST(JudgedRelayboardRun, UnpluggedCablesWarnThenFailTheMux17Step) {
   ASSERT_EQ(transcript.size(), 2u);
   EXPECT_EQ(transcript[0].rfind("box CAUTION: Measurements indicate", 0), 0u) << transcript[0];
   EXPECT_EQ(transcript[1].rfind("window frm_UserResponse", 0), 0u) << transcript[1];
+}
+
+// Through the run control, as the main window's buttons run them: after a passed controller test the cable run on
+// the controller test plugs, then the relay board run in the relay board fixture, with the bench model chosen and
+// the high-power warning confirmed by the operator.
+TEST(JudgedRunThroughTheRunControl, CableThenRelayboardRunPass) {
+  struct Case {
+    bool benchMode;
+    int32_t selection;  // frm_MRBSelect answer, -1 not asked
+    std::string notes;  // the relay board log's notes
+  };
+  const Case cases[] = {
+      {false, -1, ""},
+      {true, frm_MRBSelect::kOldModel,
+       "INFO:\r\nMRB model selected by operator to be RZV1500 / RZ-5000 up to\r\n(but not including) HW revision X."},
+      {true, frm_MRBSelect::kNewModel,
+       "INFO:\r\nMRB model selected by operator to be RZ-5000 HW revision X or higher."},
+  };
+  for (const Case& c : cases) {
+    JudgedRun run(2, TestKit::Fixture::ControllerPlugs, {});
+    frm_WarningHighPower warning;
+    frm_MRBSelect select;
+    run.bench.app->highPowerWarning = &warning;
+    run.bench.app->mrbSelect = &select;
+    run.bench.app->settings.BenchTestMode = c.benchMode;
+    run.bench.app->factories.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+      if (kind == seq_Cables_) return std::make_shared<cls_Test_Seq1_Cables>();
+      if (kind == seq_Relayboard_) return std::make_shared<cls_Test_Seq2_Relayboard>();
+      return nullptr;
+    };
+    // A controller test passed before.
+    cls_TestLog& controllerLog = *run.bench.ctm.TestLog_InUnitTest_Controller_Std;
+    controllerLog.New_();
+    controllerLog.AddItem_("1", "Caption", "Description", "", 0, "", "", "", "", "");
+    controllerLog.Finish_(ctlb_Finished_);
+
+    run.bench.ctm.RunTest_(1);
+    run.Read(*run.bench.ctm.TestLog_InUnitTest_Cables);
+    EXPECT_EQ(run.items.size(), 23u);
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_TRUE(run.bench.ctm.TestLog_InUnitTest_Cables->Passed_());
+
+    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard);
+    relayBoard.Install(run.bench.sim.ctl);
+    if (c.selection >= 0) run.bench.op.Answer("frm_MRBSelect", c.selection);
+    run.bench.op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
+    run.items.clear();
+    run.bench.ctm.RunTest_(2);
+    cls_TestLog& log = *run.bench.ctm.TestLog_InUnitTest_Relayboard;
+    run.Read(log);
+    EXPECT_EQ(run.items, (std::vector<std::string>{"20517.11020201", "21120.135901", "21120.143903", "20508.122801"}));
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_TRUE(log.Passed_());
+    EXPECT_FALSE(run.bench.ctm.TestRunning_());
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    EXPECT_EQ(log.ReportData_(rdi_Notes_).value_or(""), c.notes) << c.selection;
+  }
 }
 
 }  // namespace
