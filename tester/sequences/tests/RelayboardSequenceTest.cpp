@@ -217,10 +217,21 @@ TEST(RelayboardSequence, UnpluggedCablesWarnOnceWithBeepsAndABox) {
   const std::string text =
       "Measurements indicate that one or more interconnection cables might not be properly connected!     \n\n"
       "Please check connections between controller and MRB.";
-  for (bool unplugged : {false, true}) {
+  struct Case {
+    bool unplugged;
+    bool queryLost;  // the pre-check's analog query fails: no check
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+    const bool unplugged = c.unplugged && !c.queryLost;
     TestKit::Knobs knobs;
-    knobs.cablesNotConnected = unplugged;
+    knobs.cablesNotConnected = c.unplugged;
+    // The first query is answered (the command set keeps the unplugged reading), the pre-check's is lost.
+    if (c.queryLost) knobs.lostTelegram = TestKit::Knobs::LostTelegram{kAnalogG2, 1};
     RelayRun run(RelayBoard(2, knobs));
+    if (c.queryLost) {
+      EXPECT_EQ(run.bench.sim.tlg.Tlg_AnalogInput_Query_(false), 0);
+      EXPECT_GT(run.bench.sim.tlg.Tlg_AnalogInput_Value_(21, 2), 520);
+    }
     auto sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
     Toolbox37::sound::ScopedSink soundScope(sounds);
     std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
