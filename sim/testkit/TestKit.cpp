@@ -27,6 +27,10 @@ constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513,
                   kRaw4360 = 892;
 // The relay board fixture: MUX1-7 between the two plug windows, the phase signals without load.
 constexpr int32_t kRaw2160 = 442, kRawNoCurrent = 2, kRawPhaseVoltage = 915;
+// EVAP-LOW phase current of a standard unit (147 mV, above the deep-freeze limit of 100).
+constexpr int32_t kRawEvapLow = 30;
+constexpr int32_t kTypeRegister1 = 0xB024, kTypeRegister2 = 0xB070;
+constexpr uint8_t kDeepFreezeType = 3;
 
 // PT100 raw values near 0 degC: model 1 and 2 table values, models 3 to 5 milliohms.
 int32_t Pt100Nominal(int32_t model) {
@@ -99,6 +103,8 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   if (k.silent)
     for (int32_t telegram : ControllerSim::ControllerModel::Telegrams())
       controller.Override(telegram, std::nullopt, std::numeric_limits<int32_t>::max());
+  if (k.typeRegister1DeepFreeze) controller.SetMemory(0, kTypeRegister1, {kDeepFreezeType});
+  if (k.typeRegister2DeepFreeze) controller.SetMemory(0, kTypeRegister2, {kDeepFreezeType});
   if (k.lostTelegram) controller.Override(k.lostTelegram->telegram, std::nullopt, 1, k.lostTelegram->skip);
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -171,6 +177,11 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
       a[MUX2_2] = kRaw4360;
     for (int32_t ch = MUX1_0; ch <= MUX1_3; ++ch) a[size_t(ch)] = kRawNoCurrent;
     for (int32_t ch = MUX1_4; ch <= MUX1_6; ++ch) a[size_t(ch)] = kRawPhaseVoltage;
+    if (k.cablesNotConnected) a[MUX1_7] = kRaw538;
+    // EVAP-LOW draws its phase currents through a closed phase relay (closed while its output is on).
+    const bool phaseRelayClosed = OutputOn(state, B4) || OutputOn(state, B5);
+    if (OutputOn(state, B2) && phaseRelayClosed && !k.evapLowCurrentsLow)
+      for (int32_t ch = MUX1_0; ch <= MUX1_2; ++ch) a[size_t(ch)] = kRawEvapLow;
   }
 
   // Stepper current (channel 9) by the bridges of the last pattern written.

@@ -57,6 +57,9 @@ struct Knobs {
   bool chargerDead = false;                 // charging gives the disabled voltage
   std::optional<int32_t> stepperBridgeOpen; // bridge 1 or 2 draws no current
   bool stepperLeaking = false;              // current flows with every switch off
+  // Relay board fixture:
+  bool cablesNotConnected = false;          // MUX1-7 reads inside 520..560 mV (interconnection cables unplugged)
+  bool evapLowCurrentsLow = false;          // EVAP-LOW draws no phase current (a deep-freeze indication)
 
   // Knobs of the controller itself, applied by Install (changing them later has no effect):
   // the reply to the `skip`+1-th request of `telegram` from now on is lost;
@@ -67,6 +70,9 @@ struct Knobs {
   std::optional<LostTelegram> lostTelegram;
   bool silent = false;                      // the controller answers nothing
   bool unknownModel = false;                // a long device information with hardware revision 2 (model 5)
+  // The controller type registers (memory bytes 0xB024 and 0xB070, the identity's type copies) read 3.
+  bool typeRegister1DeepFreeze = false;
+  bool typeRegister2DeepFreeze = false;
 };
 
 // A preset identity a tester accepts without questions: a controller ID of no gate-issue series that the report

@@ -8,6 +8,7 @@
 #include "tester/common/TesterUtl.h"
 #include "tester/sequences/SequenceServices.h"
 #include "tester/sequences/StepLoop.h"
+#include "tester/sequences/detail/PlugSteps.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Hex.h"
 
@@ -22,93 +23,6 @@ constexpr int32_t kGoOn = 0;
 int32_t Result(StepOutcome outcome) { return outcome == StepOutcome::End ? kEnd : kGoOn; }
 
 int32_t DevelopmentSelection() { return MainApp().DevelopmentModeOptions().TestExecution_ControllerTest(); }
-
-// ---- Digital inputs versus outputs ----
-
-// The outputs in the order SetDigitalOut_ takes them.
-enum OutputIndex : int32_t { oA0, oA1, oA2, oA3, oB0, oB1, oB2, oB3, oB4, oB5, oB6, oB7, oC1, oC2, oC3, oD6, oD7, oHO3 };
-constexpr int32_t kNone = -1;
-
-struct DigitalStep {
-  double testID;
-  int32_t output;  // switched on (kNone: all off)
-  int32_t input;   // expected active (kNone: all inactive)
-  const char* description;
-};
-
-// The test plug on P2 loops each output back to one input.
-constexpr DigitalStep kDigitalSteps[19] = {
-    {20508.1359, kNone, kNone, "Output: all inactive => Input: all inactive"},
-    {20508.135901, oB0, din_HI0, "output: B0 active, input: HI0 active"},
-    {20508.135902, oD6, din_HI1, "output: D6 active, input: HI1 active"},
-    {20508.135903, oD7, din_HI2, "output: D7 active, input: HI2 active"},
-    {20508.135904, oB1, din_HI3, "output: B1 active, input: HI3 active"},
-    {20508.135905, oB2, din_D0, "output: B2 active, input: D0 active"},
-    {20508.135906, oB3, din_D1, "output: B3 active, input: D1 active"},
-    {20508.135907, oB4, din_D2, "output: B4 active, input: D2 active"},
-    {20508.135908, oB5, din_D3, "output: B5 active, input: D3 active"},
-    {20508.135909, oB6, din_D4, "output: B6 active, input: D4 active"},
-    {20508.13591, oC1, din_HI0, "output: C1 active, input: HI0 active"},
-    {20508.135911, oC2, din_HI1, "output: C2 active, input: HI1 active"},
-    {20508.135912, oC3, din_HI2, "output: C3 active, input: HI2 active"},
-    {20508.135913, oB7, din_HI3, "output: B7 active, input: HI3 active"},
-    {20508.135914, oHO3, din_D0, "output: HO3 active, input: D0 active"},
-    {20508.135915, oA0, din_D1, "output: A0 active, input: D1 active"},
-    {20508.135916, oA1, din_D2, "output: A1 active, input: D2 active"},
-    {20508.135917, oA2, din_D3, "output: A2 active, input: D3 active"},
-    {20508.135918, oA3, din_D4, "output: A3 active, input: D4 active"},
-};
-
-// ---- Analog inputs ----
-
-struct AnalogLimit {
-  AnalogInput input;
-  const char* minKey;
-  int16_t minDefault;
-  const char* maxKey;
-  int16_t maxDefault;
-};
-
-constexpr AnalogLimit kAinLimits[] = {
-    {ain_AIN0, "AIN0_Min", 520, "AIN0_Max", 560},    {ain_AIN1, "AIN1_Min", 1200, "AIN1_Max", 1280},
-    {ain_AIN2, "AIN2_Min", 1750, "AIN2_Max", 1850},  {ain_AIN3, "AIN3_Min", 2430, "AIN3_Max", 2580},
-    {ain_AIN5, "AIN5_Min", 3720, "AIN5_Max", 3960}};
-constexpr AnalogLimit kAin4G2 = {ain_AIN4, "AIN4_Min_G2", 3110, "AIN4_Max_G2", 3310};
-constexpr AnalogLimit kAin4G3 = {ain_AIN4, "AIN4_Min_G3", 4230, "AIN4_Max_G3", 4490};
-constexpr AnalogLimit kMux1Limits[] = {
-    {ain_MUX1_0, "MUX1_0_Min", 520, "MUX1_0_Max", 560},   {ain_MUX1_1, "MUX1_1_Min", 1200, "MUX1_1_Max", 1280},
-    {ain_MUX1_2, "MUX1_2_Min", 1750, "MUX1_2_Max", 1850}, {ain_MUX1_3, "MUX1_3_Min", 2430, "MUX1_3_Max", 2580},
-    {ain_MUX1_4, "MUX1_4_Min", 3110, "MUX1_4_Max", 3310}, {ain_MUX1_5, "MUX1_5_Min", 3720, "MUX1_5_Max", 3960},
-    {ain_MUX1_6, "MUX1_6_Min", 4230, "MUX1_6_Max", 4490}, {ain_MUX1_7, "MUX1_7_Min", 520, "MUX1_7_Max", 560}};
-constexpr AnalogLimit kMux2G2[] = {{ain_MUX2_1, "MUX2_1_Min_G2", 2430, "MUX2_1_Max_G2", 2580},
-                                   {ain_MUX2_2, "MUX2_2_Min_G2", 2430, "MUX2_2_Max_G2", 2580},
-                                   {ain_MUX2_5, "MUX2_5_Min_G2", 4230, "MUX2_5_Max_G2", 4490}};
-constexpr AnalogLimit kMux2G3[] = {{ain_MUX2_2, "MUX2_2_Min_G3", 520, "MUX2_2_Max_G3", 560},
-                                   {ain_MUX2_5, "MUX2_5_Min_G3", 3110, "MUX2_5_Max_G3", 3310}};
-constexpr AnalogLimit kMux2Common[] = {{ain_MUX2_0, "MUX2_0_Min", 4230, "MUX2_0_Max", 4490},
-                                       {ain_MUX2_4, "MUX2_4_Min", 2430, "MUX2_4_Max", 2580}};
-constexpr AnalogLimit kPt100Limits[] = {{ain_PT100_1, "PT100_1_Min", -100, "PT100_1_Max", 100},
-                                        {ain_PT100_2, "PT100_2_Min", -100, "PT100_2_Max", 100},
-                                        {ain_PT100_3, "PT100_3_Min", -100, "PT100_3_Max", 100}};
-constexpr AnalogLimit kPt100_4 = {ain_PT100_4, "PT100_4_Min_G3", -100, "PT100_4_Max_G3", 100};
-
-void ReadLimit(ITestLanguage& tl, const AnalogLimit& limit, ExpectedAnalog& expected) {
-  const Variant min = Limit(tl, limit.minKey, Variant(limit.minDefault));
-  const Variant max = Limit(tl, limit.maxKey, Variant(limit.maxDefault));
-  expected.Set(limit.input, min.ToDouble(), max.ToDouble());
-}
-
-template <size_t N>
-void ReadLimits(ITestLanguage& tl, const AnalogLimit (&limits)[N], ExpectedAnalog& expected) {
-  for (const AnalogLimit& limit : limits) ReadLimit(tl, limit, expected);
-}
-
-// "SRDelay" of the running item; the test language waits it before it reads the inputs.
-int32_t EvaluateWithDelay(ITestLanguage& tl, const Variant& defaultDelay) {
-  return tl.EvaluateExpected_(static_cast<float>(Limit(tl, "SRDelay", defaultDelay).ToDouble()), tle_None_);
-}
-
-const char kAnalogCaption[] = "Analog voltage inputs";
 
 // ---- Power and battery ----
 
@@ -227,109 +141,15 @@ void cls_Test_Seq0_Controller::TestKeyboard(int32_t& Result_O) {
 }
 
 void cls_Test_Seq0_Controller::TestDigitalInputsVsOutputs(int32_t& Result_O) {
-  ITestLanguage& tl = *tl_;
-  Result_O = kGoOn;
-  for (size_t n = 0; n < std::size(kDigitalSteps); ++n) {
-    const DigitalStep& row = kDigitalSteps[n];
-    StepDeclaration step;
-    step.TestID = row.testID;
-    step.TestCaption = "Digital inputs vs. digital outputs";
-    step.TestDescription = row.description;
-    step.ErrorAdvice = n == 0 ? "Check Controller test plug P2. Be sure that the cable for Controller/Cable-test is "
-                                "inserted on P2. Test again before replacing the Controller"
-                              : "Check Controller test plug P2 and test again before replacing the Controller";
-    const StepOutcome outcome = RunStep(tl, step, [&] {
-      std::array<int32_t, 18> o{};
-      if (row.output != kNone) o[size_t(row.output)] = 1;
-      tl.SetDigitalOut_(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13],
-                        o[14], o[15], o[16], o[17]);
-      ExpectedDigital expected;
-      for (int32_t i = 0; i < din_Count; ++i) expected.Set(DigitalInput(i), i == row.input ? 1 : 0);
-      tl.ExpectedDigitalIn_(expected);
-      EvaluateWithDelay(tl, Variant(0.1f));
-    });
-    if (outcome == StepOutcome::End) {
-      Result_O = kEnd;
-      return;
-    }
-  }
+  Result_O = detail::RunDigitalSteps(*tl_, detail::kControllerPlugSteps);
 }
 
 void cls_Test_Seq0_Controller::TestAnalogVoltageInputs(int32_t& Result_O) {
-  ITestLanguage& tl = *tl_;
-  Result_O = kEnd;
-  StepDeclaration step;
-  step.TestCaption = kAnalogCaption;
-
-  step.TestID = 21115.1439;
-  step.TestDescription = "NTC inputs (AIN0 to AIN5)";
-  step.ErrorAdvice = "Check Controller test plugs P1 and P8. Test again before replacing the Controller";
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        ReadLimit(tl, IsG2(ControllerModel()) ? kAin4G2 : kAin4G3, expected);
-        ReadLimits(tl, kAinLimits, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return;
-
-  step.TestID = 20508.143901;
-  step.TestDescription = "Voltage inputs (MUX1-0 to MUX1-7)";
-  step.ErrorAdvice = "Check Controller test plug P1 and test again before replacing the Controller";
-  if (RunStep(tl, step, [&] {
-        ExpectedAnalog expected;
-        ReadLimits(tl, kMux1Limits, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      }) == StepOutcome::End)
-    return;
-
-  // The group's keys are read before the declaration: the first execution finds them in the section of the
-  // step before.
-  step.TestID = 21115.143902;
-  step.ErrorAdvice = "Check Controller test plugs P1 and P8, and test again before replacing the Controller";
-  ExpectedAnalog groupLimits;
-  const StepOutcome outcome = RunStep(
-      tl, step,
-      [&] {
-        ExpectedAnalog expected = groupLimits;
-        ReadLimits(tl, kMux2Common, expected);
-        tl.ExpectedAnalogIn_(expected);
-        EvaluateWithDelay(tl, Variant(int16_t{0}));
-      },
-      [&](StepDeclaration& declaration) {
-        groupLimits = ExpectedAnalog{};
-        if (IsG2(ControllerModel())) {
-          ReadLimits(tl, kMux2G2, groupLimits);
-          declaration.TestDescription = "Voltage inputs (MUX2-0 to MUX2-2, MUX2-4, MUX2-5)";
-        } else {
-          ReadLimits(tl, kMux2G3, groupLimits);
-          declaration.TestDescription = "Voltage inputs (MUX2-0, MUX2-2, MUX2-4, MUX2-5)";
-        }
-      });
-  Result_O = Result(outcome);
+  Result_O = detail::RunAnalogVoltageSteps(*tl_, detail::kControllerPlugSteps);
 }
 
 void cls_Test_Seq0_Controller::TestPT100Inputs(int32_t& Result_O) {
-  ITestLanguage& tl = *tl_;
-  StepDeclaration step;
-  step.TestID = 20508.144801;
-  step.TestCaption = "Analog temperature inputs";
-  step.ErrorAdvice = "Check Controller test plug P8 and test again before replacing the Controller";
-  // Read once, before the first declaration: the PT100-4 keys come from the section of the item before.
-  ExpectedAnalog channel4;
-  if (IsG2(ControllerModel())) {
-    step.TestDescription = "PT100 inputs (CH1 - CH3)";
-  } else {
-    step.TestDescription = "PT100 inputs (CH1 - CH4)";
-    ReadLimit(tl, kPt100_4, channel4);
-  }
-  Result_O = Result(RunStep(tl, step, [&] {
-    ExpectedAnalog expected = channel4;
-    ReadLimits(tl, kPt100Limits, expected);
-    tl.ExpectedAnalogIn_(expected);
-    EvaluateWithDelay(tl, Variant(int16_t{0}));
-  }));
+  Result_O = detail::RunPt100Step(*tl_, detail::kControllerPlugSteps);
 }
 
 void cls_Test_Seq0_Controller::TestPowerAndBattery(int32_t& Result_O) {

@@ -13,6 +13,8 @@
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq1_Cables.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/ShellPrompts.h"
 #include "tester/shell/clsShare_FlagFile_V100.h"
@@ -48,8 +50,16 @@ std::shared_ptr<T> Make(const std::function<std::shared_ptr<T>()>& maker) {
 cls__Main::cls__Main() {
   // The sequences the program has; a kind without one raises 91 when the run control asks for it.
   factories_.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
-    if (kind == seq_Controller_) return std::make_shared<cls_Test_Seq0_Controller>();
-    return nullptr;
+    switch (kind) {
+      case seq_Controller_:
+        return std::make_shared<cls_Test_Seq0_Controller>();
+      case seq_Cables_:
+        return std::make_shared<cls_Test_Seq1_Cables>();
+      case seq_Relayboard_:
+        return std::make_shared<cls_Test_Seq2_Relayboard>();
+      default:
+        return nullptr;
+    }
   };
 }
 cls__Main::~cls__Main() = default;

@@ -257,4 +257,34 @@ TEST(TestKitRelayBoard, AnalogSideAndLowPowerRelays) {
   }
 }
 
+// The relay board knobs: unplugged cables, EVAP-LOW currents, the controller's type registers.
+TEST(TestKitRelayBoard, CableEvapLowAndTypeRegisterKnobs) {
+  struct Case {
+    const char* name;
+    Knobs knobs;
+    bool unplugged;        // MUX1-7 strictly inside 520..560 mV
+    bool evapLowCurrent;   // above 100 mV with EVAP-LOW and phase relay 2 on
+    int32_t type1, type2;  // memory bytes 0xB024 and 0xB070
+  };
+  Knobs unplugged, low, types;
+  unplugged.cablesNotConnected = true;
+  low.evapLowCurrentsLow = true;
+  types.typeRegister1DeepFreeze = types.typeRegister2DeepFreeze = true;
+  for (const Case& c : {Case{"healthy", {}, false, true, 1, 1}, Case{"unplugged", unplugged, true, true, 1, 1},
+                        Case{"EVAP-LOW low", low, false, false, 1, 1}, Case{"types", types, false, true, 3, 3}}) {
+    KitBench b(2, c.knobs, Fixture::RelayBoard);
+    const int32_t mux17 = b.Millivolts(MUX1_7);
+    EXPECT_EQ(mux17 > 520 && mux17 < 560, c.unplugged) << c.name;
+    b.ActiveInputs({B2});  // EVAP-LOW without a closed phase relay draws nothing
+    EXPECT_LE(b.Millivolts(MUX1_0), 10) << c.name;
+    b.ActiveInputs({B2, B4});
+    for (int32_t channel : {MUX1_0, MUX1_1, MUX1_2}) EXPECT_EQ(b.Millivolts(channel) > 100, c.evapLowCurrent) << c.name;
+    EXPECT_LE(b.Millivolts(MUX1_3), 70) << c.name;  // the zero conductor stays without current
+    EXPECT_EQ(b.bench.tlg.Tlg_MemoReadByte_Query_(0, 0xB024), 0);
+    EXPECT_EQ(b.bench.tlg.Tlg_MemoReadByte_Value_(), c.type1) << c.name;
+    EXPECT_EQ(b.bench.tlg.Tlg_MemoReadByte_Query_(0, 0xB070), 0);
+    EXPECT_EQ(b.bench.tlg.Tlg_MemoReadByte_Value_(), c.type2) << c.name;
+  }
+}
+
 }  // namespace

@@ -10,42 +10,13 @@
 #include "sim/testkit/TestKit.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
+#include "tester/sequences/tests/TracingTestLanguage.h"
 #include "tester/testsupport/TesterBench.h"
 
 namespace {
 
 using namespace RZ5KTest;
 using namespace RZ5KTest::testsupport;
-
-// Also keeps every output setting and digital expectation, in order.
-class TracingTestLanguage : public RecordingTestLanguage {
- public:
-  void SetDigitalOut_(int32_t A0, int32_t A1, int32_t A2, int32_t A3, int32_t B0, int32_t B1, int32_t B2, int32_t B3,
-                      int32_t B4, int32_t B5, int32_t B6, int32_t B7, int32_t C1, int32_t C2, int32_t C3, int32_t D6,
-                      int32_t D7, int32_t HO3) override {
-    RecordingTestLanguage::SetDigitalOut_(A0, A1, A2, A3, B0, B1, B2, B3, B4, B5, B6, B7, C1, C2, C3, D6, D7, HO3);
-    Outputs.push_back(LastOutputs);
-  }
-  void ExpectedDigitalIn_(const ExpectedDigital& expected) override {
-    RecordingTestLanguage::ExpectedDigitalIn_(expected);
-    Digital.push_back(expected);
-  }
-  // The TestIDs of the New_ calls, as their number texts.
-  std::vector<std::string> Items() const {
-    std::vector<std::string> ids;
-    for (const std::string& call : Calls)
-      if (call.rfind("New_ ", 0) == 0) ids.push_back(call.substr(5, call.find(' ', 5) - 5));
-    return ids;
-  }
-  // The index of the first call that starts with `prefix` at or after `from` (Calls.size() when none).
-  size_t Find(const std::string& prefix, size_t from = 0) const {
-    for (size_t i = from; i < Calls.size(); ++i)
-      if (Calls[i].rfind(prefix, 0) == 0) return i;
-    return Calls.size();
-  }
-  std::vector<std::vector<int32_t>> Outputs;
-  std::vector<ExpectedDigital> Digital;
-};
 
 // The controller on the controller test plugs unless the options choose otherwise.
 TesterBenchOptions Plugged(TesterBenchOptions options) {

@@ -1,13 +1,15 @@
-// The shipped controller data file against the controller sequence and the test language: every item a run can
-// declare has its section with the keys the run reads at their code defaults, so healthy runs change nothing but
-// the stamps.
+// The shipped data files against their sequences and the test language: every item a run can declare has its
+// section with the keys the run reads at their code defaults, so healthy runs change nothing but the stamps.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "sim/testkit/TestKit.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq1_Cables.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/tests/DataFileLines.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/tests/FileTestSupport.h"
@@ -17,40 +19,64 @@ namespace {
 using namespace RZ5KTest;
 using namespace RZ5KTest::testsupport;
 
-TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
-  struct Case {
-    int32_t model;
-    int32_t offline;
-    int32_t forced;  // development-mode selection
-  };
+// A run of a sequence on a bench.
+struct FileRun {
+  int32_t model = 2;
+  int32_t offline = 0;
+  int32_t forced = 0;  // development-mode selection
+};
+
+// Runs the sequence of each case through the test language on a copy of the shipped file (the context's data file
+// `fileIndex`) and fails when more than the stamps changed, leaving the file after the runs for review.
+void ExpectOnlyStampsChange(const std::string& name, size_t fileIndex, TestKit::Fixture fixture,
+                            const std::vector<FileRun>& runs, const std::function<void(const FileRun&)>& runSequence) {
   filetest::TempDir dir;
-  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/IUT_Ctl.dat");
-  ASSERT_FALSE(shipped.empty());
-  const std::string path = dir / "IUT_Ctl.dat";
+  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/" + name);
+  ASSERT_FALSE(shipped.empty()) << name;
+  const std::string path = dir / name;
   filetest::WriteBytes(path, shipped);
-  // G2 first, so the sections come in the order of a model 2 run.
-  for (const Case& c : {Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 0, 0}, Case{1, 0, 0}, Case{2, -1, 0}, Case{2, 0, 1}}) {
+  for (const FileRun& c : runs) {
     TesterBenchOptions options;
     options.model = c.model;
-    options.fixture = TestKit::Fixture::ControllerPlugs;
+    options.fixture = fixture;
     options.developmentMode = c.forced != 0;
     TesterBench bench(options);
     bench.app->developmentOptions.ControllerTest = c.forced;
+    bench.app->developmentOptions.CableTest = c.forced;
+    bench.app->developmentOptions.RelayboardTest = c.forced;
     ScriptedTroubleShootingWizard wizard;
     bench.app->troubleShootingWizard = &wizard;
-    bench.app->dataFiles[0]->File(path);
-    cls_Test_Seq0_Controller().RunTest(c.offline);
+    bench.app->dataFiles[fileIndex]->File(path);
+    runSequence(c);
   }
   const std::string after = filetest::ReadBytes(path);
-  EXPECT_NE(after, shipped);  // the runs went through this file: their stamps are new
+  EXPECT_NE(after, shipped) << name;  // the runs went through this file: their stamps are new
   const bool same = WithoutStamps(after) == WithoutStamps(shipped);
   if (!same) {
-    const std::string kept = ::testing::TempDir() + "IUT_Ctl.dat.after-runs";
+    const std::string kept = ::testing::TempDir() + name + ".after-runs";
     filetest::WriteBytes(kept, after);
-    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/IUT_Ctl.dat; the file after the runs: "
+    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/" << name << "; the file after the runs: "
                   << kept;
   }
-  EXPECT_NE(after.find("\r\n"), std::string::npos);
+  EXPECT_NE(after.find("\r\n"), std::string::npos) << name;
+}
+
+// G2 first, so the sections come in the order of a model 2 run.
+TEST(ShippedDataFiles, ControllerRunsOfEveryModelChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Ctl.dat", 0, TestKit::Fixture::ControllerPlugs,
+                         {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, -1, 0}, {2, 0, 1}},
+                         [](const FileRun& c) { cls_Test_Seq0_Controller().RunTest(c.offline); });
+}
+
+TEST(ShippedDataFiles, CableRunsOfEveryModelChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Cbl.dat", 1, TestKit::Fixture::ControllerPlugs,
+                         {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+                         [](const FileRun&) { cls_Test_Seq1_Cables().RunTest(); });
+}
+
+TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Rlb.dat", 2, TestKit::Fixture::RelayBoard, {{2, 0, 0}, {3, 0, 0}, {2, 0, 1}},
+                         [](const FileRun&) { cls_Test_Seq2_Relayboard().RunTest(0); });
 }
 
 }  // namespace

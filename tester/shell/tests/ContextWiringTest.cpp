@@ -8,6 +8,8 @@
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq1_Cables.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
@@ -20,12 +22,18 @@
 namespace RZ5KTest {
 namespace {
 
-TEST(ContextWiring, TheSequenceFactoryMakesTheControllerTestOnly) {
+TEST(ContextWiring, TheSequenceFactoryMakesTheControllerCableAndRelayboardTests) {
   cls__Main app;
   auto sequence = app.Factories().CreateSequence(seq_Controller_);
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq0_Controller>(sequence), nullptr);
   EXPECT_NE(app.Factories().CreateSequence(seq_Controller_), sequence);  // a new one each time
-  for (SequenceKind kind : {seq_Cables_, seq_Relayboard_, seq_ControllerFairchildIssue_}) {
+  auto cables = app.Factories().CreateSequence(seq_Cables_);
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq1_Cables>(cables), nullptr);
+  EXPECT_NE(app.Factories().CreateSequence(seq_Cables_), cables);
+  auto relayboard = app.Factories().CreateSequence(seq_Relayboard_);
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(relayboard), nullptr);
+  EXPECT_NE(app.Factories().CreateSequence(seq_Relayboard_), relayboard);
+  for (SequenceKind kind : {seq_ControllerFairchildIssue_}) {
     EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(kind); }, Toolbox37::errObjectNotSet))
         << kind;
   }

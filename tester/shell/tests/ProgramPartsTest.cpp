@@ -17,6 +17,8 @@
 #include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq1_Cables.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/shell/AccessFile.h"
 #include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/MainLoop.h"
@@ -70,7 +72,7 @@ class ProgramStart : public ::testing::Test {
   cls__Main& app = ShellMainApp();
 };
 
-TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheControllerSequence) {
+TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheSequences) {
   ASSERT_NE(app.CTM(), nullptr);
   EXPECT_NE(dynamic_cast<cls_TestLanguage*>(app.TL()), nullptr);
   EXPECT_NE(app.OfflineTroubleShooting(), nullptr);
@@ -86,8 +88,11 @@ TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheControllerS
 
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq0_Controller>(app.Factories().CreateSequence(seq_Controller_)),
             nullptr);
-  for (SequenceKind kind : {seq_Cables_, seq_Relayboard_, seq_ControllerFairchildIssue_})
-    EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(kind); }), Toolbox37::errObjectNotSet) << kind;
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq1_Cables>(app.Factories().CreateSequence(seq_Cables_)), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(app.Factories().CreateSequence(seq_Relayboard_)),
+            nullptr);
+  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(seq_ControllerFairchildIssue_); }),
+            Toolbox37::errObjectNotSet);
 }
 
 TEST_F(ProgramStart, PartsAlreadyGivenStay) {
