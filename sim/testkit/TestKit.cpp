@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "toolbox/core/TimeSource.h"
+
 namespace TestKit {
 namespace {
 
@@ -50,6 +52,7 @@ struct Kit::Shared {
   mutable std::mutex mutex;
   Knobs knobs;
   int32_t model = 2;
+  PowerSide power;  // the relay board fixture's phase relays
 };
 
 Kit::Kit(Fixture fixture, Knobs knobs) : fixture_(fixture), shared_(std::make_shared<Shared>()) {
@@ -74,6 +77,13 @@ int32_t Kit::Model() const {
 bool Kit::OutputOn(const ControllerState& state, Output output) {
   const PortBit& b = kOutputBits[output];
   return (state.ports[size_t(b.port)] >> b.bit & 1) != 0;
+}
+
+void Kit::SetOutput(ControllerState& state, Output output, bool on) {
+  const PortBit& b = kOutputBits[output];
+  const auto bit = static_cast<uint8_t>(1u << b.bit);
+  uint8_t& port = state.ports[size_t(b.port)];
+  port = static_cast<uint8_t>(on ? (port | bit) : (port & ~bit));
 }
 
 int32_t Kit::InputBit(Input input) { return kInputBits[input]; }
@@ -130,6 +140,8 @@ void Kit::ComputeInputs(ControllerState& state) const {
     const bool compressor = on(HO3) && on(B7);
     active[HI0] = on(C1) || on(C2) || on(C3) || on(A0) || on(A1) || on(A2) || on(A3) || compressor;
     active[D0] = active[D1] = compressor;
+    if (k.power.hi0Stuck) active[HI0] = true;
+    if (k.power.klixonDead) active[D0] = false;
   }
   if (k.inputDead) active[size_t(*k.inputDead)] = false;
   uint16_t word = state.inputs[0];
@@ -171,6 +183,11 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
       a[MUX2_2] = kRaw4360;
     for (int32_t ch = MUX1_0; ch <= MUX1_3; ++ch) a[size_t(ch)] = kRawNoCurrent;
     for (int32_t ch = MUX1_4; ch <= MUX1_6; ++ch) a[size_t(ch)] = kRawPhaseVoltage;
+    std::array<bool, kOutputCount> on{};
+    for (int32_t o = 0; o < kOutputCount; ++o) on[size_t(o)] = OutputOn(state, Output(o));
+    const double now = double(Toolbox37::Clock().NowNs()) / 1e9;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->power.Compute(k.power, on, now, a);
   }
 
   // Stepper current (channel 9) by the bridges of the last pattern written.
