@@ -40,7 +40,7 @@ constexpr int32_t kPhaseVoltageBenchNew = 847;  // 4140 mV
 constexpr int32_t kPhaseVoltageBenchOld = 138;  // 674 mV
 constexpr int32_t kNoCurrent = 2;               // 10 mV
 constexpr int32_t kLoadCurrent = 51;            // 249 mV
-constexpr int32_t kLowCurrent = 10;             // 48 mV
+constexpr int32_t kLowCurrent = 10;             // 49 mV
 }  // namespace raw
 
 // The phase relays' switching state between replies.
