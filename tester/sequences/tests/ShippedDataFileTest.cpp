@@ -1,4 +1,4 @@
-// The shipped controller data file against the controller sequence: every item a run can declare has its section
+// The shipped data files against the sequences: every item a run can declare has its section
 // with the keys the run reads at their code defaults, so healthy runs change nothing but the stamps.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "tester/engine/cls_TestDataFileHandler.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
+#include "tester/sequences/tests/KitTestLanguage.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
 #include "tester/testsupport/SequenceBench.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -51,6 +54,18 @@ std::vector<std::string> WithoutStamps(const std::string& bytes) {
   return lines;
 }
 
+// Leaves the file after the runs in the test folder for review when more than the stamps changed.
+void ExpectOnlyStampsChanged(const std::string& path, const std::string& shipped, const std::string& name) {
+  const std::string after = filetest::ReadBytes(path);
+  if (WithoutStamps(after) != WithoutStamps(shipped)) {
+    const std::string kept = ::testing::TempDir() + name + ".after-runs";
+    filetest::WriteBytes(kept, after);
+    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/" << name << "; the file after the runs: "
+                  << kept;
+  }
+  EXPECT_NE(after.find("\r\n"), std::string::npos);
+}
+
 TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
   struct Case {
     int32_t model;
@@ -81,15 +96,69 @@ TEST(ShippedControllerDataFile, RunsOfEveryModelChangeOnlyTheStamps) {
     cls_Test_Seq0_Controller().RunTest(c.offline);
     handler.CloseSession_();
   }
-  const std::string after = filetest::ReadBytes(path);
-  const bool same = WithoutStamps(after) == WithoutStamps(shipped);
-  if (!same) {
-    const std::string kept = ::testing::TempDir() + "IUT_Ctl.dat.after-runs";
-    filetest::WriteBytes(kept, after);
-    ADD_FAILURE() << "the runs changed more than the stamps of tester/data/IUT_Ctl.dat; the file after the runs: "
-                  << kept;
+  {
+    // The gate-issue re-test (test type 4) keeps its item in the controller's file.
+    SequenceBench bench;
+    cls_TestDataFileHandler handler;
+    DataFileTestLanguage tl(handler);
+    bench.UseTestLanguage(&tl);
+    auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
+    ini->File(path);
+    handler.OpenSession_(ini);
+    cls_Test_Seq3_Ctrl_Fairch().RunTest(0);
+    handler.CloseSession_();
   }
-  EXPECT_NE(after.find("\r\n"), std::string::npos);
+  ExpectOnlyStampsChanged(path, shipped, "IUT_Ctl.dat");
+}
+
+TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps) {
+  struct Case {
+    TestKit::UnitKind unit;
+    TestKit::PowerSite site;
+    int32_t deepFreeze;
+    std::vector<int16_t> answers;
+    std::vector<int32_t> responses;
+  };
+  filetest::TempDir dir;
+  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/IUT_Rlb.dat");
+  ASSERT_FALSE(shipped.empty());
+  const std::string path = dir / "IUT_Rlb.dat";
+  filetest::WriteBytes(path, shipped);
+  std::vector<int32_t> retryPhase2Off(15, tlr_Continue_);
+  retryPhase2Off.push_back(tlr_Retry_);  // 21001.140641 of a confirmed VFD run
+  for (const Case& c : {Case{TestKit::UnitKind::Standard, TestKit::PowerSite::Unit, 0, {}, {}},
+                        Case{TestKit::UnitKind::SuperFreezerNew, TestKit::PowerSite::Unit, 1, {1, 1}, {}},
+                        Case{TestKit::UnitKind::SuperFreezerOld, TestKit::PowerSite::Unit, 2, {}, {}},
+                        Case{TestKit::UnitKind::VfdEvaporator, TestKit::PowerSite::Unit, 0, {1, 1, 1}, retryPhase2Off},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchNewBoard, 0, {}, {}},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchOldBoard, 0, {}, {}}}) {
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    power.site = c.site;
+    const bool bench = c.site != TestKit::PowerSite::Unit;
+    KitRun run(power, bench);
+    run.Answers = c.answers;
+    run.tl.Responses = {c.responses.begin(), c.responses.end()};
+    cls_TestDataFileHandler handler;
+    run.tl.UseDataFile(&handler);
+    auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
+    ini->File(path);
+    handler.OpenSession_(ini);
+    int32_t result = -1;
+    if (c.unit == TestKit::UnitKind::Standard && !bench) {
+      TestLowPowerRelaysAndKlixon(result);
+      ASSERT_EQ(result, 0);
+    }
+    TestHighPowerRelays(c.site == TestKit::PowerSite::BenchOldBoard ? 0 : 1,
+                        [&c](const std::string&, float, int32_t& code, int32_t& r) {
+                          code = 3;
+                          r = c.deepFreeze;
+                        },
+                        result);
+    EXPECT_EQ(result, 0);
+    handler.CloseSession_();
+  }
+  ExpectOnlyStampsChanged(path, shipped, "IUT_Rlb.dat");
 }
 
 }  // namespace
