@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "toolbox/core/TimeSource.h"
+
 namespace TestKit {
 namespace {
 
@@ -27,8 +29,6 @@ constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513,
                   kRaw4360 = 892;
 // The relay board fixture: MUX1-7 between the two plug windows, the phase signals without load.
 constexpr int32_t kRaw2160 = 442, kRawNoCurrent = 2, kRawPhaseVoltage = 915;
-// EVAP-LOW phase current of a standard unit (147 mV, above the deep-freeze limit of 100).
-constexpr int32_t kRawEvapLow = 30;
 constexpr int32_t kTypeRegister1 = 0xB024, kTypeRegister2 = 0xB070;
 constexpr uint8_t kDeepFreezeType = 3;
 
@@ -54,6 +54,7 @@ struct Kit::Shared {
   mutable std::mutex mutex;
   Knobs knobs;
   int32_t model = 2;
+  PowerSide power;  // the relay board fixture's phase relays
 };
 
 Kit::Kit(Fixture fixture, Knobs knobs) : fixture_(fixture), shared_(std::make_shared<Shared>()) {
@@ -80,6 +81,13 @@ bool Kit::OutputOn(const ControllerState& state, Output output) {
   return (state.ports[size_t(b.port)] >> b.bit & 1) != 0;
 }
 
+void Kit::SetOutput(ControllerState& state, Output output, bool on) {
+  const PortBit& b = kOutputBits[output];
+  const auto bit = static_cast<uint8_t>(1u << b.bit);
+  uint8_t& port = state.ports[size_t(b.port)];
+  port = static_cast<uint8_t>(on ? (port | bit) : (port & ~bit));
+}
+
 int32_t Kit::InputBit(Input input) { return kInputBits[input]; }
 
 std::array<Output, 2> LoopPartners(Input input) { return kPartners[input]; }
@@ -103,8 +111,10 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   if (k.silent)
     for (int32_t telegram : ControllerSim::ControllerModel::Telegrams())
       controller.Override(telegram, std::nullopt, std::numeric_limits<int32_t>::max());
-  if (k.typeRegister1DeepFreeze) controller.SetMemory(0, kTypeRegister1, {kDeepFreezeType});
-  if (k.typeRegister2DeepFreeze) controller.SetMemory(0, kTypeRegister2, {kDeepFreezeType});
+  // A 'Super Freezer' unit's controller carries the deep-freeze type in both registers.
+  const bool superFreezer = k.power.unit == UnitKind::SuperFreezerOld || k.power.unit == UnitKind::SuperFreezerNew;
+  if (k.typeRegister1DeepFreeze || superFreezer) controller.SetMemory(0, kTypeRegister1, {kDeepFreezeType});
+  if (k.typeRegister2DeepFreeze || superFreezer) controller.SetMemory(0, kTypeRegister2, {kDeepFreezeType});
   if (k.lostTelegram) controller.Override(k.lostTelegram->telegram, std::nullopt, 1, k.lostTelegram->skip);
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -136,6 +146,8 @@ void Kit::ComputeInputs(ControllerState& state) const {
     const bool compressor = on(HO3) && on(B7);
     active[HI0] = on(C1) || on(C2) || on(C3) || on(A0) || on(A1) || on(A2) || on(A3) || compressor;
     active[D0] = active[D1] = compressor;
+    if (k.power.hi0Stuck) active[HI0] = true;
+    if (k.power.klixonDead) active[D0] = false;
   }
   if (k.inputDead) active[size_t(*k.inputDead)] = false;
   uint16_t word = state.inputs[0];
@@ -178,10 +190,13 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
     for (int32_t ch = MUX1_0; ch <= MUX1_3; ++ch) a[size_t(ch)] = kRawNoCurrent;
     for (int32_t ch = MUX1_4; ch <= MUX1_6; ++ch) a[size_t(ch)] = kRawPhaseVoltage;
     if (k.cablesNotConnected) a[MUX1_7] = kRaw538;
-    // EVAP-LOW draws its phase currents through a closed phase relay (closed while its output is on).
-    const bool phaseRelayClosed = OutputOn(state, B4) || OutputOn(state, B5);
-    if (OutputOn(state, B2) && phaseRelayClosed && !k.evapLowCurrentsLow)
-      for (int32_t ch = MUX1_0; ch <= MUX1_2; ++ch) a[size_t(ch)] = kRawEvapLow;
+    std::array<bool, kOutputCount> on{};
+    for (int32_t o = 0; o < kOutputCount; ++o) on[size_t(o)] = OutputOn(state, Output(o));
+    const double now = double(Toolbox37::Clock().NowNs()) / 1e9;
+    PowerKnobs power = k.power;
+    power.evapLowDead = power.evapLowDead || k.evapLowCurrentsLow;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->power.Compute(power, on, now, a);
   }
 
   // Stepper current (channel 9) by the bridges of the last pattern written.

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "sim/controller/ControllerModel.h"
+#include "sim/testkit/RelayBoardPower.h"
 
 namespace TestKit {
 
@@ -73,6 +74,9 @@ struct Knobs {
   // The controller type registers (memory bytes 0xB024 and 0xB070, the identity's type copies) read 3.
   bool typeRegister1DeepFreeze = false;
   bool typeRegister2DeepFreeze = false;
+
+  // The relay board fixture's power side (RelayBoardPower.h): unit kind, site and its fault knobs.
+  PowerKnobs power;
 };
 
 // A preset identity a tester accepts without questions: a controller ID of no gate-issue series that the report
@@ -107,6 +111,8 @@ class Kit {
   void ComputeMeasurements(ControllerSim::ControllerState& state) const;
   // Whether an output is on in the ports of a state.
   static bool OutputOn(const ControllerSim::ControllerState& state, Output output);
+  // Sets an output's bit in the ports of a state (tests that drive the outputs directly).
+  static void SetOutput(ControllerSim::ControllerState& state, Output output, bool on);
   // The bit of an input in reply word 0 (an active input reads 1).
   static int32_t InputBit(Input input);
   // The model the fixture computes for (1..5).

@@ -6,6 +6,7 @@
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterTime.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/sequences/SequenceServices.h"
 #include "tester/sequences/StepLoop.h"
 #include "tester/sequences/detail/PlugSteps.h"
@@ -262,22 +263,14 @@ void cls_Test_Seq2_Relayboard::TestPT100Inputs(int32_t& Result_O) {
   }));
 }
 
-// STAND-IN: the high-power relay test declares nothing yet.
-void cls_Test_Seq2_Relayboard::TestHighPowerRelays(int32_t& Result_O) { Result_O = kGoOn; }
-
-// STAND-IN: measures nothing; a standard evaporator.
-void cls_Test_Seq2_Relayboard::CheckEvaporatorType(const int32_t&, const int32_t&, const int32_t&,
-                                                   int32_t& EvapTypeResult_O) {
-  EvapTypeResult_O = 0;
+// The power steps run on the board model of this run; the deep-freeze check is this sequence's.
+void cls_Test_Seq2_Relayboard::TestHighPowerRelays(int32_t& Result_O) {
+  RZ5KTest::TestHighPowerRelays(
+      RelayboardModel,
+      [this](const std::string& caption, float defaultDelay, int32_t& checkCode, int32_t& result) {
+        result = CheckDeepFreezeType(caption, defaultDelay, checkCode);
+      },
+      Result_O);
 }
-
-// STAND-IN: the scripted result (0 without a script).
-void cls_Test_Seq2_Relayboard::MeasurePhaseRelayDelay(const Variant& TestID, const std::string&, const int32_t&,
-                                                      const int32_t& DelayMode_I, int32_t& StepResult_O) {
-  StepResult_O = phaseRelayDelayResults_ ? phaseRelayDelayResults_(TestID.ToDouble(), DelayMode_I) : 0;
-}
-
-// STAND-IN: the low-power relay test declares nothing yet.
-void cls_Test_Seq2_Relayboard::TestLowPowerRelaysAndKlixon(int32_t& Result_O) { Result_O = kGoOn; }
 
 }  // namespace RZ5KTest

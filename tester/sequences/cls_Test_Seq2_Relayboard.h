@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "tester/common/AppContext.h"
@@ -34,19 +33,10 @@ class cls_Test_Seq2_Relayboard : public ITestSequence {
   // Each step procedure leaves 0 (go on) or 1 (the operator ended the test) in Result_O.
   void TestAnalogInputs(int32_t& Result_O);
   void TestPT100Inputs(int32_t& Result_O);
+  // The power steps (RelayboardPowerSteps.h) with this sequence's deep-freeze check and board model.
   void TestHighPowerRelays(int32_t& Result_O);
-  // EvapTypeResult_O: 0 standard evaporator (or bench test mode), 1 VFD evaporator, 2 the operator chose End.
-  void CheckEvaporatorType(const int32_t& PhaseRelayNo_I, const int32_t& EvapHighRefCurrent_I,
-                           const int32_t& EvapLowRefCurrent_I, int32_t& EvapTypeResult_O);
-  // DelayMode_I: 0 relay 1 turn-on, 1 relay 1 turn-off, 2 relay 2 turn-on, 3 relay 2 turn-off. StepResult_O:
-  // 0 go on, 1 the operator chose End, 2 the operator chose Retry (the caller repeats the measurement).
-  void MeasurePhaseRelayDelay(const Toolbox37::Variant& TestID, const std::string& TestCaption,
-                              const int32_t& UserResponseOption, const int32_t& DelayMode_I, int32_t& StepResult_O);
-  void TestLowPowerRelaysAndKlixon(int32_t& Result_O);
 
   ITestLanguage* tl_ = nullptr;  // held for the run
-  // STAND-IN: the results the phase relay delay measurement gives until it measures.
-  std::function<int32_t(double testID, int32_t delayMode)> phaseRelayDelayResults_;
 };
 
 }  // namespace RZ5KTest

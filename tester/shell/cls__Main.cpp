@@ -15,6 +15,7 @@
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/ShellPrompts.h"
 #include "tester/shell/clsShare_FlagFile_V100.h"
@@ -48,7 +49,7 @@ std::shared_ptr<T> Make(const std::function<std::shared_ptr<T>()>& maker) {
 }  // namespace
 
 cls__Main::cls__Main() {
-  // The sequences the program has; a kind without one raises 91 when the run control asks for it.
+  // The sequences the program has; an unknown kind raises 91 when the run control asks for it.
   factories_.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
     switch (kind) {
       case seq_Controller_:
@@ -57,6 +58,8 @@ cls__Main::cls__Main() {
         return std::make_shared<cls_Test_Seq1_Cables>();
       case seq_Relayboard_:
         return std::make_shared<cls_Test_Seq2_Relayboard>();
+      case seq_ControllerFairchildIssue_:
+        return std::make_shared<cls_Test_Seq3_Ctrl_Fairch>();
       default:
         return nullptr;
     }

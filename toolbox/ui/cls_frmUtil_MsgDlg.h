@@ -105,6 +105,9 @@ class TOOLBOX37_API cls_frmUtil_MsgDlg {
   // what ButtonPressed reports); nullptr shows windows again. Returns the previous responder.
   using Responder = std::function<int16_t(const MsgDlgShowing&)>;
   static Responder SetResponder(Responder responder);
+  // Tests: a quasi-modal showing answered by the responder reads 0 (still open) for the next `reads` reads of
+  // ButtonPressed, then its answer (0: at once). Applies to the showings from now on; returns the previous count.
+  static int32_t SetQuasiModalHold(int32_t reads);
 
  private:
   frmUtil_MsgDlg& Form();

@@ -192,6 +192,11 @@ cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
   return r;
 }
 
+int32_t& frmUtil_MsgDlg::QuasiModalHold() {
+  static int32_t reads = 0;
+  return reads;
+}
+
 frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
   if (native_) return *native_;
   native_.emplace();
@@ -229,6 +234,10 @@ void frmUtil_MsgDlg::ResetDialogState() {
 }
 
 int16_t frmUtil_MsgDlg::ButtonPressed_() {
+  if (heldReads_ > 0) {
+    if (--heldReads_ == 0) pressed_ = heldAnswer_;
+    return 0;
+  }
   // While the dialog's own window is enabled: its click, Esc and timer handlers (and anything else that
   // is pending, client code included) run inside this read.
   if (quasiModal_ && view_ && ui::EffectivelyEnabled(view_)) QCoreApplication::processEvents();
@@ -408,12 +417,17 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
   if (Icon_I >= 0) icon_ = Variant(Icon_I);
   if (Buttons_I >= 0) Buttons_(Variant(Buttons_I), "", "", "", "", "");
   pressed_ = 0;
+  heldReads_ = 0;
   quasiModal_ = Style_I == ucMsgDlg_QuasiModal_;
   Native& nat = EnsureNative();
   if (ui::IsBlankTitle(nat.Title)) SetTitle(" ");
 
   if (Responder()) {
     pressed_ = Responder()(Showing(Style_I));
+    if (quasiModal_ && QuasiModalHold() > 0) {
+      heldAnswer_ = std::exchange(pressed_, int16_t(0));
+      heldReads_ = QuasiModalHold();
+    }
     CloseView();
     return;
   }
@@ -529,6 +543,10 @@ void cls_frmUtil_MsgDlg::Text(const std::string& value) { Form().Text_(value); }
 void cls_frmUtil_MsgDlg::Caption(const std::string& value) { Form().Caption_(value); }
 void cls_frmUtil_MsgDlg::DefaultButton(int16_t value) { Form().DefaultButton_(value); }
 void cls_frmUtil_MsgDlg::TimeOut(int16_t value) { Form().Timeout_(value); }
+
+int32_t cls_frmUtil_MsgDlg::SetQuasiModalHold(int32_t reads) {
+  return std::exchange(frmUtil_MsgDlg::QuasiModalHold(), reads < 0 ? 0 : reads);
+}
 
 cls_frmUtil_MsgDlg::Responder cls_frmUtil_MsgDlg::SetResponder(Responder responder) {
   return std::exchange(frmUtil_MsgDlg::Responder(), std::move(responder));

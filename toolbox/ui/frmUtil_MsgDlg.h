@@ -85,6 +85,8 @@ class frmUtil_MsgDlg : public QObject, private ui::DialogWindow<frmUtil_MsgDlgVi
   void Timeout_(int16_t value) { timeout_ = value; }
 
   static cls_frmUtil_MsgDlg::Responder& Responder();
+  // Reads of ButtonPressed a responder's quasi-modal answer is held back for.
+  static int32_t& QuasiModalHold();
 
  private:
   void ResetDialogState();
@@ -113,6 +115,8 @@ class frmUtil_MsgDlg : public QObject, private ui::DialogWindow<frmUtil_MsgDlgVi
   std::optional<Native> native_;
 
   int16_t pressed_ = 0;
+  int16_t heldAnswer_ = 0;  // a responder's quasi-modal answer while heldReads_ > 0
+  int32_t heldReads_ = 0;
   int16_t count_ = 1;
   int16_t default_ = 1;
   Variant icon_;

@@ -272,7 +272,9 @@ TEST(TestKitRelayBoard, CableEvapLowAndTypeRegisterKnobs) {
   types.typeRegister1DeepFreeze = types.typeRegister2DeepFreeze = true;
   for (const Case& c : {Case{"healthy", {}, false, true, 1, 1}, Case{"unplugged", unplugged, true, true, 1, 1},
                         Case{"EVAP-LOW low", low, false, false, 1, 1}, Case{"types", types, false, true, 3, 3}}) {
-    KitBench b(2, c.knobs, Fixture::RelayBoard);
+    Knobs knobs = c.knobs;
+    knobs.power.phaseRelayDelay = {0.0, 0.0};  // the phase relay closes as soon as its output is on
+    KitBench b(2, knobs, Fixture::RelayBoard);
     const int32_t mux17 = b.Millivolts(MUX1_7);
     EXPECT_EQ(mux17 > 520 && mux17 < 560, c.unplugged) << c.name;
     b.ActiveInputs({B2});  // EVAP-LOW without a closed phase relay draws nothing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tester/engine/frm_WarningHighPower.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/tests/RelayboardRunItems.h"
 #include "tester/testsupport/TesterBench.h"
 
 namespace RZ5KTest::testsupport {
@@ -84,6 +86,7 @@ TEST(JudgedCableRun, KnobsFailTheControllerStepsAtTheirCableTestIDs) {
 }
 
 TEST(JudgedRelayboardRun, KnobsFailTheirAnalogAndPt100Items) {
+  std::map<int32_t, double> healthyElapsed;
   const Case cases[] = {
       {"healthy G2", 2, [](TestKit::Knobs&) {}, {}},
       {"healthy G3", 3, [](TestKit::Knobs&) {}, {}},
@@ -110,13 +113,14 @@ TEST(JudgedRelayboardRun, KnobsFailTheirAnalogAndPt100Items) {
     cls_Test_Seq2_Relayboard().RunTest(0);
     const double elapsed = Timer() - start;
     run.Read(*run.bench.ctm.TestLog_InUnitTest_Relayboard);
-    EXPECT_EQ(run.items,
-              (std::vector<std::string>{"20517.11020201", "21120.135901", "21120.143903", "20508.122801"}))
-        << c.name;
+    EXPECT_EQ(run.items.size(), 46u) << c.name;  // the whole run in a unit
+    EXPECT_EQ(run.items, RelayboardRunItems(false, 0)) << c.name;
     EXPECT_EQ(run.failed, c.failed) << c.name;
     EXPECT_EQ(run.bench.op.Pending(), 0u) << c.name;
     const bool pt100Fails = !c.failed.empty() && c.failed.back() == "20508.122801";
-    EXPECT_EQ(elapsed > 30.0, pt100Fails) << c.name << " " << elapsed;  // the settling time-out
+    // The healthy run of the model (the first case of each) against the settling time-out of 30 s.
+    if (!healthyElapsed.count(c.model)) healthyElapsed[c.model] = elapsed;
+    EXPECT_EQ(elapsed - healthyElapsed[c.model] > 25.0, pt100Fails) << c.name << " " << elapsed;
   }
 }
 
@@ -174,7 +178,11 @@ TEST(JudgedRunThroughTheRunControl, CableThenRelayboardRunPass) {
     EXPECT_TRUE(run.failed.empty());
     EXPECT_TRUE(run.bench.ctm.TestLog_InUnitTest_Cables->Passed_());
 
-    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard);
+    TestKit::Knobs relayBoardKnobs;
+    relayBoardKnobs.power.site = !c.benchMode                                ? TestKit::PowerSite::Unit
+                                 : c.selection == frm_MRBSelect::kOldModel ? TestKit::PowerSite::BenchOldBoard
+                                                                           : TestKit::PowerSite::BenchNewBoard;
+    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard, relayBoardKnobs);
     relayBoard.Install(run.bench.sim.ctl);
     if (c.selection >= 0) run.bench.op.Answer("frm_MRBSelect", c.selection);
     run.bench.op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
@@ -182,7 +190,7 @@ TEST(JudgedRunThroughTheRunControl, CableThenRelayboardRunPass) {
     run.bench.ctm.RunTest_(2);
     cls_TestLog& log = *run.bench.ctm.TestLog_InUnitTest_Relayboard;
     run.Read(log);
-    EXPECT_EQ(run.items, (std::vector<std::string>{"20517.11020201", "21120.135901", "21120.143903", "20508.122801"}));
+    EXPECT_EQ(run.items, RelayboardRunItems(c.benchMode, c.selection == frm_MRBSelect::kOldModel ? 0 : 1)) << c.selection;
     EXPECT_TRUE(run.failed.empty());
     EXPECT_TRUE(log.Passed_());
     EXPECT_FALSE(run.bench.ctm.TestRunning_());

@@ -12,6 +12,7 @@
 #include "sim/testkit/TestKit.h"
 #include "tester/common/TesterTime.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/tests/RelayboardRunItems.h"
 #include "tester/sequences/tests/TracingTestLanguage.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/Error.h"
@@ -21,7 +22,7 @@
 
 namespace RZ5KTest::testsupport {
 
-// Reaches the sequence's procedures and scripts the phase relay delay measurement.
+// Reaches the sequence's procedures.
 class RelayboardProbe {
  public:
   explicit RelayboardProbe(ITestLanguage& tl) { sequence.tl_ = &tl; }
@@ -30,9 +31,6 @@ class RelayboardProbe {
   }
   void TestAnalogInputs(int32_t& result) { sequence.TestAnalogInputs(result); }
   void TestPT100Inputs(int32_t& result) { sequence.TestPT100Inputs(result); }
-  void ScriptPhaseRelayDelay(std::function<int32_t(double, int32_t)> results) {
-    sequence.phaseRelayDelayResults_ = std::move(results);
-  }
   cls_Test_Seq2_Relayboard sequence;
 };
 
@@ -91,8 +89,9 @@ TEST(RelayboardSequence, RunsTheStepsInOrderAndNotesTheBenchModel) {
     ASSERT_GE(run.tl.Calls.size(), expectedStart.size());
     EXPECT_EQ(std::vector<std::string>(run.tl.Calls.begin(), run.tl.Calls.begin() + long(expectedStart.size())),
               expectedStart);
-    EXPECT_EQ(run.tl.Items(),
-              (std::vector<std::string>{"20517.11020201", "21120.135901", "21120.143903", "20508.122801"}));
+    // The whole run: 46 items in a unit, 41 on the bench.
+    EXPECT_EQ(run.tl.Items().size(), c.bench ? 41u : 46u);
+    EXPECT_EQ(run.tl.Items(), RelayboardRunItems(c.bench, c.model));
     EXPECT_EQ(run.tl.Calls[run.tl.Calls.size() - 2], "SetAllDone_ False");
     EXPECT_EQ(run.tl.Calls.back(), "TerminateTest_");
   }
@@ -357,15 +356,9 @@ TEST(RelayboardSequence, Pt100SettlingEndsWhenTheQueryFails) {
 TEST(RelayboardSequence, DeepFreezeDetectionInBenchModeDoesNothing) {
   RelayRun run;
   run.bench.app->settings.BenchTestMode = true;
-  bool measured = false;
-  run.probe.ScriptPhaseRelayDelay([&](double, int32_t) {
-    measured = true;
-    return 0;
-  });
   int32_t bits = 42;
   EXPECT_EQ(run.probe.CheckDeepFreezeType(kCaption, 4, bits), 0);
   EXPECT_EQ(bits, 42);
-  EXPECT_FALSE(measured);
   EXPECT_TRUE(run.tl.Calls.empty());
   EXPECT_TRUE(run.bench.sim.Sent().empty());
 }
@@ -381,7 +374,7 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
     std::vector<std::string> values;
   };
   const std::string yes = "Check result = Deep freeze", no = "Check result = Not deep freeze";
-  const std::string phNormal = "Ph1= 147, Ph2= 147, Ph3= 147", phLow = "Ph1= 10, Ph2= 10, Ph3= 10";
+  const std::string phNormal = "Ph1= 249, Ph2= 249, Ph3= 249", phLow = "Ph1= 10, Ph2= 10, Ph3= 10";
   auto none = [](TestKit::Knobs&) {};
   const Case cases[] = {
       {"standard unit", none, {}, 0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
@@ -397,12 +390,12 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
        },
        {}, 2, 7, {yes, yes, yes}, {phLow, "SwUnitType= 3, OldSwitchPos= 0", "SwUnitType= 3, OldSwitchPos= 3"}},
       {"currents equal to the limits", none,
-       {{"MUX1_0_Max", Toolbox37::Variant(147)}, {"MUX1_1_Max", Toolbox37::Variant(147)},
-        {"MUX1_2_Max", Toolbox37::Variant(147)}},
+       {{"MUX1_0_Max", Toolbox37::Variant(249)}, {"MUX1_1_Max", Toolbox37::Variant(249)},
+        {"MUX1_2_Max", Toolbox37::Variant(249)}},
        0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
       {"currents just below the limits", none,
-       {{"MUX1_0_Max", Toolbox37::Variant(148)}, {"MUX1_1_Max", Toolbox37::Variant(148)},
-        {"MUX1_2_Max", Toolbox37::Variant(148)}},
+       {{"MUX1_0_Max", Toolbox37::Variant(250)}, {"MUX1_1_Max", Toolbox37::Variant(250)},
+        {"MUX1_2_Max", Toolbox37::Variant(250)}},
        1, 1, {yes, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
   };
   for (const Case& c : cases) {
@@ -410,20 +403,21 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
     c.knob(knobs);
     RelayRun run(RelayBoard(2, knobs));
     run.tl.Parameters = c.parameters;
-    std::vector<std::pair<double, int32_t>> measurements;
-    run.probe.ScriptPhaseRelayDelay([&](double id, int32_t mode) {
-      measurements.emplace_back(id, mode);
-      return 0;
-    });
     double lastEvaluation = 0;
     run.tl.OnEvaluate = [&] { lastEvaluation = Timer(); };
     int32_t bits = 42;
     EXPECT_EQ(run.probe.CheckDeepFreezeType(kCaption, 4, bits), c.verdict) << c.name;
     EXPECT_EQ(bits, c.bits) << c.name;
     EXPECT_GE(Timer() - lastEvaluation, 2.5) << c.name;
-    EXPECT_EQ(measurements, (std::vector<std::pair<double, int32_t>>{{31201.142156, 2}})) << c.name;
+    // First the turn-on delay of phase relay 2 (mode 2), measured on the kit.
+    EXPECT_EQ(run.tl.Items().front(), "31201.142156") << c.name;
+    ASSERT_EQ(run.tl.Declarations.size(), 4u) << c.name;
+    EXPECT_EQ(run.tl.Declarations[0].caption, kCaption) << c.name;
+    EXPECT_EQ(run.tl.Declarations[0].option, 3) << c.name;
+    ASSERT_FALSE(run.tl.TestValues.empty()) << c.name;
+    EXPECT_EQ(run.tl.TestValues[0].rfind("Turn-on delay (sec.): ", 0), 0u) << run.tl.TestValues[0];
     using D = TracingTestLanguage::Declaration;
-    EXPECT_EQ(run.tl.Declarations,
+    EXPECT_EQ(std::vector<D>(run.tl.Declarations.begin() + 1, run.tl.Declarations.end()),
               (std::vector<D>{
                   {"31201.142234", kCaption, "Check if deep-freeze type - Step 1", "Checking EVAP-LOW phase currents",
                    "", "", 3},
@@ -433,18 +427,23 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
                    "Checking controller setting  (controller type register 2)", "", "", 3}}))
         << c.name;
     std::vector<std::string> descriptions;
-    for (const std::string& call : run.tl.Calls)
-      if (call.rfind("EvaluateCondition_ False ", 0) == 0)
+    for (size_t i = run.tl.Find("New_ 31201.142234"); i < run.tl.Calls.size(); ++i)
+      if (const std::string& call = run.tl.Calls[i]; call.rfind("EvaluateCondition_ False ", 0) == 0)
         descriptions.push_back(call.substr(25, call.rfind(" 0 -> ") - 25));
     EXPECT_EQ(descriptions, c.descriptions) << c.name;
-    EXPECT_EQ(run.tl.TestValues, c.values) << c.name;
-    // EVAP-LOW and phase relay 2 for the currents, then everything off after the step and at the end.
-    ASSERT_EQ(run.tl.Outputs.size(), 3u) << c.name;
+    EXPECT_EQ(std::vector<std::string>(run.tl.TestValues.begin() + 1, run.tl.TestValues.end()), c.values) << c.name;
+    // CONDENSOR and phase relay 2 (kept on) for the delay, EVAP-LOW and phase relay 2 for the currents, then
+    // everything off after the step and at the end.
+    ASSERT_EQ(run.tl.Outputs.size(), 4u) << c.name;
+    std::vector<int32_t> delay(18, 0);
+    delay[7] = 1;  // B3
+    delay[8] = 3;  // B4, kept on
+    EXPECT_EQ(run.tl.Outputs[0], delay);
     std::vector<int32_t> evapLow(18, 0);
     evapLow[6] = evapLow[8] = 1;  // B2, B4
-    EXPECT_EQ(run.tl.Outputs[0], evapLow);
-    EXPECT_EQ(run.tl.Outputs[1], std::vector<int32_t>(18, 0));
+    EXPECT_EQ(run.tl.Outputs[1], evapLow);
     EXPECT_EQ(run.tl.Outputs[2], std::vector<int32_t>(18, 0));
+    EXPECT_EQ(run.tl.Outputs[3], std::vector<int32_t>(18, 0));
     const auto sent = run.bench.sim.Sent();
     EXPECT_EQ(CountTelegram(sent, kMemoryRead), 2u);
   }
@@ -453,54 +452,53 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
 TEST(RelayboardSequence, DeepFreezeEndAndRetry) {
   struct Case {
     const char* name;
-    std::vector<int32_t> delayResults;  // of the phase relay delay measurement, in order
+    size_t measurements;  // of the phase relay delay
     std::vector<int32_t> responses;
     int32_t verdict;
     int32_t bits;
     size_t items;
   };
   const Case cases[] = {
-      {"End in the delay measurement", {1}, {}, 3, 0, 0},
-      {"Retry of the delay measurement", {2, 2, 0}, {}, 1, 1, 3},
-      {"End in step 1", {0}, {tlr_End_}, 3, 1, 1},
-      {"End in step 2", {0}, {tlr_Continue_, tlr_End_}, 3, 1, 2},
-      {"End in step 3", {0}, {tlr_Continue_, tlr_Continue_, tlr_End_}, 3, 1, 3},
+      {"End in the delay measurement", 1, {tlr_End_}, 3, 0, 1},
+      {"Retry of the delay measurement", 3, {tlr_Retry_, tlr_Retry_}, 1, 1, 6},
+      {"End in step 1", 1, {tlr_Continue_, tlr_End_}, 3, 1, 2},
+      {"End in step 2", 1, {tlr_Continue_, tlr_Continue_, tlr_End_}, 3, 1, 3},
+      {"End in step 3", 1, {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_End_}, 3, 1, 4},
   };
   for (const Case& c : cases) {
     TestKit::Knobs knobs;
     knobs.evapLowCurrentsLow = true;
     RelayRun run(RelayBoard(2, knobs));
-    size_t measured = 0;
-    run.probe.ScriptPhaseRelayDelay([&](double, int32_t) { return c.delayResults.at(measured++); });
     run.tl.Responses.assign(c.responses.begin(), c.responses.end());
     double lastEvaluation = Timer();
     run.tl.OnEvaluate = [&] { lastEvaluation = Timer(); };
     int32_t bits = 42;
     EXPECT_EQ(run.probe.CheckDeepFreezeType(kCaption, 4, bits), c.verdict) << c.name;
     EXPECT_EQ(bits, c.bits) << c.name;
-    EXPECT_EQ(measured, c.delayResults.size()) << c.name;
+    const std::vector<std::string> items = run.tl.Items();
+    EXPECT_EQ(size_t(std::count(items.begin(), items.end(), "31201.142156")), c.measurements) << c.name;
     EXPECT_EQ(run.tl.Items().size(), c.items) << c.name;
     ASSERT_FALSE(run.tl.Outputs.empty()) << c.name;
     EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0)) << c.name;
     EXPECT_GE(Timer() - lastEvaluation, 2.5) << c.name;
   }
-  // A result the measurement never gives.
+  // A response the delay measurement does not know stops it with its own internal error.
   RelayRun run;
-  run.probe.ScriptPhaseRelayDelay([](double, int32_t) { return 7; });
+  run.tl.Responses = {7};
   int32_t bits = 0;
   const Toolbox37::Error e = ErrorOf([&] { run.probe.CheckDeepFreezeType(kCaption, 4, bits); });
   EXPECT_EQ(e.Number(), 20000);
-  EXPECT_EQ(e.Description(), "SW-Err 125951");
+  EXPECT_EQ(e.Description(), "SW-Err 110238");
 }
 
 TEST(RelayboardSequence, ARepeatedStepNeverClearsItsBit) {
   TestKit::Knobs knobs;
   knobs.evapLowCurrentsLow = true;
   RelayRun run(RelayBoard(2, knobs));
-  run.tl.Responses = {tlr_Retry_};
+  run.tl.Responses = {tlr_Continue_, tlr_Retry_};  // the delay measurement, then step 1 again
   size_t evaluations = 0;
   run.tl.OnEvaluate = [&] {
-    if (++evaluations == 1) {
+    if (++evaluations == 2) {
       TestKit::Knobs healthy;
       run.bench.kit.SetKnobs(healthy);  // the currents are back on the repeat
     }
@@ -508,7 +506,8 @@ TEST(RelayboardSequence, ARepeatedStepNeverClearsItsBit) {
   int32_t bits = 0;
   EXPECT_EQ(run.probe.CheckDeepFreezeType(kCaption, 4, bits), 1);
   EXPECT_EQ(bits, 1);
-  EXPECT_EQ(run.tl.Items(), (std::vector<std::string>{"31201.142234", "31201.142234", "31201.142726", "31201.142801"}));
+  EXPECT_EQ(run.tl.Items(), (std::vector<std::string>{"31201.142156", "31201.142234", "31201.142234", "31201.142726",
+                                                      "31201.142801"}));
   ASSERT_GE(run.tl.Calls.size(), 1u);
   EXPECT_NE(run.tl.Find("EvaluateCondition_ False Check result = Deep freeze"), run.tl.Calls.size());
   const std::vector<std::string> repeat = run.tl.ItemCalls("31201.142234");

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "sim/testkit/TestKit.h"
+#include "tester/engine/cls_TestDataFileHandler.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/sequences/tests/DataFileLines.h"
+#include "tester/sequences/tests/KitTestLanguage.h"
 #include "tester/testsupport/TesterBench.h"
+#include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 
 namespace {
@@ -68,6 +73,12 @@ TEST(ShippedDataFiles, ControllerRunsOfEveryModelChangeOnlyTheStamps) {
                          [](const FileRun& c) { cls_Test_Seq0_Controller().RunTest(c.offline); });
 }
 
+// The gate-issue re-test (test type 4) keeps its item in the controller's file.
+TEST(ShippedDataFiles, GateIssueRetestChangesOnlyTheStamps) {
+  ExpectOnlyStampsChange("IUT_Ctl.dat", 0, TestKit::Fixture::ControllerPlugs, {{2, 0, 0}},
+                         [](const FileRun&) { cls_Test_Seq3_Ctrl_Fairch().RunTest(0); });
+}
+
 TEST(ShippedDataFiles, CableRunsOfEveryModelChangeOnlyTheStamps) {
   ExpectOnlyStampsChange("IUT_Cbl.dat", 1, TestKit::Fixture::ControllerPlugs,
                          {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, 0, 1}},
@@ -77,6 +88,63 @@ TEST(ShippedDataFiles, CableRunsOfEveryModelChangeOnlyTheStamps) {
 TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
   ExpectOnlyStampsChange("IUT_Rlb.dat", 2, TestKit::Fixture::RelayBoard, {{2, 0, 0}, {3, 0, 0}, {2, 0, 1}},
                          [](const FileRun&) { cls_Test_Seq2_Relayboard().RunTest(0); });
+}
+
+// The bench voltage items are left out: their advice holds a line break, which the data file stores as a line of
+// its own each time the section's original texts are written (see the data file handler).
+TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps) {
+  struct Case {
+    TestKit::UnitKind unit;
+    TestKit::PowerSite site;
+    int32_t deepFreeze;
+    std::vector<int16_t> answers;
+    std::vector<int32_t> responses;
+  };
+  filetest::TempDir dir;
+  const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/IUT_Rlb.dat");
+  ASSERT_FALSE(shipped.empty());
+  const std::string path = dir / "IUT_Rlb.dat";
+  filetest::WriteBytes(path, shipped);
+  std::vector<int32_t> retryPhase2Off(15, tlr_Continue_);
+  retryPhase2Off.push_back(tlr_Retry_);  // 21001.140641 of a confirmed VFD run
+  for (const Case& c : {Case{TestKit::UnitKind::Standard, TestKit::PowerSite::Unit, 0, {}, {}},
+                        Case{TestKit::UnitKind::SuperFreezerNew, TestKit::PowerSite::Unit, 1, {1, 1}, {}},
+                        Case{TestKit::UnitKind::SuperFreezerOld, TestKit::PowerSite::Unit, 2, {}, {}},
+                        Case{TestKit::UnitKind::VfdEvaporator, TestKit::PowerSite::Unit, 0, {1, 1, 1}, retryPhase2Off}}) {
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    power.site = c.site;
+    const bool bench = c.site != TestKit::PowerSite::Unit;
+    KitRun run(power, bench);
+    run.Answers = c.answers;
+    run.tl.Responses = {c.responses.begin(), c.responses.end()};
+    cls_TestDataFileHandler handler;
+    run.tl.UseDataFile(&handler);
+    auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
+    ini->File(path);
+    handler.OpenSession_(ini);
+    int32_t result = -1;
+    if (c.unit == TestKit::UnitKind::Standard && !bench) {
+      TestLowPowerRelaysAndKlixon(result);
+      ASSERT_EQ(result, 0);
+    }
+    TestHighPowerRelays(c.site == TestKit::PowerSite::BenchOldBoard ? 0 : 1,
+                        [&c](const std::string&, float, int32_t& code, int32_t& r) {
+                          code = 3;
+                          r = c.deepFreeze;
+                        },
+                        result);
+    EXPECT_EQ(result, 0);
+    handler.CloseSession_();
+  }
+  const std::string after = filetest::ReadBytes(path);
+  if (WithoutStamps(after) != WithoutStamps(shipped)) {
+    const std::string kept = ::testing::TempDir() + "IUT_Rlb.dat.power-steps.after-runs";
+    filetest::WriteBytes(kept, after);
+    ADD_FAILURE() << "the power step runs changed more than the stamps of tester/data/IUT_Rlb.dat; the file after "
+                     "the runs: "
+                  << kept;
+  }
 }
 
 }  // namespace

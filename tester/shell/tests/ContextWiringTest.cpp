@@ -10,6 +10,7 @@
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
@@ -22,7 +23,7 @@
 namespace RZ5KTest {
 namespace {
 
-TEST(ContextWiring, TheSequenceFactoryMakesTheControllerCableAndRelayboardTests) {
+TEST(ContextWiring, TheSequenceFactoryMakesEveryTest) {
   cls__Main app;
   auto sequence = app.Factories().CreateSequence(seq_Controller_);
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq0_Controller>(sequence), nullptr);
@@ -33,10 +34,12 @@ TEST(ContextWiring, TheSequenceFactoryMakesTheControllerCableAndRelayboardTests)
   auto relayboard = app.Factories().CreateSequence(seq_Relayboard_);
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(relayboard), nullptr);
   EXPECT_NE(app.Factories().CreateSequence(seq_Relayboard_), relayboard);
-  for (SequenceKind kind : {seq_ControllerFairchildIssue_}) {
-    EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(kind); }, Toolbox37::errObjectNotSet))
-        << kind;
-  }
+  auto gateIssue = app.Factories().CreateSequence(seq_ControllerFairchildIssue_);
+  EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq3_Ctrl_Fairch>(gateIssue), nullptr);
+  EXPECT_NE(app.Factories().CreateSequence(seq_ControllerFairchildIssue_), gateIssue);
+  // A kind the program has no sequence for.
+  EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(SequenceKind(4)); },
+                                      Toolbox37::errObjectNotSet));
 }
 
 TEST(ContextWiring, TheRunControlAndTheTroubleshootingWindowAreTheSequencesFaces) {

@@ -19,6 +19,7 @@
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/shell/AccessFile.h"
 #include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/MainLoop.h"
@@ -91,8 +92,10 @@ TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheSequences) 
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq1_Cables>(app.Factories().CreateSequence(seq_Cables_)), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(app.Factories().CreateSequence(seq_Relayboard_)),
             nullptr);
-  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(seq_ControllerFairchildIssue_); }),
-            Toolbox37::errObjectNotSet);
+  EXPECT_NE(
+      std::dynamic_pointer_cast<cls_Test_Seq3_Ctrl_Fairch>(app.Factories().CreateSequence(seq_ControllerFairchildIssue_)),
+      nullptr);
+  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(SequenceKind(4)); }), Toolbox37::errObjectNotSet);
 }
 
 TEST_F(ProgramStart, PartsAlreadyGivenStay) {

@@ -47,6 +47,7 @@ class MsgDlgTest : public uitest::UiTest {
  protected:
   void TearDown() override {
     cls_frmUtil_MsgDlg::SetResponder(nullptr);
+    cls_frmUtil_MsgDlg::SetQuasiModalHold(0);
     if (oldMeasure_) hooks::SetTextMeasureHandler(oldMeasure_);
     UiTest::TearDown();
   }
@@ -650,6 +651,24 @@ TEST_F(MsgDlgTest, ResponderAnswersWithoutAWindow) {
   EXPECT_EQ(shown[0].Style, ucMsgDlg_QuasiModal_);
   EXPECT_EQ(shown[0].Text, "Text");
   EXPECT_EQ(shown[0].Icon, Variant(ucIconStop_));
+}
+
+TEST_F(MsgDlgTest, ResponderHoldsAQuasiModalAnswerBackForTheGivenReads) {
+  Respond(2);
+  cls_frmUtil_MsgDlg dlg;
+  EXPECT_EQ(cls_frmUtil_MsgDlg::SetQuasiModalHold(3), 0);
+  dlg.Show(ucMsgDlg_QuasiModal_, "t", -1, "x", ucButtonOKCancel_);
+  std::vector<int16_t> reads;
+  for (int i = 0; i < 5; ++i) reads.push_back(dlg.ButtonPressed());
+  EXPECT_EQ(reads, (std::vector<int16_t>{0, 0, 0, 2, 2}));
+  // A new showing starts a new hold; a modal showing is never held.
+  dlg.Show(ucMsgDlg_QuasiModal_, "t", -1, "x");
+  EXPECT_EQ(dlg.ButtonPressed(), 0);
+  dlg.Show(ucMsgDlg_Modal_, "t", -1, "x");
+  EXPECT_EQ(dlg.ButtonPressed(), 2);
+  EXPECT_EQ(cls_frmUtil_MsgDlg::SetQuasiModalHold(0), 3);
+  dlg.Show(ucMsgDlg_QuasiModal_, "t", -1, "x");
+  EXPECT_EQ(dlg.ButtonPressed(), 2);
 }
 
 TEST_F(MsgDlgTest, QuasiModalShowingInsideAModalWindowKeepsPumping) {

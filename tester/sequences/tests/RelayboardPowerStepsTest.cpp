@@ -1,0 +1,576 @@
+// The relay board's power steps and the gate-issue re-test against a recording test language whose outputs and
+// expectations go through the real command set to the simulated controller in the relay board fixture, on the
+// virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/testkit/TestKit.h"
+#include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/common/TesterTime.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
+#include "tester/testsupport/RecordingTestLanguage.h"
+#include "tester/sequences/tests/KitTestLanguage.h"
+#include "tester/testsupport/TesterBench.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/ui/cls_frmUtil_MsgDlg.h"
+
+namespace {
+
+using namespace RZ5KTest;
+using namespace RZ5KTest::testsupport;
+using Toolbox37::Variant;
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(GateIssueRetest, RecordsOneFailedItemWithoutADialogAndClosesTheRun) {
+  RecordingTestLanguage tl;
+  TesterBench bench;
+  bench.UseTestLanguage(&tl);
+  bench.sim.Clear();
+  cls_Test_Seq3_Ctrl_Fairch().RunTest(0);
+  EXPECT_EQ(tl.Calls, (std::vector<std::string>{
+                          "InitializeTest_ 4 CTL-20090602-00 Controller In-Unit test",
+                          "New_ 90528.130657 Miscellaneous tests option 8",
+                          "EvaluateCondition_ True Gate faulty. 0 -> 4",
+                          "SetAllDone_ True",
+                          "TerminateTest_",
+                      }));
+  EXPECT_TRUE(bench.sim.Sent().empty());  // no telegram
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Phase relay delay
+
+TEST(PhaseRelayDelay, ModesAndOutcomes) {
+  enum Scenario { InRange, OutOfRange, Timeout, CommFailure };
+  struct Case {
+    int32_t mode;
+    Scenario scenario;
+    int32_t response;
+    int32_t stepResult;
+    std::string error;   // the error description handed to EvaluateCondition_ ("" passes)
+    std::string values;  // the start of the test values
+  };
+  const std::string onRange1 = "PHASE-RELAY-1 turn-on delay out of expected time-range";
+  const std::vector<Case> cases{
+      {0, InRange, tlr_Continue_, 0, "", "Turn-on delay (sec.): 8."},
+      {2, InRange, tlr_End_, 1, "", "Turn-on delay (sec.): 8."},
+      {0, OutOfRange, tlr_Retry_, 2, onRange1, "Turn-on delay (sec.): 4."},
+      {2, Timeout, tlr_Continue_, 0, "Timeout while awaiting PHASE-RELAY-2 and CONDENSOR relay to become active",
+       "Timeout (sec.): 20."},
+      {0, CommFailure, tlr_Continue_, 0, "Offline/comm-error while reading analog inputs", ""},
+      {1, InRange, tlr_Continue_, 0, "", "Turn-off delay (sec.): 0."},
+      {3, InRange, tlr_Retry_, 2, "", "Turn-off delay (sec.): 0."},
+      {3, OutOfRange, tlr_End_, 1, "PHASE-RELAY-2 turn-off delay out of expected time-range",
+       "Turn-off delay (sec.): 0."},
+      {1, Timeout, tlr_Continue_, 0, "Timeout while awaiting PHASE-RELAY-1 relay to become inactive",
+       "Timeout (sec.): 6."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " scenario " + std::to_string(c.scenario));
+    const bool turnOn = c.mode % 2 == 0;
+    const int32_t relay = c.mode < 2 ? 1 : 2;
+    TestKit::PowerKnobs power;
+    if (c.scenario == OutOfRange && turnOn) power.phaseRelayDelay = {4.0, 4.0};
+    if (c.scenario == Timeout && turnOn) power.condensorDead = true;
+    KitRun run(power);
+    if (!turnOn) {
+      // The phase relay is on and closed, as the turn-on measurement leaves it.
+      int32_t onResult = -1;
+      MeasurePhaseRelayDelay(Variant(21001.140407), "Caption", 3, c.mode - 1, onResult);
+      ASSERT_EQ(onResult, 0);
+      ASSERT_TRUE(run.tl.ControllerOutputs()[relay == 1 ? TestKit::B5 : TestKit::B4]);
+      run.tl = KitTestLanguage();
+      run.tl.Attach(&run.bench);
+      // Outputs as the turn-on left them: the phase relay kept on.
+      if (c.scenario == Timeout) run.tl.Parameters["Curr_CondensorInActive_Max_"] = Variant(5);
+      if (c.scenario == OutOfRange) run.tl.Parameters["PhaseRelay2_TurnOffDelay_Max"] = Variant(-0.5);
+    }
+    if (c.scenario == CommFailure) run.bench.sim.ctl.Override(0x0112, std::nullopt, 100);
+    run.tl.Responses = {c.response};
+    int32_t stepResult = -1;
+    const double start = run.Now();
+    MeasurePhaseRelayDelay(Variant(21001.140538), "Test high power relays and voltage/current inputs", 3, c.mode,
+                           stepResult);
+    const double took = run.Now() - start;
+    EXPECT_EQ(stepResult, c.stepResult);
+    ASSERT_EQ(run.tl.Items, std::vector<std::string>{"21001.140538"});
+    // One output setting: CONDENSOR with the phase relay kept on, or CONDENSOR alone for a turn-off.
+    ASSERT_FALSE(run.tl.Outputs.empty());
+    std::vector<int32_t> expected(18, 0);
+    expected[TestKit::B3] = 1;
+    if (turnOn) expected[relay == 1 ? TestKit::B5 : TestKit::B4] = 3;
+    EXPECT_EQ(run.tl.Outputs.front(), expected);
+    // Retry after a turn-on switches everything off and waits 5 s; never after a turn-off.
+    const bool retryOff = turnOn && c.response == tlr_Retry_;
+    EXPECT_EQ(run.tl.Outputs.size(), retryOff ? 2u : 1u);
+    if (retryOff) {
+      EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
+    }
+    const auto evaluation = std::find_if(run.tl.Calls.begin(), run.tl.Calls.end(), [](const std::string& l) {
+      return l.rfind("EvaluateCondition_", 0) == 0;
+    });
+    ASSERT_NE(evaluation, run.tl.Calls.end());
+    EXPECT_EQ(*evaluation, std::string("EvaluateCondition_ ") + (c.error.empty() ? "False " : "True ") + c.error + " 0 -> " +
+                               std::to_string(c.response));
+    ASSERT_EQ(run.tl.TestValues.size(), 1u);
+    const std::string& values = run.tl.TestValues[0];
+    EXPECT_EQ(values.rfind(c.values, 0), 0u) << values;
+    if (c.scenario == CommFailure) {
+      EXPECT_EQ(values, "");
+    }
+    if (c.scenario == InRange && turnOn) {
+      EXPECT_NE(values.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "), std::string::npos) << values;
+    }
+    if (c.scenario == InRange && !turnOn) {
+      EXPECT_NE(values.find(" (0 - 3.5). Curr-1 = 10, Curr-2 = 10, Curr-3 = 10 (mV). "), std::string::npos) << values;
+    }
+    if (c.scenario == Timeout) {
+      EXPECT_NE(values.find(turnOn ? " (<=20). Curr-1 = 10," : " (<=6). Curr-1 = 10,"), std::string::npos) << values;
+    }
+    // The waits: 2 s before, 4 s after a turn-off switching, 5 s after a turn-on Retry, plus the polling.
+    double waits = 2.0 + (turnOn ? 0.0 : 4.0) + (retryOff ? 5.0 : 0.0);
+    if (c.scenario == InRange || c.scenario == OutOfRange) waits += turnOn ? (c.scenario == InRange ? 8.0 : 4.0) : 0.0;
+    if (c.scenario == Timeout) waits += turnOn ? 20.0 : 6.0;
+    EXPECT_GE(took, waits);
+    EXPECT_LT(took, waits + 1.0);
+  }
+}
+
+TEST(PhaseRelayDelay, KeysAreReadPerComparisonAndABadModeDoesNothing) {
+  KitRun run;
+  int32_t stepResult = -1;
+  MeasurePhaseRelayDelay(Variant(21001.140407), "C", 3, 0, stepResult);
+  // Every pass reads the time-out and the current limit three times.
+  const auto count = [&](const std::string& key) {
+    return std::count(run.tl.Calls.begin(), run.tl.Calls.end(), "GetTestParameter " + key);
+  };
+  EXPECT_GT(count("TurnOn_TimeOut"), 1);
+  EXPECT_EQ(count("Curr_CondensorActive_Min_"), 3 * count("TurnOn_TimeOut"));
+  EXPECT_EQ(run.tl.Defaults["PhaseRelay1_TurnOnDelay_Max"], Variant(13.5));
+
+  for (int32_t mode : {4, -1}) {
+    KitRun bad;
+    const double start = bad.Now();
+    try {
+      MeasurePhaseRelayDelay(Variant(21001.140407), "C", 3, mode, stepResult);
+      ADD_FAILURE() << "no error";
+    } catch (const Toolbox37::Error& e) {
+      EXPECT_EQ(e.Number(), 20000);
+      EXPECT_EQ(e.Description(), "SW-Err 131113");
+    }
+    EXPECT_TRUE(bad.tl.Calls.empty());
+    EXPECT_LT(bad.Now() - start, 0.5);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Evaporator type
+
+TEST(EvaporatorType, StandardVfdBenchAndEnd) {
+  struct Case {
+    TestKit::UnitKind unit;
+    bool benchMode;
+    std::vector<int32_t> responses;
+    int32_t relayNo;
+    int32_t result;
+    std::vector<std::string> items;
+  };
+  const std::vector<Case> cases{
+      {TestKit::UnitKind::Standard, false, {}, 2, 0, {"21001.171014"}},
+      {TestKit::UnitKind::VfdEvaporator, false, {}, 7, 1, {"21001.171014", "21001.171309"}},
+      {TestKit::UnitKind::VfdEvaporator, false, {tlr_Retry_, tlr_Continue_, tlr_End_}, 1, 2,
+       {"21001.171014", "21001.171014", "21001.171309"}},
+      {TestKit::UnitKind::VfdEvaporator, true, {}, 2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << int(c.unit) << " relay " << c.relayNo);
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    KitRun run(power, c.benchMode);
+    run.tl.Responses = {c.responses.begin(), c.responses.end()};
+    // The phase relay must be closed already for the fans to draw current.
+    if (!c.benchMode) {
+      run.bench.sim.ctl.Edit([&](ControllerSim::ControllerState& s) {
+        TestKit::Kit::SetOutput(s, c.relayNo == 1 ? TestKit::B5 : TestKit::B4, true);
+      });
+      run.bench.sim.tlg.Tlg_AnalogInput_Query_(false);
+      Delay(9.0);
+    }
+    int32_t result = -1;
+    CheckEvaporatorType(c.relayNo, 102, 81, result);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(run.tl.Items, c.items);
+    if (c.benchMode) {
+      EXPECT_TRUE(run.tl.Calls.empty());
+    }
+    if (!c.items.empty()) {
+      std::vector<int32_t> expected(18, 0);
+      expected[TestKit::B1] = 1;
+      expected[c.relayNo == 1 ? TestKit::B5 : TestKit::B4] = 3;
+      EXPECT_EQ(run.tl.Outputs.front(), expected);
+      EXPECT_TRUE(run.tl.Failed.empty());  // never fails
+    }
+    const std::string first = run.tl.TestValues.empty() ? "" : run.tl.TestValues.front();
+    if (c.unit == TestKit::UnitKind::Standard) {
+      EXPECT_EQ(first, "Ph1= 249, Ph2= 249, Ph3= 249 [ One or more > 92 => Std. evap. ]");
+    }
+    if (c.result == 1) {
+      EXPECT_EQ(run.tl.TestValues.back(), "Ph1= 49, Ph2= 49, Ph3= 49 [ One or more > 73 => Std. evap. ]");
+      EXPECT_TRUE(Contains(run.tl.Calls, "EvaluateCondition_ False NO TEST - VFD evaporator detected 0"));
+    }
+  }
+}
+
+TEST(EvaporatorType, LimitsAreStrictAndDefaultsRoundHalfToEven) {
+  // The healthy fans draw 249 mV: a limit of 249 is not exceeded, 248 is.
+  struct Case {
+    int32_t highLimit;
+    int32_t lowLimit;
+    int32_t result;
+  };
+  for (const Case& c : {Case{248, 249, 0}, Case{249, 248, 0}, Case{249, 249, 1}}) {
+    KitRun run;
+    run.tl.Parameters["PhaseCurr_EvapHigh_StdEvap_Min"] = Variant(c.highLimit);
+    run.tl.Parameters["PhaseCurr_EvapLow_StdEvap_Min"] = Variant(c.lowLimit);
+    run.bench.sim.ctl.Edit([](ControllerSim::ControllerState& s) { TestKit::Kit::SetOutput(s, TestKit::B4, true); });
+    run.bench.sim.tlg.Tlg_AnalogInput_Query_(false);
+    Delay(9.0);
+    int32_t result = -1;
+    CheckEvaporatorType(2, 102, 81, result);
+    EXPECT_EQ(result, c.result) << c.highLimit << "/" << c.lowLimit;
+  }
+  struct Rounding {
+    int32_t high;
+    int32_t low;
+    int32_t highDefault;
+    int32_t lowDefault;
+  };
+  for (const Rounding& r : {Rounding{102, 81, 92, 73}, Rounding{85, 95, 76, 86}}) {
+    TestKit::PowerKnobs vfd;
+    vfd.unit = TestKit::UnitKind::VfdEvaporator;
+    KitRun run(vfd);
+    int32_t result = -1;
+    CheckEvaporatorType(2, r.high, r.low, result);
+    EXPECT_EQ(run.tl.Defaults["PhaseCurr_EvapHigh_StdEvap_Min"], Variant(r.highDefault));
+    EXPECT_EQ(run.tl.Defaults["PhaseCurr_EvapLow_StdEvap_Min"], Variant(r.lowDefault));
+    EXPECT_EQ(run.tl.Defaults["SRDelay"], Variant(4));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Low-power relays and klixons
+
+const std::vector<std::string> kLowPowerItems{
+    "30303.1515",   "30303.151501", "50209.143617", "30303.151502", "30303.151503", "30303.151504", "30303.151505",
+    "30303.151506", "30303.151507", "30303.151508", "50209.143652", "30303.15151",  "30303.151511", "30303.151512",
+    "30303.151513", "30303.151514", "30303.151515", "30303.151516", "30303.151517", "30303.151518"};
+
+TEST(LowPowerRelays, TheStepTableDrivesOutputsAndExpectations) {
+  KitRun run;
+  int32_t result = -1;
+  TestLowPowerRelaysAndKlixon(result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(run.tl.Items, kLowPowerItems);
+  EXPECT_TRUE(run.tl.Failed.empty());
+  ASSERT_EQ(run.tl.Outputs.size(), 21u);
+  EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
+  // The outputs switched on per step (steps 3 and 11 send HO3 alone and B7 alone).
+  using TestKit::Output;
+  const std::vector<std::vector<Output>> on{{}, {TestKit::B7, TestKit::HO3}, {TestKit::HO3}, {TestKit::C1}, {},
+                                            {TestKit::C2}, {}, {TestKit::C3}, {}, {TestKit::B7, TestKit::HO3},
+                                            {TestKit::B7}, {TestKit::A0}, {}, {TestKit::A1}, {}, {TestKit::A2}, {},
+                                            {TestKit::A3}, {}, {}};
+  for (size_t i = 0; i < on.size(); ++i) {
+    std::vector<int32_t> expected(18, 0);
+    for (Output o : on[i]) expected[size_t(o)] = 1;
+    EXPECT_EQ(run.tl.Outputs[i], expected) << "step " << i + 1;
+  }
+  EXPECT_TRUE(std::all_of(run.tl.Waits.begin(), run.tl.Waits.end(), [](float w) { return w == 0.1f; }));
+}
+
+TEST(LowPowerRelays, EndRetryAndStuckOrDeadInputs) {
+  {
+    KitRun run;
+    run.tl.Responses = {tlr_Continue_, tlr_End_};
+    int32_t result = -1;
+    TestLowPowerRelaysAndKlixon(result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(run.tl.Items, (std::vector<std::string>{"30303.1515", "30303.151501"}));
+    EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
+    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+  }
+  {
+    KitRun run;
+    run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Retry_};
+    run.tl.Parameters["SRDelay"] = Variant(0.5);
+    int32_t result = -1;
+    TestLowPowerRelaysAndKlixon(result);
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(run.tl.Items.size(), 5u);
+    EXPECT_EQ(run.tl.Items[3], "30303.151502");
+    EXPECT_EQ(run.tl.Items[4], "30303.151502");
+    EXPECT_EQ(run.tl.Outputs[4][TestKit::C1], 1);
+    EXPECT_EQ(run.tl.Items.size(), 21u);
+    EXPECT_EQ(run.tl.Waits.front(), 0.5f);
+  }
+  struct Fault {
+    bool hi0Stuck;
+    bool klixonDead;
+    std::vector<std::string> failed;
+  };
+  for (const Fault& f : {Fault{true, false,
+                               {"30303.1515", "50209.143617", "30303.151503", "30303.151505", "30303.151507",
+                                "50209.143652", "30303.151511", "30303.151513", "30303.151515", "30303.151517"}},
+                         Fault{false, true, {"30303.151501"}}}) {
+    TestKit::PowerKnobs power;
+    power.hi0Stuck = f.hi0Stuck;
+    power.klixonDead = f.klixonDead;
+    KitRun run(power);
+    int32_t result = -1;
+    TestLowPowerRelaysAndKlixon(result);
+    EXPECT_EQ(run.tl.Failed, f.failed);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// High-power relays
+
+DeepFreezeCheck FixedDeepFreeze(int32_t result, int32_t code = 0) {
+  return [result, code](const std::string& caption, float srDelay, int32_t& checkCode, int32_t& r) {
+    EXPECT_EQ(caption, "Test high power relays and voltage/current inputs");
+    EXPECT_EQ(srDelay, 4.0f);
+    checkCode = code;
+    r = result;
+  };
+}
+
+const std::vector<std::string> kSupplyStandard{"20719.1532", "20719.1533", "20506.163202", "20719.1601",
+                                               "20719.1602", "20513.160401"};
+const std::vector<std::string> kRelays1And2{"21001.140407", "21015.171439", "21001.140526", "21001.140538",
+                                            "21001.141446", "21001.141616"};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(HighPowerRelays, ItemOrderPerUnitKind) {
+  struct Case {
+    std::string name;
+    TestKit::UnitKind unit;
+    int32_t deepFreeze;
+    std::vector<int16_t> answers;
+    std::vector<std::string> items;
+    std::vector<std::string> notifications;
+    int32_t hold = 0;
+  };
+  const std::vector<Case> cases{
+      {"standard", TestKit::UnitKind::Standard, 0, {},
+       Join({kSupplyStandard, kRelays1And2,
+             {"21001.171014", "21001.14172", "21001.141801", "21001.141834", "21001.141907", "21001.140641"}}),
+       {}},
+      {"old Super Freezer", TestKit::UnitKind::SuperFreezerOld, 2, {},
+       Join({{"20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.175456", "20513.160401"},
+             kRelays1And2, {"21001.171014", "21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
+       {"INFO: 'Super Freezer' unit.", "INFO: Old 'Super Freezer' unit - Modification required."}},
+      {"new Super Freezer, confirmed by the operator", TestKit::UnitKind::SuperFreezerNew, 1, {1, 1},
+       Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.180851",
+              "20513.160401"},
+             kRelays1And2, {"21001.171014", "21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
+       {"INFO: Possibly 'Super Freezer' unit (code 17) - Confirmed by operator.",
+        "INFO: New 'Super Freezer' unit w/ ext. contactor."},
+       2},
+      {"VFD confirmed", TestKit::UnitKind::VfdEvaporator, 0, {1, 1, 1},
+       Join({kSupplyStandard, kRelays1And2,
+             {"21001.171014", "21001.171309", "21013.120729", "21001.140641", "21002.121205", "21002.121926"}}),
+       {"INFO:\r\nVFD Evaporator was detected and confirmed by operator."}},
+      {"VFD rejected", TestKit::UnitKind::VfdEvaporator, 0, {2},
+       Join({kSupplyStandard, kRelays1And2,
+             {"21001.171014", "21001.171309", "21013.120729", "21001.14172", "21001.141801", "21001.141834",
+              "21001.141907", "21001.140641"}}),
+       {"INFO:\r\nVFD Evaporator was detected but rejected by operator."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    KitRun run(power);
+    run.Answers = c.answers;
+    Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(c.deepFreeze, 17), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(run.tl.Items, c.items);
+    std::vector<std::string> notes;
+    for (const std::string& line : run.tl.Calls)
+      if (line.rfind("AddNotification ", 0) == 0) notes.push_back(line.substr(16));
+    EXPECT_EQ(notes, c.notifications);
+    // Everything passes for a healthy unit of its kind, except the EVAP current items of a rejected VFD.
+    if (c.name == "VFD rejected")
+      EXPECT_EQ(run.tl.Failed, (std::vector<std::string>{"21001.14172", "21001.141834"}));
+    else
+      EXPECT_EQ(run.tl.Failed, std::vector<std::string>{});
+    EXPECT_EQ(run.tl.Calls.front(), "ShowWarning_ True");
+    EXPECT_EQ(run.tl.Calls.back(), "ShowWarning_ False");
+    EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
+    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+  }
+}
+
+TEST(HighPowerRelays, KnobsFailTheirItems) {
+  struct Case {
+    std::string name;
+    std::function<void(TestKit::PowerKnobs&)> knob;
+    std::vector<std::string> failed;
+  };
+  const std::vector<Case> cases{
+      {"phase relay 2 closes after 4 s", [](TestKit::PowerKnobs& k) { k.phaseRelayDelay[1] = 4.0; },
+       {"21001.140538"}},
+      {"phase relay 1 closes after 15 s", [](TestKit::PowerKnobs& k) { k.phaseRelayDelay[0] = 15.0; },
+       {"21001.140407"}},
+      {"CONDENSOR dead", [](TestKit::PowerKnobs& k) { k.condensorDead = true; },
+       {"21001.140407", "21015.171439", "21001.140538", "21001.141446"}},
+      {"heater dead", [](TestKit::PowerKnobs& k) { k.heaterDead = true; }, {"20719.1601"}},
+      {"fuse blown", [](TestKit::PowerKnobs& k) { k.fuseBlown = 2; }, {"20719.1532", "20719.1533"}},
+      {"EVAP-LOW dead", [](TestKit::PowerKnobs& k) { k.evapLowDead = true; }, {"21001.141834"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestKit::PowerKnobs power;
+    c.knob(power);
+    KitRun run(power);
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(0), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(run.tl.Failed, c.failed);
+    if (c.name == "CONDENSOR dead") {
+      EXPECT_TRUE(Contains(run.tl.TestValues, "Timeout (sec.): 20."));
+      EXPECT_TRUE(Contains(run.tl.TestValues, " (<=20). "));
+    }
+  }
+}
+
+TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
+  {
+    // Retry of the phase-1 turn-off goes back to the turn-on and item 10; Retry of the phase-2 turn-off measures
+    // the turn-on again (21001.140758) first.
+    KitRun run;
+    std::vector<int32_t> responses(40, tlr_Continue_);
+    responses[8] = tlr_Retry_;   // 21001.140526
+    responses[20] = tlr_Retry_;  // 21001.140641 (after the retry's three extra items)
+    run.tl.Responses = {responses.begin(), responses.end()};
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(0), result);
+    const std::vector<std::string> tail(run.tl.Items.begin() + 6, run.tl.Items.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"21001.140407", "21015.171439", "21001.140526", "21001.140407",
+                                              "21015.171439", "21001.140526", "21001.140538", "21001.141446",
+                                              "21001.141616", "21001.171014", "21001.14172", "21001.141801",
+                                              "21001.141834", "21001.141907", "21001.140641", "21001.140758",
+                                              "21001.140641"}));
+    EXPECT_EQ(result, 0);
+  }
+  {
+    // End in the heater item: the ending switches everything off and hides the warning.
+    KitRun run;
+    run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_End_};
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(0), result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(run.tl.Items.back(), "20719.1601");
+    EXPECT_EQ(run.tl.Calls.back(), "ShowWarning_ False");
+    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+  }
+  {
+    // The deep-freeze check ends the test: nothing measured.
+    KitRun run;
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(3), result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(run.tl.Items.empty());
+  }
+  struct Bench {
+    TestKit::PowerSite site;
+    int32_t model;
+    std::string voltageItem;
+  };
+  for (const Bench& b : {Bench{TestKit::PowerSite::BenchNewBoard, 1, "50627.104701"},
+                         Bench{TestKit::PowerSite::BenchOldBoard, 0, "50627.104501"}}) {
+    TestKit::PowerKnobs power;
+    power.site = b.site;
+    KitRun run(power, true);
+    int32_t result = -1;
+    TestHighPowerRelays(b.model, FixedDeepFreeze(0), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(run.tl.Items.front(), b.voltageItem);
+    EXPECT_FALSE(Contains(run.tl.Items, "21001.171014"));  // no evaporator type check on the bench
+    EXPECT_EQ(run.tl.Items.size(), 17u);
+    EXPECT_TRUE(run.tl.Failed.empty());
+  }
+  struct Internal {
+    bool benchMode;
+    int32_t model;
+    int32_t deepFreeze;
+    std::string error;
+  };
+  for (const Internal& i : {Internal{true, 2, 0, "Err: 132736"}, Internal{false, 1, 4, "SW-Err 174023"}}) {
+    KitRun run(TestKit::PowerKnobs{}, i.benchMode);
+    int32_t result = 0;
+    try {
+      TestHighPowerRelays(i.model, FixedDeepFreeze(i.deepFreeze), result);
+      ADD_FAILURE() << "no error";
+    } catch (const Toolbox37::Error& e) {
+      EXPECT_EQ(e.Number(), 20000);
+      EXPECT_EQ(e.Description(), i.error);
+    }
+    EXPECT_TRUE(run.tl.Items.empty());
+  }
+}
+
+TEST(HighPowerRelays, ManualHeaterToggleRunsUntilTheOperatorAnswers) {
+  struct Case {
+    int32_t hold;       // reads of ButtonPressed the answer is held back for
+    int16_t answer;     // 1 confirm, 2 reject, -1 time-out
+    size_t toggles;
+    bool failed;
+  };
+  for (const Case& c : {Case{0, 1, 1, false}, Case{3, 1, 4, false}, Case{2, -1, 3, true}, Case{0, 2, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << "hold " << c.hold << " answer " << c.answer);
+    TestKit::PowerKnobs power;
+    power.unit = TestKit::UnitKind::SuperFreezerNew;
+    KitRun run(power);
+    run.Answers = {c.answer, 1};
+    Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
+    run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_End_};
+    int32_t result = -1;
+    TestHighPowerRelays(1, FixedDeepFreeze(2), result);
+    // 20719.1532, .1533, 20506.163202, 31204.170223, 31204.180851, then End at the heater-off item.
+    ASSERT_GE(run.tl.Items.size(), 5u);
+    EXPECT_EQ(run.tl.Items[4], "31204.180851");
+    EXPECT_EQ(run.Dialogs.front(), "Manual Heater Relay Test");
+    // Per toggle: B0 and B7 on, then B7 alone.
+    std::vector<int32_t> heaterOn(18, 0), heaterOff(18, 0);
+    heaterOn[TestKit::B0] = heaterOn[TestKit::B7] = heaterOff[TestKit::B7] = 1;
+    const size_t ons = size_t(std::count(run.tl.Outputs.begin(), run.tl.Outputs.end(), heaterOn));
+    const size_t offs = size_t(std::count(run.tl.Outputs.begin(), run.tl.Outputs.end(), heaterOff));
+    EXPECT_EQ(ons, c.toggles + 1);   // and the one of 31204.170223
+    EXPECT_EQ(offs, c.toggles + 1);  // and the heater-off item
+    EXPECT_EQ(Contains(run.tl.Failed, "31204.180851"), c.failed);
+    run.Answers.clear();
+  }
+}
+
+}  // namespace
