@@ -13,11 +13,16 @@
 
 #include "tester/engine/TestItemRecords.h"
 #include "tester/engine/cls_TestLog.h"
+#include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_TestFinish.h"
+#include "tester/engine/frm_WarningHighPower.h"
 #include "tester/engine/frm_UserResponse.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
+#include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/sequences/tests/DataFileLines.h"
 #include "tester/testsupport/TesterBench.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 #include "toolbox/ui/cls_frmUtil_MsgDlg.h"
 
@@ -326,6 +331,61 @@ TEST(ControllerRun, OperatorEndLeavesTheRestoringActionDone) {
       EXPECT_EQ(lastPattern[4], 0xF0);
     }
     EXPECT_EQ(c.lastItem == "20508.145101", !lastPattern.empty());
+  }
+}
+
+// A controller of the gate-issue series passes, so its result waits for the relay board: a passed relay board
+// run then runs the re-test, whose failed item becomes the controller's result; a failed one releases it.
+TEST(ControllerRun, GateIssueSeriesWaitsForTheRelayboardRun) {
+  for (bool relayboardPasses : {true, false}) {
+    SCOPED_TRACE(relayboardPasses);
+    ControllerRun run(Model(3));
+    ControllerSim::Identity marked = TestKit::HealthyIdentity(3);
+    marked.controllerID = ControllerSim::PresetIdentity(3).controllerID;  // a listed hardware code
+    run.bench.sim.ctl.Identify(marked);
+    run.bench.app->factories.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+      if (kind == seq_Controller_) return std::make_shared<cls_Test_Seq0_Controller>();
+      if (kind == seq_Relayboard_) return std::make_shared<cls_Test_Seq2_Relayboard>();
+      if (kind == seq_ControllerFairchildIssue_) return std::make_shared<cls_Test_Seq3_Ctrl_Fairch>();
+      return nullptr;
+    };
+    frm_WarningHighPower warning;
+    frm_MRBSelect select;
+    run.bench.app->highPowerWarning = &warning;
+    run.bench.app->mrbSelect = &select;
+    run.bench.op.Answer("Controller Test Result Pending", Toolbox37::hooks::mrOK);
+    run.Go();
+    EXPECT_TRUE(run.Log().Passed_());
+    EXPECT_TRUE(run.bench.ctm.PerformFairchildIssueTest);
+    ASSERT_EQ(run.bench.op.Transcript().size(), 1u);
+    EXPECT_EQ(run.bench.op.Transcript()[0].rfind("box Controller Test Result Pending: ", 0), 0u);
+
+    TestKit::Knobs knobs;
+    if (!relayboardPasses) knobs.analogOpen = TestKit::MUX1_7;
+    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard, knobs);
+    relayBoard.Install(run.bench.sim.ctl);
+    run.bench.op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
+    if (!relayboardPasses) run.bench.op.Answer("frm_UserResponse", tlr_Continue_);
+    run.ConfirmReport();  // the failed report: the re-test's, or the relay board's own
+    run.bench.ctm.RunTest_(ctt_InUnitTest_Relayboard_);
+    EXPECT_EQ(run.bench.ctm.TestLog_InUnitTest_Relayboard->Passed_(), relayboardPasses);
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    cls_TestLog& gateLog = *run.bench.ctm.TestLog_InUnitTest_Controller_FairchildIssue;
+    if (relayboardPasses) {
+      EXPECT_TRUE(run.bench.ctm.PerformFairchildIssueTest);
+      ASSERT_EQ(gateLog.ItemCount_Execution_(), 1);
+      EXPECT_EQ(gateLog.GetItem_Execution_(0)->str_TestID, "90528.130657");
+      EXPECT_NE(gateLog.GetItem_Execution_(0)->udc_TestResult, 0);
+      EXPECT_FALSE(gateLog.Passed_());
+      const std::vector<std::string> saved = filetest::FolderEntries(run.reports.Path());
+      ASSERT_EQ(saved.size(), 1u);
+      const std::string report = filetest::ReadBytes(run.reports / saved[0]);
+      EXPECT_EQ(ReportedItems(report), std::vector<std::string>{"90528.130657"}) << saved[0];
+    } else {
+      EXPECT_FALSE(run.bench.ctm.PerformFairchildIssueTest);
+      EXPECT_EQ(gateLog.ItemCount_Execution_(), 0);
+      EXPECT_TRUE(run.Log().Passed_());  // the controller's own result
+    }
   }
 }
 
