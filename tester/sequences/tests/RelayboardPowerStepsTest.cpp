@@ -14,9 +14,11 @@
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/common/TesterTime.h"
 #include "tester/sequences/RelayboardPowerSteps.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
 #include "tester/sequences/tests/KitTestLanguage.h"
+#include "tester/sequences/tests/RelayboardRunItems.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
@@ -570,6 +572,66 @@ TEST(HighPowerRelays, ManualHeaterToggleRunsUntilTheOperatorAnswers) {
     EXPECT_EQ(offs, c.toggles + 1);  // and the heater-off item
     EXPECT_EQ(Contains(run.tl.Failed, "31204.180851"), c.failed);
     run.Answers.clear();
+  }
+}
+
+// The whole relay board run in a unit per unit kind, with the sequence's own deep-freeze check on the kit: the
+// controller of a 'Super Freezer' unit has both type registers set, so the operator is asked to confirm.
+TEST(RelayboardRun, WholeRunPerUnitKind) {
+  struct Case {
+    std::string name;
+    TestKit::UnitKind unit;
+    std::vector<int16_t> answers;
+    int32_t hold;
+    std::vector<std::string> highPower;  // the items after the deep-freeze check
+    std::vector<std::string> notifications;
+  };
+  const std::vector<std::string> relays = {"20513.160401", "21001.140407", "21015.171439", "21001.140526",
+                                           "21001.140538", "21001.141446", "21001.141616", "21001.171014"};
+  const std::vector<Case> cases{
+      {"standard", TestKit::UnitKind::Standard, {}, 0,
+       Join({{"20719.1532", "20719.1533", "20506.163202", "20719.1601", "20719.1602"}, relays,
+             {"21001.14172", "21001.141801", "21001.141834", "21001.141907", "21001.140641"}}),
+       {}},
+      {"old Super Freezer", TestKit::UnitKind::SuperFreezerOld, {1}, 0,
+       Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.175456"}, relays,
+             {"21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
+       {"INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.",
+        "INFO: Old 'Super Freezer' unit - Modification required."}},
+      {"new Super Freezer", TestKit::UnitKind::SuperFreezerNew, {1, 1}, 2,
+       Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.180851"}, relays,
+             {"21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
+       {"INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.",
+        "INFO: New 'Super Freezer' unit w/ ext. contactor."}},
+      // The low EVAP-LOW currents of a VFD evaporator look like a 'Super Freezer' unit: the operator rejects it.
+      {"VFD confirmed", TestKit::UnitKind::VfdEvaporator, {2, 1, 1, 1}, 0,
+       Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "20719.1601", "20719.1602"}, relays,
+             {"21001.171309", "21013.120729", "21001.140641", "21002.121205", "21002.121926"}}),
+       {"INFO: Possibly 'Super Freezer' unit (code 1) - Rejected by operator.",
+        "INFO:\r\nVFD Evaporator was detected and confirmed by operator."}},
+  };
+  // Analog inputs, low-power relays and klixons, PT100, then the phase relay 2 delay and the deep-freeze steps.
+  std::vector<std::string> start = RelayboardRunItems(false, 0);
+  start.resize(28);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    KitRun run(power);
+    run.Answers = c.answers;
+    Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
+    cls_Test_Seq2_Relayboard().RunTest(0);
+    EXPECT_EQ(run.tl.Items, Join({start, c.highPower}));
+    EXPECT_EQ(run.tl.Items.size(), c.unit == TestKit::UnitKind::VfdEvaporator ? 47u : 46u);
+    EXPECT_EQ(run.tl.Failed, std::vector<std::string>{});
+    std::vector<std::string> notes;
+    for (const std::string& line : run.tl.Calls)
+      if (line.rfind("AddNotification ", 0) == 0) notes.push_back(line.substr(16));
+    EXPECT_EQ(notes, c.notifications);
+    // The high-power banner shown and hidden, and every output off at the end.
+    EXPECT_NE(std::find(run.tl.Calls.begin(), run.tl.Calls.end(), "ShowWarning_ True"), run.tl.Calls.end());
+    EXPECT_EQ(run.tl.Calls[run.tl.Calls.size() - 3], "ShowWarning_ False");
+    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
   }
 }
 
