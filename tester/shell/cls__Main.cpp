@@ -123,6 +123,7 @@ void cls__Main::InitializeApp_() {
   } else {
     auto store = std::make_shared<frm_Settings>(iniFile_, kelbus_, telh_);
     SettingsLinks links;
+    if (parts_.LinkSettings) parts_.LinkSettings(links);
     links.EnableDisableMenuItems = [this] { EnableDisableMenuItems(); };
     links.UpdateTestButtons = [this] { UpdateTestButtons(); };
     store->SetLinks(std::move(links));

@@ -33,6 +33,8 @@ enum cmhd_MsgSettingsID : int32_t;
 
 namespace RZ5KTest {
 
+struct SettingsLinks;
+
 class frm_ReportExplorer;
 class clsShare_FlagFile_V100;
 class frm__Main;
@@ -74,6 +76,9 @@ struct ShellParts {
   std::function<void(bool cablesEnabled, bool relayboardEnabled)> TestButtons;
   // Shows the main window's File menu mnuFile as a pop-up menu at the mouse position.
   std::function<void()> PopupFileMenu;
+  // Fills the settings store's links to the main window (timer, port label, signs, view mode) when
+  // InitializeApp_ makes the store.
+  std::function<void(SettingsLinks& links)> LinkSettings;
 };
 
 class cls__Main : public IAppContext {
