@@ -31,6 +31,10 @@ class Main;
 enum cmhd_MsgSettingsID : int32_t;
 }  // namespace Telh55
 
+namespace Kelbus55 {
+class clsDriver;
+}
+
 namespace RZ5KTest {
 
 struct SettingsLinks;
@@ -79,6 +83,9 @@ struct ShellParts {
   // Fills the settings store's links to the main window (timer, port label, signs, view mode) when
   // InitializeApp_ makes the store.
   std::function<void(SettingsLinks& links)> LinkSettings;
+  // Runs on the bus driver once InitializeApp_ has set it up, before the settings store opens it (a test puts its
+  // in-process transport there).
+  std::function<void(Kelbus55::clsDriver& driver)> PrepareBusDriver;
 };
 
 class cls__Main : public IAppContext {
