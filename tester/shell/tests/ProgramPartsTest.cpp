@@ -228,8 +228,8 @@ TEST_F(ProgramWindow, TheSettingsLinksAndWindowPartsDriveTheProgramsWindow) {
   links.ViewMode(1);
   EXPECT_EQ(main.tabMain()->currentIndex(), 1);
   EXPECT_TRUE(main.tmrKeyboardDisplayTest()->isActive());
-  EXPECT_TRUE(main.fra_TabMainContainer(1)->isEnabled());
-  EXPECT_FALSE(main.fra_TabMainContainer(0)->isEnabled());
+  EXPECT_TRUE(main.fra_TabMainContainer(1)->isEnabledTo(&main));
+  EXPECT_FALSE(main.fra_TabMainContainer(0)->isEnabledTo(&main));
   links.ViewMode(0);
   EXPECT_EQ(main.tabMain()->currentIndex(), 0);
   EXPECT_FALSE(main.tmrKeyboardDisplayTest()->isActive());
@@ -240,12 +240,12 @@ TEST_F(ProgramWindow, TheSettingsLinksAndWindowPartsDriveTheProgramsWindow) {
   EXPECT_FALSE(main.tmrMain()->isActive());
 
   parts.TestButtons(false, true);
-  EXPECT_TRUE(main.TestButton(0)->isEnabled());
-  EXPECT_FALSE(main.TestButton(1)->isEnabled());
-  EXPECT_TRUE(main.TestButton(2)->isEnabled());
+  EXPECT_TRUE(main.TestButton(0)->isEnabledTo(&main));
+  EXPECT_FALSE(main.TestButton(1)->isEnabledTo(&main));
+  EXPECT_TRUE(main.TestButton(2)->isEnabledTo(&main));
   parts.TestButtons(true, false);
-  EXPECT_TRUE(main.TestButton(1)->isEnabled());
-  EXPECT_FALSE(main.TestButton(2)->isEnabled());
+  EXPECT_TRUE(main.TestButton(1)->isEnabledTo(&main));
+  EXPECT_FALSE(main.TestButton(2)->isEnabledTo(&main));
 }
 
 // A test's own main window keeps the program's window out of the store's links and the controller's parts.
