@@ -7,62 +7,32 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kelbus/driver/DriverState.h"
 #include "sim/TestPortMap.h"
-#include "sim/controller/ControllerModel.h"
-#include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
 #include "sim/kelbus/KelbusSimPty.h"
-#include "sim/testkit/TestKit.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/modToolbox37__Common.h"
 #include "tester/shell/mod__Main.h"
+#include "tester/testsupport/RunFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The run folder as run.sh prepares it.
-void PrepareRunFolder(const std::string& folder) {
-  const std::string source = RZ5K_TESTER_SOURCE_DIR;
-  std::ifstream in(source + "/shell/run/RZ5KTest.ini.in", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string ini = text.str();
-  const std::string marker = "@REPORT_FOLDER@";
-  for (size_t at = ini.find(marker); at != std::string::npos; at = ini.find(marker))
-    ini.replace(at, marker.size(), folder + "/Reports");
-  std::ofstream(folder + "/RZ5KTest.ini", std::ios::binary) << ini;
-  for (const char* name : {"IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat", "TSysErr.log"})
-    fs::copy_file(source + "/data/" + name, folder + "/" + name, fs::copy_options::overwrite_existing);
-  fs::create_directories(folder + "/Reports");
-}
-
 void BM_SubMainToMainWindow(benchmark::State& state) {
   QTemporaryDir run, runtime;
-  PrepareRunFolder(run.path().toStdString());
+  RZ5KTest::testsupport::PrepareRunFolder(run.path().toStdString());
   setenv("RZ5KTEST_APP_DIR", run.path().toLocal8Bit().constData(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
   RZ5KTest::SetCommandLine("/NoSplash");
   RZ5KTest::SetProcessEnd([](RZ5KTest::AppExitStatus) { std::abort(); });  // a refused start is a broken bench
   Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
 
-  KelbusSim::BusSim bus;
-  ControllerSim::MessageLayer layer{bus, 0};
-  ControllerSim::ControllerModel controller;
-  controller.Identify(TestKit::HealthyIdentity(2));
-  TestKit::Kit kit(TestKit::Fixture::ControllerPlugs);
-  kit.Install(controller);
-  controller.Attach(layer);
-  KelbusSim::PtyTransport pty(bus);
+  RZ5KTest::testsupport::RunController sim;
+  KelbusSim::PtyTransport pty(sim.bus);
   sim::TestPortMap ports;
   ports.Serial(1, pty.SlavePath());
 

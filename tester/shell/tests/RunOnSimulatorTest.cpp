@@ -17,11 +17,7 @@
 #include "kelbus/driver/clsDriver.h"
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
-#include "sim/controller/ControllerModel.h"
-#include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
 #include "sim/kelbus/KelbusSimLink.h"
-#include "sim/testkit/TestKit.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TestFinish.h"
@@ -31,6 +27,7 @@
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/mod__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
@@ -51,22 +48,9 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// The run folder as run.sh prepares it: the settings from the template, the shipped data files, the report folder.
-void PrepareRunFolder(const std::string& folder) {
-  const std::string source = RZ5K_DATA_SOURCE_DIR;
-  std::string ini = ReadText(source + "/../shell/run/RZ5KTest.ini.in");
-  const std::string marker = "@REPORT_FOLDER@";
-  for (size_t at = ini.find(marker); at != std::string::npos; at = ini.find(marker))
-    ini.replace(at, marker.size(), folder + "/Reports");
-  std::ofstream(folder + "/RZ5KTest.ini", std::ios::binary) << ini;
-  for (const char* name : {"IUT_Ctl.dat", "IUT_Cbl.dat", "IUT_Rlb.dat", "TSysErr.log"})
-    fs::copy_file(source + "/" + name, folder + "/" + name, fs::copy_options::overwrite_existing);
-  fs::create_directories(folder + "/Reports");
-}
-
 TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   testsupport::ShellTestGuard guard("/NoSplash");
-  PrepareRunFolder(guard.AppDir());
+  testsupport::PrepareRunFolder(guard.AppDir());
   // The start-up's port check finds COM1; the bus itself runs through the in-process transport.
   sim::PtyPair pty;
   sim::TestPortMap ports;
@@ -77,14 +61,8 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
 
   // The controller at the settings store's slave address 0, plugged into the test kit's controller fixture.
-  KelbusSim::BusSim bus;
-  ControllerSim::MessageLayer layer{bus, 0};
-  ControllerSim::ControllerModel controller;
-  controller.Identify(TestKit::HealthyIdentity(2));
-  TestKit::Kit kit(TestKit::Fixture::ControllerPlugs);
-  kit.Install(controller);
-  controller.Attach(layer);
-  auto link = std::make_shared<KelbusSim::InProcessLink>(bus);
+  testsupport::RunController sim;
+  auto link = std::make_shared<KelbusSim::InProcessLink>(sim.bus);
 
   ResetShellMainAppForTest();  // a fresh controller, installed as the program's context
   cls__Main& app = ShellMainApp();
