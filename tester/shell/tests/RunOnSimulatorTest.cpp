@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "kelbus/driver/DriverState.h"
@@ -30,6 +28,7 @@
 #include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
+#include "toolbox/core/tests/FileTestSupport.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/ui/CommonDialog.h"
 #include "toolbox/ui/ControlModel.h"
@@ -40,13 +39,6 @@ namespace RZ5KTest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   testsupport::ShellTestGuard guard("/NoSplash");
@@ -121,7 +113,7 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   std::vector<fs::path> saved;
   for (const auto& entry : fs::directory_iterator(reports)) saved.push_back(entry.path());
   ASSERT_EQ(saved.size(), 1u);
-  const std::string report = ReadText(saved[0].string());
+  const std::string report = filetest::ReadBytes(saved[0].string());
   EXPECT_NE(report.find("0601"), std::string::npos);
   EXPECT_NE(report.find("TestResult:   PASSED"), std::string::npos) << report;
   EXPECT_NE(report.find("DealerName:    Demo Dealer"), std::string::npos) << report;
