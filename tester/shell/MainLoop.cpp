@@ -1,5 +1,6 @@
 #include "tester/shell/MainLoop.h"
 
+#include <QTimer>
 #include <QToolBar>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/cls__Main.h"
+#include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
@@ -246,6 +248,8 @@ MainLoop& ProgramMainLoop() {
 }
 
 void InstallMainWindowParts(ShellParts& parts) {
+  // The window's own controls are linked only when the program's window is the main window.
+  const bool programWindow = !parts.MainWindow;
   if (!parts.MainWindow) parts.MainWindow = [] { return static_cast<IMainWindowFace*>(&ProgramMainWindow()); };
   if (!parts.Poll) parts.Poll = [](bool forcedUpdate) { ProgramMainLoop().UpdateMain_(forcedUpdate); };
   if (!parts.AfterMsgExecute) parts.AfterMsgExecute = [](int32_t status) { ProgramMainLoop().Telh_AfterMsgExecute(status); };
@@ -257,6 +261,24 @@ void InstallMainWindowParts(ShellParts& parts) {
         if (window.Actions().RunTest) window.Actions().RunTest(3);
       });
       return panel;
+    };
+  if (!programWindow) return;
+  if (!parts.TestButtons)
+    parts.TestButtons = [](bool cablesEnabled, bool relayboardEnabled) {
+      ProgramMainWindow().TestButtonsEnabled(cablesEnabled, relayboardEnabled);
+    };
+  if (!parts.PopupFileMenu) parts.PopupFileMenu = [] { ProgramMainWindow().PopupFileMenu(); };
+  if (!parts.LinkSettings)
+    parts.LinkSettings = [](SettingsLinks& links) {
+      links.MainTimer = [](bool running) {
+        QTimer* timer = ProgramMainWindow().tmrMain();
+        if (running) timer->start();
+        else timer->stop();
+      };
+      links.SerialPortLabel = [](const std::string& caption) { ProgramMainWindow().SerialPortCaption(caption); };
+      links.BenchTestSigns = [](bool visible) { ProgramMainWindow().BenchTestSignsVisible(visible); };
+      links.DevelopmentSigns = [](bool visible) { ProgramMainWindow().DevelopmentSignsVisible(visible); };
+      links.ViewMode = [](int32_t viewMode) { ProgramMainWindow().ApplyViewMode(viewMode); };
     };
 }
 

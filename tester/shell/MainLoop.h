@@ -68,7 +68,7 @@ std::string ControllerInfoText(int32_t valueID, const std::string& value, const 
 
 // The program's main window and main loop (created on first use) and their places among the shell's parts: the
 // main window, the poll, the handler of the message handler's AfterMsgExecute, the keyboard/display page (its
-// "Make Report..." runs test type 3 through the window's RunTest). Parts already filled stay.
+// "Make Report..." runs test type 3 through the window's RunTest); with the program's window also the test buttons, the File pop-up and the settings store's links. Parts already filled stay.
 frm__Main& ProgramMainWindow();
 MainLoop& ProgramMainLoop();
 void InstallMainWindowParts(ShellParts& parts);

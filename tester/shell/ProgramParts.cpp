@@ -49,6 +49,13 @@ void InstallProgramParts(cls__Main& app) {
       return wizard->ReportText();
     };
 
+  if (!parts.KeybDispItemChecked)
+    parts.KeybDispItemChecked = [&app](int32_t itemIndex) {
+      frm_MakeReport* form = app.MakeReport_KeybDisp();
+      if (!form) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "MakeReport_KeybDisp");
+      return form->ItemChecked_(itemIndex);
+    };
+
   ObjectFactories& factories = app.Factories();
   if (!factories.ReportViewer && !factories.PrintPreview) InstallReportWindowFactories(factories);
 }

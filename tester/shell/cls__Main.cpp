@@ -7,6 +7,7 @@
 #include "kelbus/msghandler/Main.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/common/TesterUtl.h"
@@ -118,6 +119,7 @@ void cls__Main::InitializeApp_() {
       });
   kelbus_->Driver()->Initialize();
   kelbus_->Driver()->LineMode(Kelbus55::cdri_RS232_);
+  if (parts_.PrepareBusDriver) parts_.PrepareBusDriver(*kelbus_->Driver());
 
   telh_ = std::make_shared<Telh55::Main>();
   telh_->SettingRequested.Connect(
@@ -136,12 +138,23 @@ void cls__Main::InitializeApp_() {
   } else {
     auto store = std::make_shared<frm_Settings>(iniFile_, kelbus_, telh_);
     SettingsLinks links;
+    if (parts_.LinkSettings) parts_.LinkSettings(links);
     links.EnableDisableMenuItems = [this] { EnableDisableMenuItems(); };
     links.UpdateTestButtons = [this] { UpdateTestButtons(); };
     store->SetLinks(std::move(links));
     settings_ = store;
   }
   tl_ = Make(parts_.TestLanguage);
+  // The test language asks the application INI file for its test parameters.
+  if (auto* language = dynamic_cast<cls_TestLanguage*>(tl_.get())) {
+    language->GetTestParameter.Connect([this](const std::string& type, const std::string& device,
+                                              const std::string& name, Toolbox37::Variant& value, bool& confirmed) {
+      TL_GetTestParameter(type, device, name, value, confirmed);
+    });
+    language->SaveTestParameter.Connect([this](const std::string& type, const std::string& device,
+                                               const std::string& name, const Toolbox37::Variant& value,
+                                               bool& confirmed) { TL_SaveTestParameter(type, device, name, value, confirmed); });
+  }
 
   ISettings& settings = Settings();
   settings.DevelopmentMode_(HasSwitch("/RunAsExe") ? false : Utl().Syst()->DesignMode(&App()));

@@ -31,7 +31,13 @@ class Main;
 enum cmhd_MsgSettingsID : int32_t;
 }  // namespace Telh55
 
+namespace Kelbus55 {
+class clsDriver;
+}
+
 namespace RZ5KTest {
+
+struct SettingsLinks;
 
 class frm_ReportExplorer;
 class clsShare_FlagFile_V100;
@@ -74,6 +80,12 @@ struct ShellParts {
   std::function<void(bool cablesEnabled, bool relayboardEnabled)> TestButtons;
   // Shows the main window's File menu mnuFile as a pop-up menu at the mouse position.
   std::function<void()> PopupFileMenu;
+  // Fills the settings store's links to the main window (timer, port label, signs, view mode) when
+  // InitializeApp_ makes the store.
+  std::function<void(SettingsLinks& links)> LinkSettings;
+  // Runs on the bus driver once InitializeApp_ has set it up, before the settings store opens it (a test puts its
+  // in-process transport there).
+  std::function<void(Kelbus55::clsDriver& driver)> PrepareBusDriver;
 };
 
 class cls__Main : public IAppContext {

@@ -543,6 +543,30 @@ void frm__Main::ApplyViewMode(int32_t mode) {
   }
 }
 
+void frm__Main::SerialPortCaption(const std::string& caption) {
+  if (auto* label = findChild<QLabel*>("lblSerialPort")) label->setText(QString::fromStdString(caption));
+}
+
+void frm__Main::BenchTestSignsVisible(bool visible) {
+  benchSign_->setVisible(visible);
+  mnuSepTools2_->setVisible(visible);
+}
+
+void frm__Main::DevelopmentSignsVisible(bool visible) {
+  for (QToolBar* bar : tlbViewTestDetails_) bar->setVisible(visible);
+  for (const char* name : {"mnuSep_DebugIO", "mnuDebugIO", "mnuDebugApplication"})
+    if (auto* action = findChild<QAction*>(name)) action->setVisible(visible);
+  mnuViewMode_[3]->setVisible(visible);
+  debugSign_->setVisible(visible);
+}
+
+void frm__Main::TestButtonsEnabled(bool cablesEnabled, bool relayboardEnabled) {
+  testButtons_[1]->setEnabled(cablesEnabled);
+  testButtons_[2]->setEnabled(relayboardEnabled);
+}
+
+void frm__Main::PopupFileMenu() { mnuFile_->popup(QCursor::pos()); }
+
 void frm__Main::OnTabClicked(int index) {
   if (settingViewMode_ || index < 0 || !tabMain_->isTabEnabled(index)) return;
   MainApp().Settings().Val_ViewMode_(index);

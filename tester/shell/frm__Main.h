@@ -87,6 +87,17 @@ class frm__Main : public QMainWindow, public IMainWindowFace {
   // The view mode as the settings store applies it: checks its menu item, enables only its page's frame,
   // selects the page; mode 1 clears the key pictures and starts tmrKeyboardDisplayTest, others stop it.
   void ApplyViewMode(int32_t mode);
+  // lblSerialPort's caption ("COM-n").
+  void SerialPortCaption(const std::string& caption);
+  // Bench test mode: pnlBenchTestModeEnabledSign and mnu_Sep_Tools_2.
+  void BenchTestSignsVisible(bool visible);
+  // Development mode: tlbViewTestDetails, mnuSep_DebugIO, mnuDebugIO, mnuViewMode(3), mnuDebugApplication,
+  // pnlDebugModeEnabledSign.
+  void DevelopmentSignsVisible(bool visible);
+  // cmdTestCables_InUnitTest and cmdTestRelayboard_InUnitTest.
+  void TestButtonsEnabled(bool cablesEnabled, bool relayboardEnabled);
+  // mnuFile as a pop-up menu at the mouse position.
+  void PopupFileMenu();
 
   // ---- what the controls do (slots named like the controls' events) ----
   void cmdTest_Click(int32_t testType);

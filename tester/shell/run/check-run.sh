@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The process-level check of `make run`: the run script against kelbus-sim on a pseudo-terminal, the tester
-# offscreen, in a temporary run folder. Checks the prepared folder, the simulator's terminal in the port map, and
-# that the tester's settings store opened COM1 on it (the tester holds the terminal open); then ends the tester
-# and checks that the script stopped the simulator. Usage: check-run.sh <build folder>
+# offscreen, in a temporary run folder. Checks the prepared folder, the simulator's terminal in the port map, that
+# the tester's settings store opened COM1 on it (the tester holds the terminal open) and that the simulator's trace
+# shows the controller's full identification; then ends the tester and checks that the script stopped the simulator. Usage: check-run.sh <build folder>
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -67,6 +67,19 @@ holds_port() {
 }
 wait_for "the tester to open COM1 ($pty)" holds_port
 
+# The full identification in the simulator's trace: the controller's device information (its ID 0601-1234 in the
+# reply) and then the identification's closing battery control 112, each on slave address 0 (up to 20 s).
+identified() {
+  awk '/^token slave 0: .*slave \[.* 1B 00 .*06 01 12 34/ { info = 1 }
+       info && /^command slave 0: master \[.* 7E [0-9A-F][0-9A-F] 05 00 70 / { found = 1; exit }
+       END { exit !found }' "$run/kelbus-sim.out"
+}
+for _ in $(seq 1 200); do
+  identified && break
+  sleep 0.1
+done
+identified || fail "no full identification in the simulator's trace within 20 s"
+
 # The tester ends; the script stops the simulator.
 kill "$app_pid"
 wait "$script_pid" || true
@@ -77,4 +90,4 @@ for _ in $(seq 1 100); do
 done
 kill -0 "$sim_pid" 2> /dev/null && fail "the simulator still runs after the tester ended"
 [ -e "$run/kelbus-sim.pid" ] && fail "the simulator's pid file stayed"
-echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, simulator stopped"
+echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, controller identified, simulator stopped"

@@ -32,7 +32,8 @@ for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
   [ -f "$run/$name" ] || cp "$top/tester/data/$name" "$run/$name"
 done
 
-sim_args=()
+# The tester's settings store puts the bus driver on slave address 0: the simulated controller answers there.
+sim_args=(--address 0)
 if "$sim" --help 2>&1 | grep -q -- '--testkit'; then sim_args+=(--testkit controller); fi
 if [ "${RZ5K_RUN_TRACE:-0}" = 1 ]; then sim_args+=(--trace); fi
 out="$run/kelbus-sim.out"

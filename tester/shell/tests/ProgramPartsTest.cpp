@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "tester/shell/frmSharePrintControl_V120.h"
 #include "tester/shell/frm_ReportExplorer.h"
 #include "tester/shell/frm_ViewReport.h"
+#include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
@@ -34,6 +36,7 @@
 #include "tester/testsupport/SimBench.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
 
 namespace RZ5KTest {
@@ -200,6 +203,68 @@ TEST_F(ProgramWindow, ServiceMenuRunsTheProductionMasterResetWithTheProgramsAcce
       EXPECT_NE(op.Transcript()[0].find("Function not available at this time!"), std::string::npos);
     }
   }
+}
+
+// The program's own window: the settings store's links and the controller's window parts drive its controls.
+TEST_F(ProgramWindow, TheSettingsLinksAndWindowPartsDriveTheProgramsWindow) {
+  ASSERT_TRUE(parts.LinkSettings && parts.TestButtons && parts.PopupFileMenu);
+  SettingsLinks links;
+  parts.LinkSettings(links);
+  frm__Main& main = ProgramMainWindow();
+
+  links.SerialPortLabel("COM-7");
+  EXPECT_EQ(main.findChild<QLabel*>("lblSerialPort")->text(), "COM-7");
+
+  auto shown = [&main](const char* name) {
+    if (auto* action = main.findChild<QAction*>(name)) return action->isVisible();
+    QWidget* widget = main.findChild<QWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget && !widget->isHidden();
+  };
+  for (bool on : {true, false}) {
+    links.BenchTestSigns(on);
+    EXPECT_EQ(shown("pnlBenchTestModeEnabledSign"), on);
+    EXPECT_EQ(shown("mnu_Sep_Tools_2"), on);
+    links.DevelopmentSigns(on);
+    for (const char* name : {"pnlDebugModeEnabledSign", "mnuSep_DebugIO", "mnuDebugIO", "mnuDebugApplication",
+                             "mnuViewMode(3)"})
+      EXPECT_EQ(shown(name), on) << name;
+  }
+  // The bench sign stays hidden while only the development signs change.
+  EXPECT_FALSE(shown("pnlBenchTestModeEnabledSign"));
+
+  links.ViewMode(1);
+  EXPECT_EQ(main.tabMain()->currentIndex(), 1);
+  EXPECT_TRUE(main.tmrKeyboardDisplayTest()->isActive());
+  EXPECT_TRUE(main.fra_TabMainContainer(1)->isEnabledTo(&main));
+  EXPECT_FALSE(main.fra_TabMainContainer(0)->isEnabledTo(&main));
+  links.ViewMode(0);
+  EXPECT_EQ(main.tabMain()->currentIndex(), 0);
+  EXPECT_FALSE(main.tmrKeyboardDisplayTest()->isActive());
+
+  links.MainTimer(true);
+  EXPECT_TRUE(main.tmrMain()->isActive());
+  links.MainTimer(false);
+  EXPECT_FALSE(main.tmrMain()->isActive());
+
+  parts.TestButtons(false, true);
+  EXPECT_TRUE(main.TestButton(0)->isEnabledTo(&main));
+  EXPECT_FALSE(main.TestButton(1)->isEnabledTo(&main));
+  EXPECT_TRUE(main.TestButton(2)->isEnabledTo(&main));
+  parts.TestButtons(true, false);
+  EXPECT_TRUE(main.TestButton(1)->isEnabledTo(&main));
+  EXPECT_FALSE(main.TestButton(2)->isEnabledTo(&main));
+}
+
+// A test's own main window keeps the program's window out of the store's links and the controller's parts.
+TEST(ProgramWindowParts, AGivenMainWindowLeavesTheWindowLinksEmpty) {
+  testsupport::RecordingMainWindowFace face;
+  ShellParts parts;
+  parts.MainWindow = [&face] { return &face; };
+  InstallMainWindowParts(parts);
+  EXPECT_FALSE(parts.LinkSettings);
+  EXPECT_FALSE(parts.TestButtons);
+  EXPECT_FALSE(parts.PopupFileMenu);
 }
 
 }  // namespace

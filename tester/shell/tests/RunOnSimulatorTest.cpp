@@ -1,0 +1,129 @@
+// The program as `make run` starts it, in-process: SubMain with "/NoSplash" on the ready run configuration (copied
+// to a temporary folder), the settings store's bus driver on the simulated controller with its test kit through an
+// in-process transport on the virtual clock; the program's own main window identifies the controller and
+// "Test Controller" runs to the end.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kelbus/driver/DriverState.h"
+#include "kelbus/driver/clsDriver.h"
+#include "sim/PtyPair.h"
+#include "sim/TestPortMap.h"
+#include "sim/kelbus/KelbusSimLink.h"
+#include "tester/engine/cls_TestLog.h"
+#include "tester/engine/cls_Test_Main.h"
+#include "tester/engine/frm_TestFinish.h"
+#include "tester/shell/MainLoop.h"
+#include "tester/shell/ProgramParts.h"
+#include "tester/shell/cls__Main.h"
+#include "tester/shell/frm__Main.h"
+#include "tester/shell/mod__Main.h"
+#include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/RunFolder.h"
+#include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/TimeSource.h"
+#include "toolbox/core/tests/FileTestSupport.h"
+#include "toolbox/core/ToneSink.h"
+#include "toolbox/ui/CommonDialog.h"
+#include "toolbox/ui/ControlModel.h"
+#include "toolbox/ui/ControlWidgets.h"
+#include "toolbox/ui/ListView.h"
+
+namespace RZ5KTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
+  testsupport::ShellTestGuard guard("/NoSplash");
+  testsupport::PrepareRunFolder(guard.AppDir());
+  // The start-up's port check finds COM1; the bus itself runs through the in-process transport.
+  sim::PtyPair pty;
+  sim::TestPortMap ports;
+  ports.Serial(1, pty.SlavePath());
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000);
+  Toolbox37::ScopedClock scoped(clock);
+  Toolbox37::sound::ScopedSink sounds(std::make_shared<Toolbox37::sound::RecordingSink>());
+  Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
+
+  // The controller at the settings store's slave address 0, plugged into the test kit's controller fixture.
+  testsupport::RunController sim;
+  auto link = std::make_shared<KelbusSim::InProcessLink>(sim.bus);
+
+  ResetShellMainAppForTest();  // a fresh controller, installed as the program's context
+  cls__Main& app = ShellMainApp();
+  ShellParts parts;
+  parts.PrepareBusDriver = [link](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
+  app.SetParts(parts);
+  // Any box (a missing setting, an error) is unexpected: the operator has no answer for it.
+  testsupport::ScriptedOperator op;
+
+  SubMain();
+  EXPECT_EQ(guard.ends, 0);
+  frm__Main& window = ProgramMainWindow();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_EQ(window.findChild<QLabel*>("lblSerialPort")->text(), "COM-1");
+
+  // The main timer's polls: presence, then the full identification.
+  for (int i = 0; i < 3; ++i) window.tmrMain_Timer();
+  Toolbox37::ui::ListView* info = window.lsvControllerInfo();
+  auto row = [info](const std::string& caption) { return info->ItemText(info->FindItem(caption), 1); };
+  EXPECT_EQ(row("Controller Model"), "RZ-5000");
+  EXPECT_EQ(row("Controller ID"), "0601-1234");
+  EXPECT_EQ(row("Container ID"), "CSQU3054383");
+
+  window.TestButton(0)->click();
+  cls_Test_Main* ctm = app.CTM();
+  ASSERT_NE(ctm, nullptr);
+  EXPECT_TRUE(ctm->TestLog_InUnitTest_Controller_Std->Passed_());
+  EXPECT_EQ(Toolbox37::ui::GetProperty(window.pnlTestStatus(0), "Caption").ToString(), "Passed");
+  EXPECT_TRUE(op.Transcript().empty()) << op.Transcript().front();
+  // A passed run saves nothing by itself; the report toolbar's Save As puts the report into the report folder.
+  const std::string reports = guard.AppDir() + "/Reports";
+  EXPECT_TRUE(fs::is_empty(reports));
+  ASSERT_TRUE(window.tlbTestReport(0)->isVisibleTo(&window));
+  std::string offered;
+  auto oldSave = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
+    offered = dialog.InitDir;
+    return false;  // the confirmed report is in the report folder already: the operator cancels the copy
+  });
+  // The test's own prompts: the report data are asked for first, the IDs typed where the form asks for them.
+  op.Answer("Test Report", Toolbox37::hooks::mrOK);
+  op.Answer("frm_TestFinish", 0, [ctm] {
+    frm_TestFinish& form = ctm->TestFinish();
+    if (form.BoxEnabled(frm_TestFinish::kDeviceID0)) {
+      form.Text(frm_TestFinish::kDeviceID0, "0601");
+      form.Text(frm_TestFinish::kDeviceID1, "1234");
+    }
+    if (form.BoxEnabled(frm_TestFinish::kContainerID0)) {
+      form.Text(frm_TestFinish::kContainerID0, "CSQU");
+      form.Text(frm_TestFinish::kContainerID1, "3054383");
+    }
+  });
+  window.tlbTestReport_ButtonClick(0, "SaveAs");
+  Toolbox37::ui::CommonDialog::SetResponder(oldSave);
+  EXPECT_EQ(offered, reports);
+  std::vector<fs::path> saved;
+  for (const auto& entry : fs::directory_iterator(reports)) saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string report = filetest::ReadBytes(saved[0].string());
+  EXPECT_NE(report.find("0601"), std::string::npos);
+  EXPECT_NE(report.find("TestResult:   PASSED"), std::string::npos) << report;
+  EXPECT_NE(report.find("DealerName:    Demo Dealer"), std::string::npos) << report;
+  EXPECT_EQ(op.Transcript().size(), 2u);
+  EXPECT_EQ(op.Pending(), 0u);
+
+  // The program's window outlives this start: no poll may reach the next test.
+  window.Active_(false);
+  Kelbus55::detail::SetFixedReceiveTimerTicks(0);
+}
+
+}  // namespace
+}  // namespace RZ5KTest
