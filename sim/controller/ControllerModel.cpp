@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 #include "sim/kelbus/KeepLatest.h"
 
 namespace ControllerSim {

@@ -10,8 +10,8 @@
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
-#include "sim/kelbus/KelbusBusSim.h"
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/BusSim.h"
+#include "sim/kelbus/InProcessLink.h"
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"

@@ -9,8 +9,8 @@
 #include "kelbus/driver/SerialCommLink.h"
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimPty.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/kelbus/PtyTransport.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 
 namespace Kelbus55 {
@@ -179,9 +179,9 @@ TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   KelbusSim::BusSim sim;
   sim.AddSlave(3);
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
-  auto uart = std::make_shared<Toolbox37::EmulatedUart16550>(0x2F8);
+  auto uart = std::make_shared<sim::EmulatedUart16550>(0x2F8);
   uart->SetBaudrate(19200);
-  uart->SetSink([&](const Toolbox37::EmulatedUart16550::TxByte& t) { link->Transmit(t.Data, t.EndNs, t.NinthBit); });
+  uart->SetSink([&](const sim::EmulatedUart16550::TxByte& t) { link->Transmit(t.Data, t.EndNs, t.NinthBit); });
   Toolbox37::portio::ScopedBinding binding(0x2F8, 0x2FF, uart);
 
   clsDriver d;
@@ -197,7 +197,7 @@ TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   d.SlaveAddress(3);
   d.Open_(true);
   ASSERT_FALSE(uart->Trace().empty());
-  EXPECT_EQ(Toolbox37::EmulatedUart16550::Describe(uart->Trace().front()), "W FCR 00");
+  EXPECT_EQ(sim::EmulatedUart16550::Describe(uart->Trace().front()), "W FCR 00");
   sim.QueueReply(3, {0x77});
   Bytes tx{0x42, 0, 0};
   EXPECT_EQ(d.TransmCommand(tx, 1), 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelbus/driver/WireCycles.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/tests/ErrorMatch.h"
 
