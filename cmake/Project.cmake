@@ -9,13 +9,77 @@ function(project_warnings target)
   endif()
 endfunction()
 
-# project_shared_library(<name> <export-define> SOURCES ...):
-# one shared library per deliverable, hidden visibility, export macro defined while building it.
+# Layers. A target of the product sees the project's headers through an include view: a folder of links to
+# the project folders it owns (`project_include_view`); the headers of another folder reach it only through a
+# target it links. So a file of a lower layer that includes a header of a higher one does not compile.
+# `project_layer` also gives the target its folder's rank; a target that links a target of a higher rank fails
+# the configuration (checked once every folder is read). Ranks of folders that come later are set here already.
+set(PROJECT_LAYER_RANKS
+  toolbox/core=0 toolbox/ui=1 kelbus/driver=2 kelbus/msghandler=3
+  tester/common=10 tester/commandset=10 tester/engine=11 tester/sequences=11 tester/shell=12)
+
+# project_include_view(<target> <PUBLIC|PRIVATE|INTERFACE> <folder>...)
+function(project_include_view target scope)
+  set(root ${CMAKE_BINARY_DIR}/include-views/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${root}>)
+endfunction()
+
+# project_layer(<target> <folder>...): the target belongs to the layer of its first folder and sees the
+# folders given (public: its clients see them too).
+function(project_layer target)
+  set(folders ${ARGN})
+  list(GET folders 0 layer)
+  set(rank "")
+  foreach(entry ${PROJECT_LAYER_RANKS})
+    if(entry MATCHES "^${layer}=([0-9]+)$")
+      set(rank ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(rank STREQUAL "")
+    message(FATAL_ERROR "project_layer: no rank for folder ${layer}")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    project_include_view(${target} PRIVATE ${folders})
+  else()
+    project_include_view(${target} PUBLIC ${folders})
+  endif()
+  set_target_properties(${target} PROPERTIES PROJECT_LAYER ${layer} PROJECT_LAYER_RANK ${rank})
+  # (a deferred call reads variables when it runs: the name goes in as text)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _project_check_layer [[${target}]])")
+endfunction()
+
+function(_project_check_layer target)
+  get_target_property(rank ${target} PROJECT_LAYER_RANK)
+  get_target_property(layer ${target} PROJECT_LAYER)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(lib ${libs})
+    if(TARGET ${lib})
+      get_target_property(other ${lib} PROJECT_LAYER_RANK)
+      if(other AND other GREATER rank)
+        get_target_property(otherLayer ${lib} PROJECT_LAYER)
+        message(FATAL_ERROR "${target} (${layer}) must not use ${lib} (${otherLayer}): layers point one way")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# project_shared_library(<name> <export-define> SOURCES ... [FOLDERS ...]):
+# one shared library per deliverable, hidden visibility, export macro defined while building it; its sources
+# and clients see the folders given.
 function(project_shared_library name export_define)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;FOLDERS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_compile_definitions(${name} PRIVATE ${export_define})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  project_layer(${name} ${ARG_FOLDERS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
   project_warnings(${name})
 endfunction()
