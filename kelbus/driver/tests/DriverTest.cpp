@@ -11,10 +11,10 @@
 namespace Kelbus55 {
 namespace {
 
+using testsupport::InProcessBench;
+using testsupport::NoticeRecorder;
 using Toolbox37::Variant;
-using testing::InProcessBench;
-using testing::NoticeRecorder;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 struct ClockedDriver {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000, 100);
@@ -195,7 +195,7 @@ TEST(KelbusDriver, OpenedDriverRefusesLineModeAndControlChanges) {
 
 TEST(KelbusDriver, OpenFailuresNameTheirCause) {
   ClockedDriver c;
-  testing::AnswerSettings(c.driver);
+  testsupport::AnswerSettings(c.driver);
   c.driver.Initialize();
   // No control bound.
   Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
@@ -223,7 +223,7 @@ TEST(KelbusDriver, WithoutHighResolutionCounterOpeningFailsAndLeavesThePortOpen)
   KelbusSim::BusSim sim;
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
   d.ComControl_(link);
-  testing::AnswerSettings(d);
+  testsupport::AnswerSettings(d);
   d.Initialize();
   d.LineMode(cdri_RS232_);
   d.BaudRate(19200);

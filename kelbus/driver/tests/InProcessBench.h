@@ -16,7 +16,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
-namespace Kelbus55::testing {
+namespace Kelbus55::testsupport {
 
 // Records message boxes and beeps instead of showing them (the count of every Bip request; all of them sound the
 // stored tone).
@@ -78,4 +78,4 @@ struct InProcessBench {
   int64_t Now() { return clock->Peek(); }
 };
 
-}  // namespace Kelbus55::testing
+}  // namespace Kelbus55::testsupport

@@ -11,7 +11,7 @@
 #include "sim/EmulatedUart16550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortIo.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace Kelbus55::detail {
 namespace {
@@ -130,8 +130,8 @@ TEST(KelbusLine, PollLimitsAreRoundedHalfToEven) {
     EXPECT_EQ(l.RestCp, r.expected.RestCp);
     EXPECT_EQ(l.Rest, r.expected.Rest);
   }
-  EXPECT_TRUE(
-      Toolbox37::test::Raises([] { ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2); }, Toolbox37::errOverflow));
+  EXPECT_TRUE(Toolbox37::testsupport::Raises([] { ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2); },
+                                             Toolbox37::errOverflow));
 }
 
 TEST(KelbusLine, ReceiveTimeOutsLastTheirPollsCalibratedTimeWhateverTheTicks) {
@@ -384,7 +384,7 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
        {"Warning - Initializing Kelbuss Handler"}},
   };
   for (const Row& r : rows) {
-    testing::NoticeRecorder notices;
+    testsupport::NoticeRecorder notices;
     // The busy pointer, with the number of boxes shown when it changed.
     std::vector<std::pair<bool, size_t>> pointer;
     auto previous =

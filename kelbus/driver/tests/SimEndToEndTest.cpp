@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using KelbusSim::Fault;
 using KelbusSim::WithCrc16;
-using testing::InProcessBench;
+using testsupport::InProcessBench;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -174,7 +174,7 @@ TEST(KelbusOnTheWire, AnswerTimeOutOnTheVirtualClock) {
 TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
   Toolbox37::ScopedClock scoped(clock);
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   detail::SetFixedReceiveTimerTicks(1000);
   KelbusSim::BusSim sim;
   sim.AddSlave(3);
@@ -186,7 +186,7 @@ TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
 
   clsDriver d;
   d.ComControl_(link);
-  testing::AnswerSettings(d);
+  testsupport::AnswerSettings(d);
   d.Initialize();
   // The UART follows the com port when the line mode is switched: COM2's, not COM1's.
   d.ComPort(1);
@@ -230,7 +230,7 @@ struct PtyBench {
     sim.AddSlave(1);
     pty = std::make_unique<KelbusSim::PtyTransport>(sim);
     ports.Serial(1, pty->SlavePath());
-    testing::AnswerSettings(*d, std::move(settings));
+    testsupport::AnswerSettings(*d, std::move(settings));
     d->Initialize();
     d->LineMode(cdri_RS232_);
     d->BaudRate(19200);
@@ -243,7 +243,7 @@ struct PtyBench {
 };
 
 TEST(KelbusOverPty, DefaultSettingsSmoke) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   PtyBench b({});
   b.d->Open_(true);
   ASSERT_TRUE(b.d->Open_());
@@ -278,7 +278,7 @@ TEST(KelbusOverPty, DefaultSettingsSmoke) {
 }
 
 TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   detail::SetFixedReceiveTimerTicks(380000);
   std::map<int32_t, Toolbox37::Variant> slow;
   // First-byte time-outs of 250 CP (143 ms at 19200 baud; the driver takes values beyond the setup window's 99):

@@ -24,7 +24,7 @@ namespace RZ5KTest::test {
 
 using Bytes = std::vector<uint8_t>;
 
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 class SimBench {
  public:

@@ -13,8 +13,8 @@
 
 using namespace Toolbox37;
 using sim::EmulatedUart16550;
-using test_support::ErrorNumberOf;
-using test_support::ErrorOf;
+using testsupport::ErrorNumberOf;
+using testsupport::ErrorOf;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
 
+using Toolbox37::testsupport::Raises;
+
 using namespace Toolbox37;
 using Tones = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -75,7 +77,7 @@ class SoundTest : public ::testing::Test {
   ScopedClock scopedClock_{clock_};
   std::shared_ptr<sound::RecordingSink> sink_ = std::make_shared<sound::RecordingSink>();
   sound::ScopedSink scopedSink_{sink_};
-  test::BoxRecorder recorder_;
+  testsupport::BoxRecorder recorder_;
 };
 
 }  // namespace
@@ -187,14 +189,14 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
 TEST_F(SoundTest, OddListFailsAtTheLastElementAfterTheCompletePairs) {
   auto snd = Fresh();
   Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100), Variant(880)}}};
-  filetest::ExpectError([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "", "Play");
+  EXPECT_TRUE(Raises([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "Play"));
   EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
 }
 
 TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBeep) {
   auto snd = Fresh();
   // Without a client global object.
-  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "", "PlayWaveRes");
+  EXPECT_TRUE(Raises([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "PlayWaveRes"));
   detail::LibState::Get().ClientGlobalObject = std::make_shared<SimpleClientGlobal>(std::make_shared<WaveApp>());
 
   snd.PlayWaveRes("wave", Variant("sound136"), cprd_Async_);
@@ -214,8 +216,8 @@ TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBee
   EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 2u);
   EXPECT_EQ(sink_->Count(sound::RecordingSink::WaveEvent), 0u);
 
-  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326,
-                        "Resource with identifier 'nothere' not found", "PlayWaveRes");
+  EXPECT_TRUE(Raises([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326, "PlayWaveRes",
+                     "Resource with identifier 'nothere' not found"));
 }
 
 TEST(WaveParse, AcceptsPcmAndRejectsTheRest) {

@@ -14,7 +14,7 @@
 
 using namespace Toolbox37;
 using sim::EmulatedUart16550;
-using test_support::ErrorOf;
+using testsupport::ErrorOf;
 
 namespace {
 
