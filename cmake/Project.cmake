@@ -2,8 +2,11 @@
 
 # project_warnings(<target>): the project's warning set (errors with WERROR=ON).
 function(project_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
   # -Wno-restrict: GCC 12 reports false overlaps inside std::string at -O2 (GCC bug 105329).
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-restrict)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
