@@ -91,6 +91,9 @@ endfunction()
 # each test case is registered with CTest so that ctest runs them in parallel.
 function(project_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT BUILD_TESTS)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -107,4 +110,40 @@ function(project_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# project_install_library(<name> DESCRIPTION <text> FOLDERS <folder>... [DEPENDS <package>...]
+#                         [PKG_REQUIRES <pkg-config modules>]):
+# installs the shared library, the public headers of its folders (not tests/ or detail/), a CMake package
+# (find_package(<name>) gives <name>::<name>) and a pkg-config file <name>.pc.
+function(project_install_library name)
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "FOLDERS;DEPENDS;PKG_REQUIRES;EXTRA_HEADERS" ${ARGN})
+  target_include_directories(${name} PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  install(TARGETS ${name} EXPORT ${name}Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  foreach(folder ${ARG_FOLDERS})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder}
+            FILES_MATCHING PATTERN "*.h" PATTERN "tests" EXCLUDE PATTERN "detail" EXCLUDE)
+  endforeach()
+  foreach(header ${ARG_EXTRA_HEADERS})
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/generated/${header}
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  endforeach()
+  install(EXPORT ${name}Targets NAMESPACE ${name}:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
+  set(PKG_NAME ${name})
+  set(PKG_DESCRIPTION "${ARG_DESCRIPTION}")
+  set(PKG_DEPENDENCIES "")
+  foreach(dep ${ARG_DEPENDS})
+    string(APPEND PKG_DEPENDENCIES "find_dependency(${dep})\n")
+  endforeach()
+  string(REPLACE ";" " " PKG_REQUIRES "${ARG_PKG_REQUIRES}")
+  set(out ${CMAKE_BINARY_DIR}/packages)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/install/PackageConfig.cmake.in ${out}/${name}Config.cmake @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/install/package.pc.in ${out}/${name}.pc.in @ONLY)
+  # The prefix is known only when installing (cmake --install --prefix): the .pc file is written then.
+  install(CODE "set(PC_IN [[${out}/${name}.pc.in]])
+    set(PC_NAME ${name})
+    set(PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    include([[${PROJECT_SOURCE_DIR}/cmake/install/WritePkgConfig.cmake]])")
+  install(FILES ${out}/${name}Config.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
 endfunction()
