@@ -22,7 +22,7 @@ inline void Quiet() {
       [](const Toolbox37::hooks::MsgBoxRequest& r) { return Toolbox37::hooks::DefaultAnswer(r.Style); });
   Toolbox37::hooks::SetMsgDlgHandler([](const Toolbox37::hooks::MsgDlgRequest&) { return 1; });
   Toolbox37::detail::SetBipObserver([](int16_t, int32_t) {});
-  Toolbox37::SetSink(std::make_shared<Toolbox37::RecordingSink>());
+  Toolbox37::sound::SetSink(std::make_shared<Toolbox37::sound::RecordingSink>());
   Toolbox37::SetClock(std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000));
 }
 

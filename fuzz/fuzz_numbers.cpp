@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: answer([&] { Variant(text).ToDouble(); }); break;
     case 2: answer([&] { Variant(text).ToLong(); }); break;
     case 3: answer([&] { Variant(text).ToCurrency(); }); break;
-    case 4: answer([&] { Variant(text).ToDate(); }); break;
+    case 4: answer([&] { Variant(text).ToDate().ToString(); }); break;
     case 5: answer([&] { conv.StrToNum(text); }); break;
     case 6: answer([&] { conv.ValRev(text, arg & 1, arg & 2); }); break;
     case 7: answer([&] { std::string unit; conv.ElecEng2Num(text, &unit); }); break;
