@@ -47,7 +47,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DSANITIZE=address,undefined \
 	  -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target fuzzers
-	@failed=""; for f in $(FUZZ_DIR)/bin/fuzz_*; do n=$$(basename $$f); echo "== $$n"; \
+	@failed=""; for f in $(FUZZ_DIR)/fuzzers/*; do n=$$(basename $$f); echo "== $$n"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$n; \
 	  $(ASAN_ENV) QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=4096 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/$$n- $(FUZZ_DIR)/corpus/$$n fuzz/corpus/$$n \
