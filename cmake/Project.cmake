@@ -18,7 +18,8 @@ endfunction()
 # `project_layer` also gives the target its folder's rank; a target that links a target of a higher rank fails
 # the configuration (checked once every folder is read). Ranks of folders that come later are set here already.
 set(PROJECT_LAYER_RANKS
-  toolbox/core=0 toolbox/ui=1 kelbus/driver=2 kelbus/msghandler=3
+  toolbox/core=0 toolbox/ui=1 gpib=2 filecheck=2
+  kelbus/driver=2 kelbus/msghandler=3 rqbus/port=2 rqbus/frame=3 rqbus/master=4 rqbus/master221=4
   tester/common=10 tester/commandset=10 tester/engine=11 tester/sequences=11 tester/shell=12)
 
 # project_include_view(<target> <PUBLIC|PRIVATE|INTERFACE> <folder>...)
@@ -45,14 +46,14 @@ function(project_layer target)
       set(rank ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  if(rank STREQUAL "")
-    message(FATAL_ERROR "project_layer: no rank for folder ${layer}")
-  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "OBJECT_LIBRARY")
     project_include_view(${target} PRIVATE ${folders})
   else()
     project_include_view(${target} PUBLIC ${folders})
+  endif()
+  if(rank STREQUAL "")
+    return()  # a folder without a rank: its own include view, no order checked
   endif()
   set_target_properties(${target} PROPERTIES PROJECT_LAYER ${layer} PROJECT_LAYER_RANK ${rank})
   # (a deferred call reads variables when it runs: the name goes in as text)
@@ -77,9 +78,12 @@ endfunction()
 
 # project_shared_library(<name> <export-define> SOURCES ... [FOLDERS ...]):
 # one shared library per deliverable, hidden visibility, export macro defined while building it; its sources
-# and clients see the folders given.
+# and clients see the folders given (default: the folder that defines it).
 function(project_shared_library name export_define)
   cmake_parse_arguments(ARG "" "" "SOURCES;FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    file(RELATIVE_PATH ARG_FOLDERS ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   target_compile_definitions(${name} PRIVATE ${export_define})
   project_layer(${name} ${ARG_FOLDERS})
