@@ -1,4 +1,4 @@
-// Compiled with the core's include view only: it must fail, since the core never sees a user-interface header.
+// Compiled as a core file: it must fail, since the core never sees a user-interface header.
 #include "toolbox/core/Error.h"
 #include "toolbox/ui/Twips.h"
 
