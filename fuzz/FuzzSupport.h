@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/RecordingSink.h"
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
@@ -22,7 +23,7 @@ inline void Quiet() {
       [](const Toolbox37::hooks::MsgBoxRequest& r) { return Toolbox37::hooks::DefaultAnswer(r.Style); });
   Toolbox37::hooks::SetMsgDlgHandler([](const Toolbox37::hooks::MsgDlgRequest&) { return 1; });
   Toolbox37::detail::SetBipObserver([](int16_t, int32_t) {});
-  Toolbox37::sound::SetSink(std::make_shared<Toolbox37::sound::RecordingSink>());
+  Toolbox37::sound::SetSink(std::make_shared<sim::RecordingSink>());
   Toolbox37::SetClock(std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000));
 }
 

@@ -4,6 +4,7 @@
 
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/tests/InProcessBench.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/tests/TestSupport.h"
@@ -66,7 +67,7 @@ TEST(KelbusDriver, SettingsLoadTakesNumbersKeepsOnNullWarnsOnTextAndNeverClearsT
 }
 
 TEST(KelbusDriver, WithoutABipObserverTheWarningBeepsThroughTheSoundHelper) {
-  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSink(sink);
   std::vector<std::string> titles;
   auto previous = Toolbox37::hooks::SetMsgBoxHandler([&](const Toolbox37::hooks::MsgBoxRequest& r) {

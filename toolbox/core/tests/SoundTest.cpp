@@ -8,6 +8,7 @@
 
 #include "BoxRecorder.h"
 #include "FileTestSupport.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
@@ -75,7 +76,7 @@ class SoundTest : public ::testing::Test {
 
   std::shared_ptr<VirtualTimeSource> clock_ = std::make_shared<VirtualTimeSource>(0, 1000);
   ScopedClock scopedClock_{clock_};
-  std::shared_ptr<sound::RecordingSink> sink_ = std::make_shared<sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink_ = std::make_shared<sim::RecordingSink>();
   sound::ScopedSink scopedSink_{sink_};
   testsupport::BoxRecorder recorder_;
 };
@@ -203,18 +204,18 @@ TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBee
   snd.PlayWaveRes("wave", Variant(int16_t(7)));  // a numeric id
   auto ev = sink_->Events();
   ASSERT_EQ(ev.size(), 2u);
-  EXPECT_EQ(ev[0].What, sound::RecordingSink::WaveEvent);
+  EXPECT_EQ(ev[0].What, sim::RecordingSink::WaveEvent);
   EXPECT_EQ(ev[0].Flags, cprd_Async_ | 6);  // in memory, no default sound
   EXPECT_EQ(ev[1].Flags, 6);
   EXPECT_EQ(ev[1].Bytes, MakeWave(80).size());
 
   sink_->Clear();
   snd.PlayWaveRes("wave", Variant("broken"));
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 1u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::StandardBeepEvent), 1u);
   sink_->FailWaves(true);
   snd.PlayWaveRes("wave", Variant("sound136"));
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 2u);
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::WaveEvent), 0u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::StandardBeepEvent), 2u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::WaveEvent), 0u);
 
   EXPECT_TRUE(Raises([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326, "PlayWaveRes",
                      "Resource with identifier 'nothere' not found"));
