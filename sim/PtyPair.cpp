@@ -15,7 +15,7 @@
 namespace sim {
 
 namespace {
-void MakeRaw(int fd) {
+void makeRaw(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
   cfmakeraw(&t);
@@ -33,8 +33,8 @@ PtyPair::PtyPair() {
   slavePath_ = name;
   slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error(std::string("pseudo-terminal slave: ") + std::strerror(errno));
-  MakeRaw(slave_);
-  MakeRaw(master_);
+  makeRaw(slave_);
+  makeRaw(master_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

@@ -11,6 +11,9 @@
 
 namespace Kelbus55::detail {
 
+// The driver class's name in error sources and procedure names.
+inline constexpr const char* kDriverClass = "clsDriver";
+
 struct DriverState {
   SettingValues settings{};
   cdri_LineMode lineMode = cdri_RS485_;

@@ -25,7 +25,8 @@ int32_t UartBaseOfPort(int32_t comPort) {
 
 void CheckRs485Port(int32_t comPort) {
   if (UartBaseOfPort(comPort) == 0)
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver", ErrDescription("clsDriver.ComPort_", "Invalid COM-port no.!"));
+    Toolbox37::Raise(Toolbox37::LibError, kDriverClass,
+                     ErrDescription(Toolbox37::detail::ProcedureName(kDriverClass, "ComPort_"), "Invalid COM-port no.!"));
 }
 
 std::string ErrDescription(const std::string& procedure, const std::string& description) {
@@ -39,7 +40,7 @@ std::string ErrDescription(const std::string& procedure, const std::string& desc
 
 void TakeLoadedSetting(const Toolbox37::Variant& answer, const std::string& key, int32_t& setting,
                        const SettingsLoadTexts& texts) {
-  if (answer.IsEmpty()) Toolbox37::Raise(20000, texts.NoValueSource, texts.NoValueText);
+  if (answer.IsEmpty()) Toolbox37::Raise(Toolbox37::UsageError, texts.NoValueSource, texts.NoValueText);
   if (answer.IsNull()) return;
   if (answer.IsNumeric()) {
     setting = answer.ToLong();

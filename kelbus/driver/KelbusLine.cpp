@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -20,24 +21,34 @@ using Toolbox37::Clock;
 // UART register offsets and line-status bits.
 constexpr int32_t kTHR = 0, kFCR = 2, kLCR = 3, kMCR = 4, kLSR = 5;
 constexpr uint8_t kLsrThre = 0x20, kLsrIdle = 0x60, kMcrRts = 0x02;
+// Line-control values: 8 data bits, one or two stop bits, no parity or even parity (the SYNC bytes).
+constexpr uint8_t kLcr8N1 = 0x03, kLcr8N2 = 0x07, kLcr8E1 = 0x1B, kLcr8E2 = 0x1F;
+// The SYNC byte, sent twice before a call block.
+constexpr uint8_t kSyncByte = 0x00;
 
 // The time of one character period at 19200 baud; the pause after a token cycle uses the exact value.
 constexpr double kCpUs = 521.0;
 constexpr double kFreeCpUs = 520.83333;
+// A poll-count limit of the receive time-outs lasts this long per receive-timer tick (ns).
+constexpr double kPollLimitNsPerTick = 573.1e6;
+// Receive-timer calibration: the poll count is doubled until a measurement takes kCalibrationMinS, then taken ten
+// times; a final measurement outside kStableMinS..kStableMaxS counts as unstable, a timer count below kMinTicks
+// as a PC too slow; the count kept has a margin of kTicksMargin.
+constexpr int32_t kCalibrationPolls = 32767;
+constexpr double kCalibrationMinS = 0.12;
+constexpr double kStableMinS = 0.75, kStableMaxS = 2.6;
+constexpr int32_t kMinTicks = 390;
+constexpr double kTicksMargin = 1.1;
 // Slack left to spinning when a wait sleeps first.
 constexpr int64_t kSpinNs = 200000;
 
-int32_t RoundToLong(double value) {
-  double r = std::nearbyint(value);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "Kelbus55");
-  return static_cast<int32_t>(r);
-}
+int32_t RoundToLong(double value) { return Toolbox37::detail::RoundToLong(value, "Kelbus55"); }
 
 // Four decimals, as the stopwatch keeps its microseconds.
-Toolbox37::Currency Micros(double us) { return Toolbox37::Currency::FromDouble(us); }
+Toolbox37::Currency micros(double us) { return Toolbox37::Currency::FromDouble(us); }
 
 // Sleeps to shortly before the stopwatch reaches target, then spins on it.
-void WaitFor(Toolbox37::clsUtil_PrecisionTimer& watch, Toolbox37::Currency target) {
+void waitFor(Toolbox37::clsUtil_PrecisionTimer& watch, Toolbox37::Currency target) {
   double remainingUs = (target - watch.Elapsed()).ToDouble();
   if (remainingUs * 1000.0 > kSpinNs) Clock().SleepNs(static_cast<int64_t>(remainingUs * 1000.0) - kSpinNs);
   while (watch.Elapsed() < target) {
@@ -57,7 +68,7 @@ ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, int32_t first,
 
 int64_t PollLimitNs(int32_t limit, int32_t ticks) {
   if (ticks <= 0 || limit <= 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(limit) * 573.1e6 / ticks);
+  return static_cast<int64_t>(static_cast<double>(limit) * kPollLimitNsPerTick / ticks);
 }
 
 KelbusLine::KelbusLine(DriverState& state) : st_(state) {}
@@ -66,7 +77,7 @@ KelbusLine::~KelbusLine() = default;
 int32_t KelbusLine::UartBase() const { return UartBaseOfPort(st_.comPort); }
 
 CommLink& KelbusLine::Comm() {
-  if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "clsDriver");
+  if (!st_.comm) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, kDriverClass);
   return *st_.comm;
 }
 
@@ -85,7 +96,7 @@ double KelbusLine::CharUs(double cp) const { return kCpUs * static_cast<double>(
 void KelbusLine::BusyWait(double us) {
   auto& watch = WaitWatch();
   watch.Start();
-  WaitFor(watch, Micros(us));
+  waitFor(watch, micros(us));
 }
 
 std::string KelbusLine::SettingsText(char parity) const {
@@ -104,7 +115,7 @@ void KelbusLine::OpenPort(bool open) {
   // The UART follows the com port; a port without a standard UART is refused before anything is touched.
   if (st_.lineMode == cdri_RS485_) CheckRs485Port(st_.comPort);
   if (comm.PortOpen()) comm.PortOpen(false);
-  if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  if (st_.comPort < INT16_MIN || st_.comPort > INT16_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
   comm.CommPort(static_cast<int16_t>(st_.comPort));
   comm.PortOpen(true);
   comm.Settings(SettingsText('N'));
@@ -118,7 +129,7 @@ void KelbusLine::OpenPort(bool open) {
     case cdri_RS232_:
       break;
     default:
-      Toolbox37::Raise(20000, "", "Unknown linemode!");
+      Toolbox37::Raise(Toolbox37::UsageError, "", "Unknown linemode!");
   }
 }
 
@@ -126,26 +137,26 @@ void KelbusLine::OpenPort(bool open) {
 // Pauses
 
 void KelbusLine::WaitStartSync() {
-  double t = std::min(CharUs(st_.settings[cdrb_Tstartsyncmin_]), MaxPauseUs);
+  double t = std::min(CharUs(st_.settings[cdrb_Tstartsyncmin_]), kMaxPauseUs);
   if (st_.settings[cdrb_Tstartsyncmin_] != 0) BusyWait(t);
 }
 
 void KelbusLine::StartFreePause() {
   freePauseUs_ = 0;
   if (st_.settings[cdrb_Tfreemin_] == 0) return;
-  freePauseUs_ = std::min(kFreeCpUs * static_cast<double>(st_.f) * st_.settings[cdrb_Tfreemin_], MaxPauseUs);
+  freePauseUs_ = std::min(kFreeCpUs * static_cast<double>(st_.f) * st_.settings[cdrb_Tfreemin_], kMaxPauseUs);
   FreeWatch().Start();
 }
 
 void KelbusLine::FinishFreePause() {
   if (freePauseUs_ <= 0) return;
-  WaitFor(FreeWatch(), Micros(freePauseUs_));
+  waitFor(FreeWatch(), micros(freePauseUs_));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Sending
 
-int32_t KelbusLine::SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) {
   if (st_.lineMode == cdri_RS485_) return SendBytesUart(mode, bytes, count);
   return SendBytesCommControl(mode, bytes, count);
 }
@@ -162,10 +173,10 @@ bool KelbusLine::WaitLineStatus(uint8_t mask) {
 void KelbusLine::AbortUartSend() {
   const int32_t base = UartBase();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? 0x07 : 0x03);
+  Toolbox37::DlPortWritePortUchar(base + kLCR, st_.settings[cdrb_Stopbits_] > 1 ? kLcr8N2 : kLcr8N1);
 }
 
-int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count) {
   const int32_t base = UartBase();
   const bool twoStop = st_.settings[cdrb_Stopbits_] > 1;
   if ((Toolbox37::DlPortReadPortUchar(base + kLSR) & kLsrIdle) != kLsrIdle) {
@@ -176,26 +187,26 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
   auto setRts = [&] { Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) | kMcrRts); };
   auto fail = [&] {
     AbortUartSend();
-    return static_cast<int32_t>(cdrd_CommDeviceFault_);
+    return cdrd_CommDeviceFault_;
   };
 
-  if (mode == SendWithSync) {
-    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
-    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x1F : 0x1B);
+  if (mode == kSendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), kMaxPauseUs);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8E2 : kLcr8E1);
     setRts();
-    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, kSyncByte);
     if (d + p > 0) {
       if (!WaitLineStatus(kLsrIdle)) return fail();
       BusyWait(d + p);
     } else if (!WaitLineStatus(kLsrThre)) {
       return fail();
     }
-    Toolbox37::DlPortWritePortUchar(base + kTHR, 0x00);
+    Toolbox37::DlPortWritePortUchar(base + kTHR, kSyncByte);
     if (!WaitLineStatus(kLsrIdle)) return fail();
     if (d + p > 0) BusyWait(d + p);
-    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? 0x07 : 0x03);
+    Toolbox37::DlPortWritePortUchar(base + kLCR, twoStop ? kLcr8N2 : kLcr8N1);
   } else {
-    const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs);
+    const double t = std::min(CharUs(st_.settings[cdrb_Tstartmin_]), kMaxPauseUs);
     if (t > 0) BusyWait(t);
     setRts();
   }
@@ -211,27 +222,27 @@ int32_t KelbusLine::SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t co
   }
   if (!WaitLineStatus(kLsrIdle)) return fail();
   Toolbox37::DlPortWritePortUchar(base + kMCR, Toolbox37::DlPortReadPortUchar(base + kMCR) & static_cast<uint8_t>(~kMcrRts));
-  return 0;
+  return kTransmOk;
 }
 
-int32_t KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
+cdrd_TransmError KelbusLine::SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count) {
   CommLink& comm = Comm();
-  if (mode == SendWithSync) {
-    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), MaxPauseUs);
+  if (mode == kSendWithSync) {
+    const double d = std::min(CharUs(st_.settings[cdrb_Tdelaymin_]), kMaxPauseUs);
     comm.Settings(SettingsText('E'));
     for (int i = 0; i < 2; ++i) {
-      comm.Output(std::vector<uint8_t>{0x00});
+      comm.Output(std::vector<uint8_t>{kSyncByte});
       BusyWait(CharUs(1));
       if (st_.settings[cdrb_Tdelaymin_] != 0) BusyWait(d);
     }
     comm.Settings(SettingsText('N'));
   } else if (st_.settings[cdrb_Tstartmin_] != 0) {
-    BusyWait(std::min(CharUs(st_.settings[cdrb_Tstartmin_]), MaxPauseUs));
+    BusyWait(std::min(CharUs(st_.settings[cdrb_Tstartmin_]), kMaxPauseUs));
   }
   comm.Output(std::vector<uint8_t>(bytes, bytes + count));
   // Returns when the bytes have left the line (not capped).
   BusyWait(CharUs(count));
-  return 0;
+  return kTransmOk;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -280,7 +291,7 @@ ReceiveStatus KelbusLine::ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& rec
     } catch (const Toolbox37::Error&) {
       bytes.clear();
     }
-    const int32_t room = RxBufferSize - count;
+    const int32_t room = kRxBufferSize - count;
     const int32_t take = std::min<int32_t>(room, static_cast<int32_t>(bytes.size()));
     if (static_cast<int32_t>(bytes.size()) > take) overflow = true;
     std::copy(bytes.begin(), bytes.begin() + take, buffer.begin() + count);
@@ -321,37 +332,37 @@ void KelbusLine::CalibrateReceiveTimer() {
   double seconds = 0;
   auto measure = [&](int32_t n) {
     const int64_t t0 = Clock().NowNs();
-    polls = CountPolls(32767, n);
+    polls = CountPolls(kCalibrationPolls, n);
     seconds = static_cast<double>(Clock().NowNs() - t0) / 1e9;
   };
 
   int32_t n = 4;
   do {
-    if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+    if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
     n *= 2;
     measure(n);
-  } while (seconds < 0.12);
-  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
+  } while (seconds < kCalibrationMinS);
+  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
   n *= 10;
   measure(n);
 
-  if (!(seconds >= 0.75 && seconds <= 2.6)) {
+  if (!(seconds >= kStableMinS && seconds <= kStableMaxS)) {
     Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
                              Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");
   }
-  if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, "clsDriver");
-  int32_t ticks = RoundToLong(static_cast<double>(polls) * 521.0 / seconds / 1000.0);
-  if (ticks < 390) {
+  if (seconds <= 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, kDriverClass);
+  int32_t ticks = RoundToLong(static_cast<double>(polls) * kCpUs / seconds / 1000.0);
+  if (ticks < kMinTicks) {
     Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Caution: This PC is too slow to ensure error-free\n"
                              "               KELBUSS-transmissions!\n\n"
                              "Actual timercount-value= " +
-                                 std::to_string(ticks) + "\nRecommended min-value = " + std::to_string(390) +
+                                 std::to_string(ticks) + "\nRecommended min-value = " + std::to_string(kMinTicks) +
                                  ".\n\nEnable the 'SlowPC' option and restart!",
                              Toolbox37::hooks::mbCritical, "Initializing KELBUSS-interface");
   }
-  st_.ticks = RoundToLong(ticks * 1.1);
+  st_.ticks = RoundToLong(ticks * kTicksMargin);
 }
 
 }  // namespace Kelbus55::detail

@@ -28,7 +28,7 @@ KELBUS55_API ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, i
 KELBUS55_API int64_t PollLimitNs(int32_t limit, int32_t ticks);
 
 // Waits longer than this are capped.
-inline constexpr double MaxPauseUs = 54900.0;
+inline constexpr double kMaxPauseUs = 54900.0;
 
 class KELBUS55_API KelbusLine : public LineAccess {
  public:
@@ -42,7 +42,7 @@ class KELBUS55_API KelbusLine : public LineAccess {
 
   void FlushInput() override;
   void WaitStartSync() override;
-  int32_t SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override;
+  cdrd_TransmError SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override;
   ReceiveStatus ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& received, int32_t first, int32_t rest) override;
   void StartFreePause() override;
   void FinishFreePause() override;
@@ -51,8 +51,8 @@ class KELBUS55_API KelbusLine : public LineAccess {
   CommLink& Comm();
   // RS-485 mode: the UART of the com port.
   int32_t UartBase() const;
-  int32_t SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count);
-  int32_t SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count);
+  cdrd_TransmError SendBytesUart(int32_t mode, const uint8_t* bytes, int32_t count);
+  cdrd_TransmError SendBytesCommControl(int32_t mode, const uint8_t* bytes, int32_t count);
   // Waits until the line status has all bits of mask; false when the UART did not get there in time.
   bool WaitLineStatus(uint8_t mask);
   void AbortUartSend();

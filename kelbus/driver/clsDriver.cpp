@@ -2,11 +2,14 @@
 
 #include <array>
 #include <climits>
+#include <exception>
+#include <string>
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/KelbusLine.h"
 #include "kelbus/driver/WireCycles.h"
 #include "kelbus/driver/clsSetup.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 
@@ -74,9 +77,24 @@ constexpr const char* kErrorTexts[] = {
 
 constexpr int32_t kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000};
 
-void CheckSettingId(int32_t id) {
+// The link is outside code (a serial control, a simulated peer): an exception of another type that it lets out
+// becomes the driver's own error, so no foreign exception leaves the library.
+template <class F>
+auto ownErrors(F&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Toolbox37::Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass, std::string("Communication link failed: ") + e.what());
+  } catch (...) {
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass, "Communication link failed!");
+  }
+}
+
+void checkSettingId(int32_t id) {
   if (id < cdrb_SettingID_First_ || id > cdrb_SettingID_Last_)
-    Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, "clsDriver");
+    Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, detail::kDriverClass);
 }
 
 }  // namespace
@@ -108,17 +126,16 @@ struct clsDriver::Impl {
   struct {
     int32_t type = 0;
     int32_t address = 0;
-    cdrd_TransmError error = static_cast<cdrd_TransmError>(0);
+    cdrd_TransmError error = detail::kTransmOk;
     cdre_TransmErrorType errorType = cdre_NoError_;
     std::vector<uint8_t> message;
     int32_t length = 0;
   } last;
-  std::vector<uint8_t> presenceBuffer = std::vector<uint8_t>(detail::RxBufferSize);
+  std::vector<uint8_t> presenceBuffer = std::vector<uint8_t>(detail::kRxBufferSize);
   std::shared_ptr<clsSetup> setupWindow;
 
   void Count(cdra_InfoID id) {
-    if (counters[id] == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsDriver");
-    ++counters[id];
+    Toolbox37::detail::CountUp(counters[id], detail::kDriverClass);
   }
 
   // Counts a transmission under its outcome and its kind, keeps its record and announces it.
@@ -134,6 +151,7 @@ struct clsDriver::Impl {
     last.message = message;
     last.length = length;
     after.Raise(error);
+    if (setupWindow) setupWindow->AfterTransm_();
     return error;
   }
 
@@ -151,25 +169,27 @@ clsDriver::clsDriver() : d_(std::make_unique<Impl>()) {
   d_->usesHiResTimer = Toolbox37::clsUtil_PrecisionTimer().Available();
 }
 
-clsDriver::~clsDriver() = default;
+clsDriver::~clsDriver() {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Line mode, address, rate, port
 
 void clsDriver::LineMode(cdri_LineMode value) {
-  if (Open_()) Toolbox37::Raise(20000, "LineMode_", "Can't change linemode when driver is open!");
+  if (Open_()) Toolbox37::Raise(Toolbox37::UsageError, "LineMode_", "Can't change linemode when driver is open!");
   switch (value) {
     case cdri_RS485_:
       // The UART follows the com port (a port without one is refused when the driver is opened).
       d_->st.lineMode = value;
       if (d_->st.comPort >= 5)
-        Toolbox37::Raise(20000, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
+        Toolbox37::Raise(Toolbox37::UsageError, "LineMode", "RS485 LineMode can not be set when ComPort is greather than 4!");
       break;
     case cdri_RS232_:
       d_->st.lineMode = value;
       break;
     default:
-      Toolbox37::Raise(20000, "LineMode_", "Illegal linemode!");
+      Toolbox37::Raise(Toolbox37::UsageError, "LineMode_", "Illegal linemode!");
   }
 }
 
@@ -190,8 +210,9 @@ void clsDriver::BaudRate(int32_t value) {
   bool valid = false;
   for (int32_t rate : kBaudRates) valid = valid || rate == value;
   if (!valid)
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
-                     detail::ErrDescription(std::string("clsDriver") + ".ComPort_", "Invalid baudrate!"));
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "ComPort_"),
+                                            "Invalid baudrate!"));
   d_->st.baudRate = value;
   d_->st.f = 19200.0f / static_cast<float>(value);
   if (Open_()) d_->line.OpenPort(true);
@@ -213,22 +234,24 @@ int32_t clsDriver::ComPort() const { return d_->st.comPort; }
 
 void clsDriver::Open_(bool value) {
   if (!value) {
-    d_->line.OpenPort(false);
+    ownErrors([&] { d_->line.OpenPort(false); });
     return;
   }
   if (!d_->initialized)
-    Toolbox37::Raise(Toolbox37::LibError, "clsDriver",
-                     detail::ErrDescription(std::string("clsDriver") + ".Open_", "Driver not initialized!", ""));
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
+                                            "Driver not initialized!", ""));
   try {
-    d_->line.OpenPort(true);
+    ownErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {
     Toolbox37::Raise(
-        Toolbox37::LibError, "clsDriver",
-        detail::ErrDescription(std::string("clsDriver") + ".Open_", "Unable to open COM-port!", e.Description()));
+        Toolbox37::LibError, detail::kDriverClass,
+        detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
+                               "Unable to open COM-port!", e.Description()));
   }
   if (!d_->usesHiResTimer)
     Toolbox37::Raise(Toolbox37::LibError, "Open_", "Fatal error: High performance counter not supported!");
-  d_->Calibrate();
+  ownErrors([&] { d_->Calibrate(); });
 }
 
 bool clsDriver::Open_() const { return d_->st.comm ? d_->st.comm->PortOpen() : false; }
@@ -253,15 +276,15 @@ Variant clsDriver::Initialize() {
 }
 
 int32_t clsDriver::Setting(cdrb_SettingID SettingID_I) const {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   return d_->st.settings[SettingID_I];
 }
 
 void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   // Compared with the stored number: a comparison with Null is never true; a text must be a number.
   if (Value_I.IsNull()) return;
-  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, "clsDriver");
+  if (!Value_I.IsNumeric()) Toolbox37::RaisePlatform(Toolbox37::errTypeMismatch, detail::kDriverClass);
   if (Value_I.ToDouble() == static_cast<double>(d_->st.settings[SettingID_I])) return;
   SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I);
   d_->st.settings[SettingID_I] = Value_I.ToLong();
@@ -271,8 +294,9 @@ void clsDriver::Setting(cdrb_SettingID SettingID_I, const Variant& Value_I) {
 // Transmissions
 
 cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32_t NofTxBytes_I) {
-  const cdrd_TransmError e =
-      detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  const cdrd_TransmError e = ownErrors([&] {
+    return detail::RunCommandCycle(d_->line, d_->st.settings, d_->st.slaveAddress, TxBytes_I, NofTxBytes_I);
+  });
   cdra_InfoID outcome = cdra_Transm_CommandErrorCount_;
   if (e == 0) outcome = cdra_Transm_CommandOKCount_;
   if (e == cdrd_M2S_Reject_) outcome = cdra_Transm_CommandRejectCount_;
@@ -280,8 +304,9 @@ cdrd_TransmError clsDriver::TransmCommand(std::vector<uint8_t>& TxBytes_I, int32
 }
 
 cdrd_TransmError clsDriver::TransmToken(std::vector<uint8_t>& RxBytes_O, int32_t& NofRxBytes_O) {
-  const cdrd_TransmError e =
-      detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  const cdrd_TransmError e = ownErrors([&] {
+    return detail::RunTokenCycle(d_->line, d_->st.settings, d_->st.slaveAddress, RxBytes_O, NofRxBytes_O);
+  });
   cdra_InfoID outcome = cdra_Transm_TokenErrorCount_;
   if (e == 0) outcome = cdra_Transm_TokenOKCount_;
   if (e == cdrd_S2M_Reject_) outcome = cdra_Transm_TokenRejectCount_;
@@ -324,7 +349,7 @@ std::string clsDriver::TransmErrorDescription(const Variant& ErrorValue_I) const
 // Info
 
 Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
-  const std::string source = std::string("clsDriver") + " - Info";
+  const std::string source = Toolbox37::detail::MemberSource(detail::kDriverClass, "Info");
   switch (InfoID_I) {
     case cdra_Transm_Type_: return d_->last.type;
     case cdra_Transm_Address_: return d_->last.address;
@@ -352,12 +377,17 @@ Variant clsDriver::Info(cdra_InfoID InfoID_I, const Variant& Index_I) const {
 
 void clsDriver::ComControl_(std::shared_ptr<CommLink> control) {
   if (d_->st.comm && d_->st.comm->PortOpen())
-    Toolbox37::Raise(20000, std::string("clsDriver") + " - ComControl_", "Can't change comm-control when current is open!");
+    Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(detail::kDriverClass, "ComControl_"),
+                     "Can't change comm-control when current is open!");
   d_->st.comm = std::move(control);
 }
 
 std::shared_ptr<CommLink> clsDriver::ComControl_() const { return d_->st.comm; }
 
-void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) { d_->setupWindow = std::move(window); }
+void clsDriver::SetupWindow_(std::shared_ptr<clsSetup> window) {
+  if (d_->setupWindow) d_->setupWindow->Driver_(nullptr);
+  d_->setupWindow = std::move(window);
+  if (d_->setupWindow) d_->setupWindow->Driver_(this);
+}
 
 }  // namespace Kelbus55

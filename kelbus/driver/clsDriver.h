@@ -170,7 +170,7 @@ class KELBUS55_API clsDriver {
   // The serial communications control the driver sends and receives through; refused while the bound one is open.
   void ComControl_(std::shared_ptr<CommLink> control);
   std::shared_ptr<CommLink> ComControl_() const;
-  // Binds the setup window; binds its control as the comm control when none is bound yet.
+  // Binds the setup window and tells it its driver; the window follows every transmission after AfterTransm.
   void SetupWindow_(std::shared_ptr<clsSetup> window);
 
   struct Impl;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelbus/msghandler/Export.h"
+#include "kelbus/msghandler/clsHandler.h"
 
 namespace Kelbus55 {
 class clsDriver;
@@ -20,9 +21,10 @@ class TELH55_API HandlerBus {
   virtual bool Open() = 0;
   virtual int32_t SlaveAddress() = 0;
   virtual int32_t MasterAddress() = 0;
-  // The driver's TransmCommand and TransmToken (codes 0 to 22).
-  virtual int32_t TransmCommand(std::vector<uint8_t>& tx, int32_t n) = 0;
-  virtual int32_t TransmToken(std::vector<uint8_t>& rx, int32_t& n) = 0;
+  // The driver's TransmCommand and TransmToken; the driver's codes 0 to 22 are the handler's codes of the same
+  // numbers (cmhb_ErrKelbus_...).
+  virtual cmhb_TransmErrors TransmCommand(std::vector<uint8_t>& tx, int32_t n) = 0;
+  virtual cmhb_TransmErrors TransmToken(std::vector<uint8_t>& rx, int32_t& n) = 0;
 };
 
 // The bus of a bus driver (none: never open).

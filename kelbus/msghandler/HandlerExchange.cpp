@@ -7,6 +7,7 @@
 #include "kelbus/msghandler/detail/HandlerState.h"
 #include "kelbus/msghandler/detail/LibUtl.h"
 #include "kelbus/msghandler/clsHandler.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
@@ -22,15 +23,15 @@ namespace {
 // keeps the bus busy or keeps sending stale replies cannot hang the caller.
 constexpr int32_t kMaxUncountedPolls = 100;
 
-uint8_t HeaderByte(int64_t value) {
+uint8_t headerByte(int64_t value) {
   if (value < 0 || value > 255) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsHandler");
   return static_cast<uint8_t>(value);
 }
 
-uint32_t NowMs() { return Toolbox37::Clock().MsCount(); }
+uint32_t nowMs() { return Toolbox37::Clock().MsCount(); }
 
 // Milliseconds since start on the wrapping 32-bit count.
-int64_t ElapsedMs(uint32_t start) { return static_cast<uint32_t>(NowMs() - start); }
+int64_t elapsedMs(uint32_t start) { return static_cast<uint32_t>(nowMs() - start); }
 
 class Exchange {
  public:
@@ -43,59 +44,59 @@ class Exchange {
         noResponseTimeout_(noResponseTimeout),
         noResponseDelay_(noResponseDelay) {}
 
-  int32_t Run() {
+  cmhb_TransmErrors run() {
     for (;;) {
-      const int32_t result = Attempt();
+      const cmhb_TransmErrors result = attempt();
       if (result == cmhb_OK_) {
-        ExtraTokens(h_.settings[cmhd_SettingID_NofPostTokens_]);
+        extraTokens(h_.settings[cmhd_SettingID_NofPostTokens_]);
         return result;
       }
       // A closed port gives no bus to retry on.
       if (result == cmhb_ErrTelh_NotInitialized_) return result;
       ++errorRetries_;
       if (errorRetries_ > h_.settings[cmhd_SettingID_ErrorRtyMaxCnt_]) {
-        ExtraTokens(h_.settings[cmhd_SettingID_NofErrTokens_]);
+        extraTokens(h_.settings[cmhd_SettingID_NofErrTokens_]);
         return result;
       }
-      ExtraTokens(1);
+      extraTokens(1);
     }
   }
 
  private:
-  bool PortOpen() { return h_.initialized && h_.bus && h_.bus->Open(); }
+  bool portOpen() { return h_.initialized && h_.bus && h_.bus->Open(); }
 
   // Tokens whose outcome is ignored and whose message is discarded; none while the port is closed.
-  void ExtraTokens(int32_t count) {
+  void extraTokens(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-      if (!PortOpen()) return;
+      if (!portOpen()) return;
       int32_t received = 0;
       h_.bus->TransmToken(h_.scratch, received);
     }
   }
 
-  void BuildHeader() {
+  void buildHeader() {
     std::vector<uint8_t>& out = h_.out;
     switch (h_.protocol) {
       case cmhe_MessageSystem_:
         h_.counterA = (h_.counterA + 1) % 256;
         h_.counterB = (h_.counterB + 1) % 256;
         out[cmhf_MSP_MsgSizMS_] = 0;
-        out[cmhf_MSP_MsgSizLS_] = HeaderByte(h_.outputCount);
+        out[cmhf_MSP_MsgSizLS_] = headerByte(h_.outputCount);
         out[cmhf_MSP_TaskNo_] = static_cast<uint8_t>(h_.counterA);
         out[cmhf_MSP_OpCode_] = 2;
-        out[cmhf_MSP_DstComp_] = HeaderByte(h_.bus->SlaveAddress());
-        out[cmhf_MSP_DstTask_] = HeaderByte(h_.telegram / 256);
-        out[cmhf_MSP_SrcComp_] = HeaderByte(h_.bus->MasterAddress());
+        out[cmhf_MSP_DstComp_] = headerByte(h_.bus->SlaveAddress());
+        out[cmhf_MSP_DstTask_] = headerByte(h_.telegram / 256);
+        out[cmhf_MSP_SrcComp_] = headerByte(h_.bus->MasterAddress());
         out[cmhf_MSP_SrcTask_] = static_cast<uint8_t>(h_.counterB);
         out[cmhf_MSP_SubOpcode_] = static_cast<uint8_t>(h_.telegram & 255);
         out[cmhf_MSP_Dummy_] = 0;
         break;
       case cmhe_Ovisar_:
-        out[cmhg_OVP_Opcode_] = HeaderByte(h_.telegram);
+        out[cmhg_OVP_Opcode_] = headerByte(h_.telegram);
         break;
       case cmhe_RZXLoader_:
-        out[cmhi_RLP_Command_] = HeaderByte(h_.telegram);
-        out[cmhi_RLP_MessageLength_] = HeaderByte(h_.outputCount);
+        out[cmhi_RLP_Command_] = headerByte(h_.telegram);
+        out[cmhi_RLP_MessageLength_] = headerByte(h_.outputCount);
         break;
       case cmhe_Raw_:
         break;
@@ -105,10 +106,10 @@ class Exchange {
   }
 
   // Sends the command, repeating it while the slave rejects it or gives no answer block, as the settings allow.
-  int32_t SendCommand() {
+  cmhb_TransmErrors sendCommand() {
     for (;;) {
-      BuildHeader();
-      const int32_t e = h_.bus->TransmCommand(h_.out, h_.outputCount);
+      buildHeader();
+      const cmhb_TransmErrors e = h_.bus->TransmCommand(h_.out, h_.outputCount);
       if (e == cmhb_OK_) return e;
       if (e == cmhb_ErrKelbus_M2S_Reject_) {
         if (++commandRejects_ > h_.settings[cmhd_SettingID_CommandRejRtyMaxCnt_]) return e;
@@ -117,14 +118,14 @@ class Exchange {
       } else {
         return e;
       }
-      ExtraTokens(1);
+      extraTokens(1);
     }
   }
 
   enum class ReplyCheck { Answers, Other, BadLength };
 
   // Whether the reply answers the request.
-  ReplyCheck CheckReply() {
+  ReplyCheck checkReply() {
     const std::vector<uint8_t>& in = h_.in;
     const std::vector<uint8_t>& out = h_.out;
     switch (h_.protocol) {
@@ -150,85 +151,85 @@ class Exchange {
     }
   }
 
-  bool LengthOk() const {
+  bool lengthOk() const {
     const int64_t expected = h_.inputCountExp;
     if (expected >= 0) return h_.inputCount == expected;
     return h_.inputCount >= -expected;
   }
 
   // A poll that no retry setting counts may follow while the bound and the longest time-out given allow it.
-  bool MayPollUncounted() {
+  bool mayPollUncounted() {
     if (++uncountedPolls_ > kMaxUncountedPolls) return false;
     const int32_t timeout = std::max(rejectTimeout_, noResponseTimeout_);
-    return timeout <= 0 || ElapsedMs(pollStart_) < timeout;
+    return timeout <= 0 || elapsedMs(pollStart_) < timeout;
   }
 
   // A rejected or unanswered poll: repeated until the time-out (when given) has passed, else as often as the
   // retry setting allows.
-  bool MayPollAgain(int32_t& count, int32_t timeout, int32_t delay, int32_t maxCount) {
+  bool mayPollAgain(int32_t& count, int32_t timeout, int32_t delay, int32_t maxCount) {
     ++count;
     if (timeout != 0) {
       if (delay != 0) detail::LibraryUtl().Tmr()->Delay(static_cast<float>(delay) / 1000.0f);
-      return ElapsedMs(pollStart_) < timeout;
+      return elapsedMs(pollStart_) < timeout;
     }
     return count <= maxCount;
   }
 
-  int32_t Poll() {
+  cmhb_TransmErrors Poll() {
     uncountedPolls_ = 0;
     for (;;) {
-      const int32_t e = h_.bus->TransmToken(h_.in, h_.inputCount);
+      const cmhb_TransmErrors e = h_.bus->TransmToken(h_.in, h_.inputCount);
       h_.inputDone = true;
       switch (e) {
         case cmhb_OK_:
           break;
         case cmhb_ErrKelbus_S2M_WaitTmO_AnswerBlock_:
-          if (!MayPollAgain(tokenNoResponses_, noResponseTimeout_, noResponseDelay_,
+          if (!mayPollAgain(tokenNoResponses_, noResponseTimeout_, noResponseDelay_,
                             h_.settings[cmhd_SettingID_TokenNoRespRtyMaxCnt_]))
             return e;
           continue;
         case cmhb_ErrKelbus_S2M_Reject_:
-          if (!MayPollAgain(tokenRejects_, rejectTimeout_, rejectDelay_,
+          if (!mayPollAgain(tokenRejects_, rejectTimeout_, rejectDelay_,
                             h_.settings[cmhd_SettingID_TokenRejRtyMaxCnt_]))
             return e;
           continue;
         case cmhb_ErrKelbus_S2S_CycleDone_:
         case cmhb_ErrKelbus_S2S_CycleFailWait_:
         case cmhb_ErrKelbus_S2S_CycleFailRecv_:
-          if (!MayPollUncounted()) return e;
+          if (!mayPollUncounted()) return e;
           continue;
         default:
           return e;
       }
-      switch (CheckReply()) {
+      switch (checkReply()) {
         case ReplyCheck::BadLength:
           return cmhb_ErrTelh_IncorrMessageLen_;
         case ReplyCheck::Other:
           // A reply to another request: the slave is alive, the reply to this one is still to come.
           tokenRejects_ = 0;
-          if (!MayPollUncounted()) return cmhb_ErrKelbus_S2M_Reject_;
+          if (!mayPollUncounted()) return cmhb_ErrKelbus_S2M_Reject_;
           continue;
         case ReplyCheck::Answers:
           break;
       }
-      return LengthOk() ? cmhb_OK_ : cmhb_ErrTelh_IncorrMessageLen_;
+      return lengthOk() ? cmhb_OK_ : cmhb_ErrTelh_IncorrMessageLen_;
     }
   }
 
-  int32_t Attempt() {
+  cmhb_TransmErrors attempt() {
     h_.inputCount = 0;
     h_.inputDone = false;
-    if (!PortOpen()) return cmhb_ErrTelh_NotInitialized_;
+    if (!portOpen()) return cmhb_ErrTelh_NotInitialized_;
     if (h_.outputCount != 0) {
       handler_.BeforeMsgExecute.Raise();
-      ExtraTokens(h_.settings[cmhd_SettingID_NofPreTokens_]);
-      if (const int32_t e = SendCommand()) return e;
+      extraTokens(h_.settings[cmhd_SettingID_NofPreTokens_]);
+      if (const cmhb_TransmErrors e = sendCommand(); e != cmhb_OK_) return e;
       if (h_.inputCountExp == 0) {
         h_.inputCount = 0;
         return cmhb_OK_;
       }
     }
-    pollStart_ = NowMs();
+    pollStart_ = nowMs();
     return Poll();
   }
 
@@ -241,20 +242,16 @@ class Exchange {
   uint32_t pollStart_ = 0;
 };
 
-void Count(int32_t& counter) {
-  if (counter == INT32_MAX) Toolbox37::RaisePlatform(Toolbox37::errOverflow, "clsHandler");
-  ++counter;
-}
+void Count(int32_t& counter) { Toolbox37::detail::CountUp(counter, "clsHandler"); }
 
 }  // namespace
 
 cmhb_TransmErrors clsHandler::MsgExecute(int32_t TokenRejectRetryTimeout_I, int32_t TokenRejectRetryDelay_I,
                                          int32_t TokenNoResponseRetryTimeout_I, int32_t TokenNoResponseRetryDelay_I) {
   Impl& h = *d_;
-  const auto result = static_cast<cmhb_TransmErrors>(Exchange(*this, h, TokenRejectRetryTimeout_I,
-                                                              TokenRejectRetryDelay_I, TokenNoResponseRetryTimeout_I,
-                                                              TokenNoResponseRetryDelay_I)
-                                                         .Run());
+  const cmhb_TransmErrors result = Exchange(*this, h, TokenRejectRetryTimeout_I, TokenRejectRetryDelay_I,
+                                            TokenNoResponseRetryTimeout_I, TokenNoResponseRetryDelay_I)
+                                       .run();
 
   h.error = result;
   h.status = StatusOfError(result);

@@ -7,21 +7,21 @@
 namespace Telh55::detail {
 
 namespace {
-std::unique_ptr<Toolbox37::Utl>& Instance() {
+std::unique_ptr<Toolbox37::Utl>& instance() {
   static std::unique_ptr<Toolbox37::Utl> utl;
   return utl;
 }
 }  // namespace
 
 void InitializeLibraryUtl() {
-  if (!Instance()) Instance() = std::make_unique<Toolbox37::Utl>();
+  if (!instance()) instance() = std::make_unique<Toolbox37::Utl>();
   // Empty port-I/O driver folder, driver set-up and precision-timer notice discarded, no operating-system check.
-  Instance()->Initialize_ComLibrary("", true, true, false);
+  instance()->Initialize_ComLibrary("", true, true, false);
 }
 
 Toolbox37::Utl& LibraryUtl() {
-  if (!Instance()) InitializeLibraryUtl();
-  return *Instance();
+  if (!instance()) InitializeLibraryUtl();
+  return *instance();
 }
 
 }  // namespace Telh55::detail

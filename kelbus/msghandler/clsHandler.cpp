@@ -5,6 +5,7 @@
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/detail/HandlerState.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 
 namespace Telh55 {
@@ -38,13 +39,13 @@ constexpr Kelbus55::detail::SettingsLoadTexts kLoadTexts{
     "clsHandler - zLoadsettings", "SettingRequested-event - No value returned!",
     "Error - Loading MessageHandler Settings", "Continueing with current value."};
 
-void CheckSettingId(int32_t id) {
+void checkSettingId(int32_t id) {
   if (id < cmhd_MsgSettingsID_First_ || id > cmhd_MsgSettingsID_Last_)
     Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
 }
 
-void CheckByteIndex(int32_t index) {
-  if (index < 0 || index >= detail::MsgBufferSize) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
+void checkByteIndex(int32_t index) {
+  if (index < 0 || index >= detail::kMsgBufferSize) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, kClass);
 }
 
 class DriverBusImpl : public detail::HandlerBus {
@@ -53,8 +54,12 @@ class DriverBusImpl : public detail::HandlerBus {
   bool Open() override { return driver_ && driver_->Open_(); }
   int32_t SlaveAddress() override { return driver_ ? driver_->SlaveAddress() : 0; }
   int32_t MasterAddress() override { return driver_ ? driver_->Setting(Kelbus55::cdrb_MasterAddress_) : 0; }
-  int32_t TransmCommand(std::vector<uint8_t>& tx, int32_t n) override { return driver_->TransmCommand(tx, n); }
-  int32_t TransmToken(std::vector<uint8_t>& rx, int32_t& n) override { return driver_->TransmToken(rx, n); }
+  cmhb_TransmErrors TransmCommand(std::vector<uint8_t>& tx, int32_t n) override {
+    return static_cast<cmhb_TransmErrors>(driver_->TransmCommand(tx, n));
+  }
+  cmhb_TransmErrors TransmToken(std::vector<uint8_t>& rx, int32_t& n) override {
+    return static_cast<cmhb_TransmErrors>(driver_->TransmToken(rx, n));
+  }
 
  private:
   std::shared_ptr<Kelbus55::clsDriver> driver_;
@@ -96,16 +101,17 @@ clsHandler::~clsHandler() {
 // Settings and binding
 
 int32_t clsHandler::Setting(cmhd_MsgSettingsID SettingID_I) const {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   return d_->settings[SettingID_I];
 }
 
 void clsHandler::Setting(cmhd_MsgSettingsID SettingID_I, const Variant& Value_I) {
-  CheckSettingId(SettingID_I);
+  checkSettingId(SettingID_I);
   if (Toolbox37::CompareVariants(Variant(d_->settings[SettingID_I]), Value_I) != 0) {
     bool confirmed = false;
     SettingChanged.Raise(SettingID_I, std::string(kSettings[SettingID_I].Key), Value_I, confirmed);
-    if (!confirmed) Toolbox37::Raise(20000, std::string(kClass) + " - Setting_", "Event not confirmed!");
+    if (!confirmed)
+      Toolbox37::Raise(Toolbox37::UsageError, Toolbox37::detail::MemberSource(kClass, "Setting_"), "Event not confirmed!");
   }
   d_->settings[SettingID_I] = Value_I.ToLong();
 }
@@ -128,7 +134,9 @@ Variant clsHandler::Initialize(std::shared_ptr<Kelbus55::clsDriver> KelbusDriver
 }
 
 void clsHandler::KelbusDriver_(std::shared_ptr<Kelbus55::clsDriver> value) {
-  if (!d_->initialized) Toolbox37::Raise(Toolbox37::LibError, std::string(kClass) + " - KelbusDriver_", "Handler not initialized");
+  if (!d_->initialized)
+    Toolbox37::Raise(Toolbox37::LibError, Toolbox37::detail::MemberSource(kClass, "KelbusDriver_"),
+                     "Handler not initialized");
   d_->driver = std::move(value);
   d_->bus = detail::DriverBus(d_->driver);
 }
@@ -174,18 +182,18 @@ void clsHandler::MsgProtocol(cmhe_MsgProtocol value) { d_->protocol = value; }
 cmhe_MsgProtocol clsHandler::MsgProtocol() const { return d_->protocol; }
 
 void clsHandler::MsgOutput(int32_t ByteIdx_I, int32_t value) {
-  CheckByteIndex(ByteIdx_I);
-  if (value < 0 || value > 255) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kClass);
+  checkByteIndex(ByteIdx_I);
+  Toolbox37::detail::CheckedByte(value, kClass);
   d_->out[ByteIdx_I] = static_cast<uint8_t>(value);
 }
 
 int32_t clsHandler::MsgOutput(int32_t ByteIdx_I) const {
-  CheckByteIndex(ByteIdx_I);
+  checkByteIndex(ByteIdx_I);
   return d_->out[ByteIdx_I];
 }
 
 int32_t clsHandler::MsgInput(int32_t ByteIdx_I) const {
-  CheckByteIndex(ByteIdx_I);
+  checkByteIndex(ByteIdx_I);
   return d_->in[ByteIdx_I];
 }
 
@@ -193,7 +201,7 @@ int32_t clsHandler::MsgInput(int32_t ByteIdx_I) const {
 // Info
 
 Variant clsHandler::Info(cmhc_MsgInfoID SubjectItem_I, const Variant& Index_I) const {
-  const std::string source = std::string(kClass) + " - Info";
+  const std::string source = Toolbox37::detail::MemberSource(kClass, "Info");
   switch (SubjectItem_I) {
     case cmhc_TransmOnlineCount_: return d_->onlineCount;
     case cmhc_TransmErrorCount_: return d_->errorCount;

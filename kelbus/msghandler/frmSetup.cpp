@@ -1,17 +1,55 @@
 #include "kelbus/msghandler/frmSetup.h"
 
+#include <QApplication>
+#include <QPointer>
+
+#include "kelbus/msghandler/frmSetupView.h"
+#include "toolbox/core/Error.h"
+
 namespace Telh55 {
 
-frmSetup::frmSetup() = default;
+struct frmSetup::Impl {
+  clsHandler* handler = nullptr;
+  QPointer<frmSetupView> view;
+  ~Impl() { delete view.data(); }
+};
+
+frmSetup::frmSetup() : d_(std::make_unique<Impl>()) {}
 frmSetup::~frmSetup() = default;
 
-void frmSetup::Handler_(clsHandler* handler) { handler_ = handler; }
-clsHandler* frmSetup::Handler_() const { return handler_; }
+void frmSetup::Handler_(clsHandler* handler) {
+  d_->handler = handler;
+  if (d_->view) d_->view->Handler_(handler);
+}
 
-void frmSetup::Visible(bool) {}
-bool frmSetup::Visible() const { return false; }
+clsHandler* frmSetup::Handler_() const { return d_->handler; }
 
-// Only a shown window has counters and a debug list to follow; this one is never shown.
-void frmSetup::AfterMsgExecute_() {}
+void frmSetup::Visible(bool value) {
+  if (!value) {
+    if (d_->view && d_->view->isVisible()) d_->view->close();
+    return;
+  }
+  std::string settingFile;
+  QuerySettingFile.Raise(settingFile);
+  if (d_->view && d_->view->isVisible()) {
+    d_->view->SettingFile_(settingFile);
+    return;
+  }
+  if (!d_->view) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+      Toolbox37::Raise(Toolbox37::LibError, "frmSetup - Visible", "No window system: the setup window can't be shown!");
+    d_->view = new frmSetupView(d_->handler);
+  }
+  d_->view->SettingFile_(settingFile);
+  d_->view->ShowSetup_();
+}
+
+bool frmSetup::Visible() const { return d_->view && d_->view->isVisible(); }
+
+void frmSetup::AfterMsgExecute_() {
+  if (d_->view) d_->view->AfterMsgExecute_();
+}
+
+frmSetupView* frmSetup::View_() const { return d_->view.data(); }
 
 }  // namespace Telh55

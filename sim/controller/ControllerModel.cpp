@@ -1,6 +1,8 @@
 #include "sim/controller/ControllerModel.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/BusSim.h"
@@ -10,31 +12,31 @@ namespace ControllerSim {
 
 namespace {
 
-constexpr int32_t HeaderBytes = 10;
+constexpr int32_t kHeaderBytes = 10;
 // Message lengths a slave cannot announce on the bus (answer byte 0 is the reject).
-bool Carriable(size_t dataBytes) {
-  const size_t total = HeaderBytes + dataBytes;
+bool carriable(size_t dataBytes) {
+  const size_t total = kHeaderBytes + dataBytes;
   return total <= 255 && total != 128;
 }
 
-constexpr int32_t MarkerBlockAddress = 0xEF80;
-constexpr int32_t ContainerIDAddress = 0xB002;
-constexpr int32_t TypeAddressA = 0xB024;
-constexpr int32_t TypeAddressB = 0xB070;
-constexpr int32_t ADConverterAddress = 0x0014;
+constexpr int32_t kMarkerBlockAddress = 0xEF80;
+constexpr int32_t kContainerIDAddress = 0xB002;
+constexpr int32_t kTypeAddressA = 0xB024;
+constexpr int32_t kTypeAddressB = 0xB070;
+constexpr int32_t kADConverterAddress = 0x0014;
 // The clock register value a controller starts with.
-constexpr uint8_t ClockControlDefault = 0x02;
+constexpr uint8_t kClockControlDefault = 0x02;
 // With this bit set in the control register, the data register reads the extended RAM.
-constexpr uint8_t ClockRamAccess = 0x10;
+constexpr uint8_t kClockRamAccess = 0x10;
 
-std::vector<uint8_t> Word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
+std::vector<uint8_t> word(uint32_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)}; }
 
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
-// Adds an entry to one of the state's records, which keep the latest RecordLimit entries.
+// Adds an entry to one of the state's records, which keep the latest kRecordLimit entries.
 template <class T>
 void Record(std::vector<T>& record, T entry) {
-  KelbusSim::AppendKeepingLatest(record, std::move(entry), ControllerModel::RecordLimit);
+  KelbusSim::AppendKeepingLatest(record, std::move(entry), ControllerModel::kRecordLimit);
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
     return std::nullopt;
   }
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
-  if (reply && !Carriable(reply->size())) return std::nullopt;
+  if (reply && !carriable(reply->size())) return std::nullopt;
   return reply;
 }
 
@@ -163,7 +165,7 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       s.baudCode = d[0];
       break;
     case 0x0102:
-      r = Word(s.bootCounter);
+      r = word(s.bootCounter);
       break;
     case 0x0103:
       s.bootCounter = 0;
@@ -175,8 +177,8 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       s.batteryControl = d[0];
       break;
     case 0x0106:
-      r = Word(s.batteryRaw1);
-      Append(r, Word(s.batteryRaw2));
+      r = word(s.batteryRaw1);
+      append(r, word(s.batteryRaw2));
       r.push_back(s.batteryStatus);
       break;
     case 0x0108:
@@ -231,7 +233,7 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
       break;
     case 0x0121:
       r.push_back(static_cast<uint8_t>(s.rs485Received.size()));
-      Append(r, s.rs485Received);
+      append(r, s.rs485Received);
       break;
     case 0x0502:
       Record(s.flashErased, std::array<uint8_t, 2>{d[0], d[1]});
@@ -257,14 +259,14 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
 ControllerModel::Reply ControllerModel::DigitalInputs(const std::vector<uint8_t>&) {
   if (inputsHook_) inputsHook_(state_);
   std::vector<uint8_t> r;
-  for (uint16_t w : state_.inputs) Append(r, Word(w));
+  for (uint16_t w : state_.inputs) append(r, word(w));
   return r;
 }
 
 ControllerModel::Reply ControllerModel::AnalogG2(const std::vector<uint8_t>&) {
   if (identity_.model != 1 && identity_.model != 2) return std::nullopt;
   std::vector<uint8_t> r;
-  for (int ch = 0; ch < 25; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  for (int ch = 0; ch < 25; ++ch) append(r, word(static_cast<uint32_t>(state_.analog[ch])));
   r.push_back(static_cast<uint8_t>(state_.analog[25]));
   return r;
 }
@@ -273,11 +275,11 @@ ControllerModel::Reply ControllerModel::AnalogG3(const std::vector<uint8_t>& d) 
   if (identity_.model < 3) return std::nullopt;
   state_.ntcMode = d[0];
   std::vector<uint8_t> r;
-  for (int ch = 0; ch < 22; ++ch) Append(r, Word(static_cast<uint32_t>(state_.analog[ch])));
+  for (int ch = 0; ch < 22; ++ch) append(r, word(static_cast<uint32_t>(state_.analog[ch])));
   for (int ch = 22; ch < 26; ++ch) {
     const auto v = static_cast<uint32_t>(state_.analog[ch]);
-    Append(r, Word(v & 0xFFFF));
-    Append(r, Word(v >> 16));
+    append(r, word(v & 0xFFFF));
+    append(r, word(v >> 16));
   }
   return r;
 }
@@ -313,16 +315,16 @@ std::vector<uint8_t>& ControllerModel::Page(int32_t page) {
 uint8_t ControllerModel::ReadByte(int32_t page, int32_t address) const {
   auto it = memory_.find(page);
   const auto cell = [&](int32_t a) -> uint8_t { return it == memory_.end() ? 0 : it->second[a]; };
-  if (page == 0 && address == ClockRamDataRegister)
-    return (cell(ClockControlRegister) & ClockRamAccess) ? clockRam_[clockRamAddress_] : 0xFF;
+  if (page == 0 && address == kClockRamDataRegister)
+    return (cell(kClockControlRegister) & kClockRamAccess) ? clockRam_[clockRamAddress_] : 0xFF;
   return cell(address);
 }
 
 void ControllerModel::WriteByte(int32_t page, int32_t address, uint8_t value) {
   Page(page)[address] = value;
   if (page != 0) return;
-  if (address == ClockRamAddressRegister) clockRamAddress_ = value;
-  if (address == StepMotorAddress) state_.stepMotor = value ^ 0xF0;
+  if (address == kClockRamAddressRegister) clockRamAddress_ = value;
+  if (address == kStepMotorAddress) state_.stepMotor = value ^ 0xF0;
 }
 
 void ControllerModel::Identify(const Identity& identity) {
@@ -345,7 +347,7 @@ void ControllerModel::BadClockRamCrc(bool bad) {
 void ControllerModel::InstallIdentity() {
   const Identity& id = identity_;
   auto& page0 = Page(0);
-  page0[ClockControlRegister] = ClockControlDefault;
+  page0[kClockControlRegister] = kClockControlDefault;
 
   // Marker block: the marker, five filler bytes, the application release and one spare byte; models 3 and 4
   // store it as words with the bytes of each pair swapped.
@@ -356,7 +358,7 @@ void ControllerModel::InstallIdentity() {
   std::copy(id.applicationRelease.begin(), id.applicationRelease.end(), block.begin() + 19);
   if (id.model == 3 || id.model == 4)
     for (size_t j = 0; j < 12; ++j) std::swap(block[2 * j], block[2 * j + 1]);
-  std::copy(block.begin(), block.end(), page0.begin() + MarkerBlockAddress);
+  std::copy(block.begin(), block.end(), page0.begin() + kMarkerBlockAddress);
 
   std::string container = id.containerID;
   container.resize(11, ' ');
@@ -364,8 +366,8 @@ void ControllerModel::InstallIdentity() {
   if (id.model == 4) {
     // Model 4 keeps container ID and type in the clock RAM; memory holds something else.
     const std::string elsewhere = "NOT-IN-RAM!";
-    std::copy(elsewhere.begin(), elsewhere.end(), page0.begin() + ContainerIDAddress);
-    page0[TypeAddressA] = page0[TypeAddressB] = 0xEE;
+    std::copy(elsewhere.begin(), elsewhere.end(), page0.begin() + kContainerIDAddress);
+    page0[kTypeAddressA] = page0[kTypeAddressB] = 0xEE;
     std::vector<uint8_t> ram(16, 0);
     std::copy(container.begin(), container.end(), ram.begin() + 2);
     ram[13] = id.typeA;
@@ -376,17 +378,20 @@ void ControllerModel::InstallIdentity() {
     ram[1] = static_cast<uint8_t>(crc >> 8);
     std::copy(ram.begin(), ram.end(), clockRam_.begin());
   } else {
-    std::copy(container.begin(), container.end(), page0.begin() + ContainerIDAddress);
-    page0[TypeAddressA] = id.typeA;
-    page0[TypeAddressB] = id.typeB;
+    std::copy(container.begin(), container.end(), page0.begin() + kContainerIDAddress);
+    page0[kTypeAddressA] = id.typeA;
+    page0[kTypeAddressB] = id.typeB;
   }
-  page0[ADConverterAddress] = id.adConverterByte;
+  page0[kADConverterAddress] = id.adConverterByte;
   if (id.model >= 3)
     state_.inputs[2] = static_cast<uint16_t>((state_.inputs[2] & ~0x00F0) | (id.hardwareRevision & 0x0F) << 4);
 }
 
 void ControllerModel::Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times,
                                int32_t skip) {
+  if (reply && !carriable(reply->size()))
+    throw std::invalid_argument("override reply of " + std::to_string(reply->size()) +
+                                " data bytes: header and data must be 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::mutex> lock(mutex_);
   overrides_[telegram].push_back({std::move(reply), times, skip});
 }

@@ -92,13 +92,13 @@ struct ControllerState {
 class ControllerModel {
  public:
   // Memory type 0 registers of the real-time clock.
-  static constexpr int32_t ClockControlRegister = 0x180A;
-  static constexpr int32_t ClockRamAddressRegister = 0x1850;
-  static constexpr int32_t ClockRamDataRegister = 0x1853;
-  static constexpr int32_t StepMotorAddress = 0x0E00;
+  static constexpr int32_t kClockControlRegister = 0x180A;
+  static constexpr int32_t kClockRamAddressRegister = 0x1850;
+  static constexpr int32_t kClockRamDataRegister = 0x1853;
+  static constexpr int32_t kStepMotorAddress = 0x0E00;
   // The records of the state (RS-485 blocks sent, flash sectors erased, pattern fills) keep the latest entries only,
   // so that a controller that runs for days stays bounded.
-  static constexpr size_t RecordLimit = 1000;
+  static constexpr size_t kRecordLimit = 1000;
 
   // Preset identity of model 2.
   ControllerModel();
@@ -119,7 +119,8 @@ class ControllerModel {
   void BadClockRamCrc(bool bad);
 
   // The next `times` requests of the telegram after `skip` more are answered with `reply` instead of the table
-  // (nullopt: not answered).
+  // (nullopt: not answered). A reply the bus cannot carry (header and data of 128 or above 255 bytes) is refused
+  // here with std::invalid_argument.
   void Override(int32_t telegram, std::optional<std::vector<uint8_t>> reply, int32_t times = 1, int32_t skip = 0);
   // Computes the inputs (for example from the output ports) before each digital-input reply.
   void InputsHook(std::function<void(ControllerState&)> hook);

@@ -1,6 +1,8 @@
 #include "sim/controller/MessageLayer.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "sim/kelbus/KeepLatest.h"
 
@@ -29,6 +31,9 @@ void MessageLayer::SetMode(Mode mode) {
 }
 
 void MessageLayer::QueueRawReply(std::vector<uint8_t> reply) {
+  if (!KelbusSim::BusSim::Announceable(reply.size()))
+    throw std::invalid_argument("raw reply of " + std::to_string(reply.size()) +
+                                " bytes: a slave can announce 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::mutex> lock(mutex_);
   raw_.push_back(std::move(reply));
 }

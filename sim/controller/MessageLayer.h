@@ -52,6 +52,7 @@ class MessageLayer {
   void UnknownTelegrams(Unknown mode);
   // Raw: every message is answered with the next scripted raw reply (none left: no reply).
   void SetMode(Mode mode);
+  // A length the bus cannot announce is refused here (std::invalid_argument).
   void QueueRawReply(std::vector<uint8_t> reply);
   // The next `times` replies are each preceded by the same reply with task counters that do not match.
   void WrongCountersFirst(int times = 1);

@@ -16,17 +16,17 @@ constexpr uint8_t kBusFree = 0xFF;
 constexpr uint8_t kCorrupt = 0x5A;
 
 // One step of the CRC8 register (feedback 0xD980).
-uint16_t Crc8Step(uint16_t r, uint8_t b) {
+uint16_t crc8Step(uint16_t r, uint8_t b) {
   r ^= static_cast<uint16_t>(b << 8);
   for (int i = 0; i < 8; ++i) r = static_cast<uint16_t>((r & 0x8000) ? (r << 1) ^ 0xD980 : r << 1);
   return r;
 }
 
-uint8_t LengthByteFor(size_t n) {
+uint8_t lengthByteFor(size_t n) {
   return static_cast<uint8_t>(n < 128 ? 2 * n : 2 * (n - 128) + 1);
 }
 
-size_t LengthOf(uint8_t lengthByte) { return lengthByte % 2 == 0 ? lengthByte / 2 : (lengthByte - 1) / 2 + 128; }
+size_t lengthOf(uint8_t lengthByte) { return lengthByte % 2 == 0 ? lengthByte / 2 : (lengthByte - 1) / 2 + 128; }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ uint8_t Crc8(int32_t scheme, const std::vector<uint8_t>& bytes) {
   uint16_t r = 0;
   for (uint8_t b : bytes) {
     if (scheme == 0) r &= 0xFF00;
-    r = Crc8Step(r, b);
+    r = crc8Step(r, b);
   }
   return static_cast<uint8_t>(r >> 8);
 }
@@ -72,7 +72,7 @@ bool BusSim::HasSlave(int32_t slave) const {
 }
 
 void BusSim::QueueReply(int32_t slave, std::vector<uint8_t> reply) {
-  if (reply.empty() || reply.size() == 128 || reply.size() > 255)
+  if (!Announceable(reply.size()))
     throw std::invalid_argument("a slave can announce 1 to 127 or 129 to 255 bytes");
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   slaves_.at(slave).replies.push_back(std::move(reply));
@@ -290,7 +290,7 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
   readyAtNs_ = now;
   lastActivityNs_ = now;
   if (message)
-    StartCommand(slave, static_cast<int32_t>(LengthOf(len)), now);
+    StartCommand(slave, static_cast<int32_t>(lengthOf(len)), now);
   else
     StartToken(slave, now);
 }
@@ -392,7 +392,7 @@ void BusSim::OnAck(int64_t now) {
       destination = (slave_ + 1) % 128;
       if (destination == masterAddress_) destination = (destination + 1) % 128;
     }
-    const uint8_t adr = static_cast<uint8_t>(2 * destination + 1), len = LengthByteFor(reply_.size());
+    const uint8_t adr = static_cast<uint8_t>(2 * destination + 1), len = lengthByteFor(reply_.size());
     std::vector<uint8_t> call{0x00, 0x00, adr, len, Crc8({adr, len})};
     switch (fault_) {
       case Fault::S2SSilent:

@@ -75,6 +75,8 @@ class BusSim {
 
   // Queues a reply of 1 to 127 or 129 to 255 bytes (other lengths cannot be announced: std::invalid_argument).
   void QueueReply(int32_t slave, std::vector<uint8_t> reply);
+  // True for a reply length a slave can announce.
+  static bool Announceable(size_t length) { return length >= 1 && length <= 255 && length != 128; }
   size_t QueuedReplies(int32_t slave) const;
   void ClearReplies(int32_t slave);
 

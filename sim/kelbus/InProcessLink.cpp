@@ -23,14 +23,14 @@ InProcessLink::InProcessLink(BusSim& sim) : sim_(sim) {
 InProcessLink::~InProcessLink() { sim_.SetEmitter(nullptr); }
 
 void InProcessLink::CheckOpen() const {
-  if (!open_) Toolbox37::RaisePlatform(Toolbox37::errCommDeviceNotOpen, "InProcessLink");
+  if (!open_) Toolbox37::RaisePlatform(Toolbox37::comNoOpen, "InProcessLink");
 }
 
 void InProcessLink::CommPort(int16_t port) { port_ = port; }
 int16_t InProcessLink::CommPort() const { return port_; }
 
 void InProcessLink::PortOpen(bool open) {
-  if (open && open_) Toolbox37::RaisePlatform(Toolbox37::errCommPortOpen, "InProcessLink");
+  if (open && open_) Toolbox37::RaisePlatform(Toolbox37::comPortAlreadyOpen, "InProcessLink");
   open_ = open;
   pending_.clear();
   input_.clear();

@@ -21,7 +21,7 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void onSignal(int) { g_stop = 1; }
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   // Installed before the path is printed: whoever reads the path may stop the simulator at once.
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);

@@ -14,34 +14,34 @@ using namespace commandset;
 
 namespace {
 
-constexpr int32_t OutOfModel = 999999999;
-constexpr int32_t TableOutOfRange = -32768;
-constexpr int32_t ResistanceOutOfRange = -999999;
-constexpr int32_t PT100OutOfRange = -9999;
+constexpr int32_t kOutOfModel = 999999999;
+constexpr int32_t kTableOutOfRange = -32768;
+constexpr int32_t kResistanceOutOfRange = -999999;
+constexpr int32_t kPT100OutOfRange = -9999;
 // Raw window of both temperature tables.
-constexpr int32_t TableRawMin = 6480;
-constexpr int32_t TableRawMax = 64105;
+constexpr int32_t kTableRawMin = 6480;
+constexpr int32_t kTableRawMax = 64105;
 
 // Entries 1..43 of the model-1 table (entry k stands for 10 k - 210 degC).
-constexpr int32_t Model1Entries[] = {
+constexpr int32_t kModel1Entries[] = {
     6480,  7988,  9486,  10970, 12442, 13905, 15361, 16806, 18244, 19672, 21093, 22510, 23920, 25320, 26720,
     28112, 29498, 30880, 32259, 33633, 35002, 36367, 37728, 39086, 40440, 41791, 43134, 44475, 45811, 47144,
     48474, 49800, 51119, 52435, 53750, 55056, 56361, 57663, 58957, 60252, 61540, 62824, 64105};
 // Entries 1..41 of the model-2 table (entry k stands for 5 k - 105 degC).
-constexpr int32_t Model2Entries[] = {
+constexpr int32_t kModel2Entries[] = {
     25274, 26125, 26972, 27815, 28663, 29502, 30340, 31179, 32018, 32853, 33688, 34518, 35348, 36179,
     37005, 37831, 38658, 39480, 40306, 41124, 41946, 42764, 43582, 44400, 45213, 46027, 46841, 47655,
     48464, 49274, 50083, 50888, 51694, 52499, 53300, 54101, 54902, 55703, 56500, 57297, 58094};
 
-int32_t Millivolts(int32_t Raw_I) { return Near(static_cast<double>(Raw_I * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
+int32_t millivolts(int32_t raw) { return Near(static_cast<double>(raw * 5000) / 1023.0, "Tlg_AnalogInput_Value_"); }
 
 // The raw value in milliohms corrected for 1 GOhm in parallel. Raw 0 or below gives the marker, and so do raw values
 // of 1 GOhm and above, where the correction has no finite positive result; a corrected value beyond the 32-bit range
 // raises the standard overflow error.
-int32_t Resistance(int32_t Raw_I) {
-  if (Raw_I <= 0) return ResistanceOutOfRange;
-  const double denominator = 1.0 / Raw_I - 1.0 / 1000000000.0;
-  if (denominator <= 0) return ResistanceOutOfRange;
+int32_t Resistance(int32_t raw) {
+  if (raw <= 0) return kResistanceOutOfRange;
+  const double denominator = 1.0 / raw - 1.0 / 1000000000.0;
+  if (denominator <= 0) return kResistanceOutOfRange;
   return Near(1.0 / denominator, "Tlg_AnalogInput_Value_");
 }
 
@@ -81,12 +81,12 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
       case 0:
         return raw;
       case 2:
-        return Millivolts(raw);
+        return millivolts(raw);
       case 4:
         if (ValueID_I != 9) RaiseText(Src, "Err: 154445");
-        if (configModel_ == 2) return Near(Millivolts(raw) / 4.0, Src);
-        if (configModel_ == 3 || configModel_ == 4) return Near(Millivolts(raw) / 3.0, Src);
-        return OutOfModel;
+        if (configModel_ == 2) return Near(millivolts(raw) / 4.0, Src);
+        if (configModel_ == 3 || configModel_ == 4) return Near(millivolts(raw) / 3.0, Src);
+        return kOutOfModel;
       default:
         RaiseText(Src, "Err: 154446");
     }
@@ -104,32 +104,32 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_AnalogInput_Value_(int32_t ValueID_I, int3
       CheckSubscript(ValueID_I, 26, Src);
       const int32_t r = Resistance(analogRaw_[ValueID_I]);
       if (Unit_I == 1) return r;
-      if (r == ResistanceOutOfRange) return PT100OutOfRange;
+      if (r == kResistanceOutOfRange) return kPT100OutOfRange;
       const double celsius = Conv().PT100OhmToCelsius(r / 1000.0);
       return Near(celsius * 100.0, Src);
     }
     default:
-      return OutOfModel;
+      return kOutOfModel;
   }
 }
 
-int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t Raw_I, bool Model2Table_I) const {
-  if (Raw_I < TableRawMin || Raw_I > TableRawMax) return TableOutOfRange;
+int32_t clsShareTlgRZ5KCtrl_V550::TableTemperature(int32_t raw, bool model2Table) const {
+  if (raw < kTableRawMin || raw > kTableRawMax) return kTableOutOfRange;
 
-  int32_t value = Raw_I;
-  if (Model2Table_I) {
+  int32_t value = raw;
+  if (model2Table) {
     if (configModel_ == 2) {
-      if (configADType_ == 1) value = Raw_I + 13;
+      if (configADType_ == 1) value = raw + 13;
     } else if (configModel_ != 3 && configModel_ != 4) {
       RaiseText("Tlg_AnalogInput_Value_", "Err: 105340");
     }
   }
   // Entry k (1..top) of the table; the search never reads outside 1..top.
-  const int32_t* const entries = Model2Table_I ? Model2Entries : Model1Entries;
-  const auto top = static_cast<int32_t>(Model2Table_I ? std::size(Model2Entries) : std::size(Model1Entries));
+  const int32_t* const entries = model2Table ? kModel2Entries : kModel1Entries;
+  const auto top = static_cast<int32_t>(model2Table ? std::size(kModel2Entries) : std::size(kModel1Entries));
   auto t = [&](int32_t k) { return entries[k - 1]; };
-  const int32_t span = Model2Table_I ? 500 : 1000;
-  auto degrees = [&](int32_t k) { return Model2Table_I ? 5 * k - 105 : 10 * k - 210; };
+  const int32_t span = model2Table ? 500 : 1000;
+  auto degrees = [&](int32_t k) { return model2Table ? 5 * k - 105 : 10 * k - 210; };
 
   int32_t lo = 1;
   int32_t hi = top;

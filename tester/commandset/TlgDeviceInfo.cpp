@@ -18,33 +18,33 @@ using Toolbox37::Variant;
 
 namespace {
 
-constexpr uint8_t OptContainerID = 0x01;
-constexpr uint8_t OptADConverterType = 0x02;
-constexpr uint8_t OptApplicationRelease = 0x04;
-constexpr uint8_t OptControllerType = 0x08;
+constexpr uint8_t kOptContainerID = 0x01;
+constexpr uint8_t kOptADConverterType = 0x02;
+constexpr uint8_t kOptApplicationRelease = 0x04;
+constexpr uint8_t kOptControllerType = 0x08;
 
-constexpr int32_t MarkerBlockAddress = 0xEF80;
-constexpr int32_t MarkerBlockBytes = 24;
-constexpr std::string_view Marker = "K&T_DEF_BLOCK:";
-constexpr int32_t ContainerIDAddress = 0xB002;
-constexpr int32_t ContainerIDBytes = 11;
-constexpr int32_t ControllerTypeAddressA = 0xB024;
-constexpr int32_t ControllerTypeAddressB = 0xB070;
-constexpr int32_t ADConverterAddress = 0x0014;
-constexpr int32_t ClockRamBlockBytes = 16;
+constexpr int32_t kMarkerBlockAddress = 0xEF80;
+constexpr int32_t kMarkerBlockBytes = 24;
+constexpr std::string_view kMarker = "K&T_DEF_BLOCK:";
+constexpr int32_t kContainerIDAddress = 0xB002;
+constexpr int32_t kContainerIDBytes = 11;
+constexpr int32_t kControllerTypeAddressA = 0xB024;
+constexpr int32_t kControllerTypeAddressB = 0xB070;
+constexpr int32_t kADConverterAddress = 0x0014;
+constexpr int32_t kClockRamBlockBytes = 16;
 constexpr const char* DataError = ">>> Data Error <<<";
 
 // The first four characters of a controller ID that mark the listed hardware.
-constexpr std::string_view HardwareCodes[] = {"0528", "0532", "0534", "0535", "0543", "0545",
+constexpr std::string_view kHardwareCodes[] = {"0528", "0532", "0534", "0535", "0543", "0545",
                                               "0546", "0549", "0602", "0603", "0609", "0612",
                                               "0707", "0708", "0709", "0710", "0714", "0715"};
 
-std::string Bcd(const std::vector<uint8_t>& Bytes_I) {
+std::string bcd(const std::vector<uint8_t>& Bytes_I) {
   return Conv().BCDArrayToString(Variant::FromBytes(Bytes_I));
 }
 
 // Container ID characters: a code below 32 or above 128 shows as "?".
-std::string IDText(const std::vector<uint8_t>& Bytes_I, size_t From_I, size_t Count_I) {
+std::string idText(const std::vector<uint8_t>& Bytes_I, size_t From_I, size_t Count_I) {
   std::string s;
   for (size_t i = From_I; i < From_I + Count_I; ++i) {
     const uint8_t c = Bytes_I[i];
@@ -60,16 +60,16 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
   int32_t result = Execute(tlgDeviceInfo, Request(Src), -9);
   if (result != 0) return result;
   // MsgInputCount is at least 19 here; only data bytes 0..11 are ever read.
-  const bool shortReply = handler_->MsgInputCount() - HeaderBytes == 9;
+  const bool shortReply = handler_->MsgInputCount() - kHeaderBytes == 9;
   std::vector<uint8_t> reply(12);
   for (int32_t k = 0; k < 12; ++k) reply[k] = static_cast<uint8_t>(In(k));
 
   item0_ = reply[4];
-  item1_ = Bcd({reply.begin(), reply.begin() + 4});
+  item1_ = bcd({reply.begin(), reply.begin() + 4});
   std::string forcedID;
   std::string forcedRevision;
   GetDevelopmentModeValues.Raise(forcedID, forcedRevision);
-  item2_ = !forcedID.empty() ? forcedID : Bcd({reply.begin() + 5, reply.begin() + 9});
+  item2_ = !forcedID.empty() ? forcedID : bcd({reply.begin() + 5, reply.begin() + 9});
 
   if (shortReply) {
     const std::string release = item1_.substr(0, 6);
@@ -80,7 +80,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
     result = Tlg_DigitalInput_Query_();
     if (result != 0) return result;
     const std::string code = item2_.substr(0, 4);
-    item12_ = std::find(std::begin(HardwareCodes), std::end(HardwareCodes), code) != std::end(HardwareCodes);
+    item12_ = std::find(std::begin(kHardwareCodes), std::end(kHardwareCodes), code) != std::end(kHardwareCodes);
     item6_ = 0;
     item7_ = 0;
     if (!forcedRevision.empty()) {
@@ -93,51 +93,51 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
     item13_ = !Tlg_DigitalInput_Value_G3_(3);
     item14_ = item12_ && Tlg_DigitalInput_Value_G3_(3);
     detectedModel_ = item6_ == 0 ? 3 : item6_ == 1 ? 4 : 5;
-    item3_ = Bcd({reply[10], reply[9], reply[11]});
+    item3_ = bcd({reply[10], reply[9], reply[11]});
   }
 
-  if (Flags_I & OptApplicationRelease) {
-    result = Tlg_MemoRdMultiBytes_Query_(0, MarkerBlockAddress, MarkerBlockBytes);
+  if (Flags_I & kOptApplicationRelease) {
+    result = Tlg_MemoRdMultiBytes_Query_(0, kMarkerBlockAddress, kMarkerBlockBytes);
     if (result != 0) return result;
-    std::vector<uint8_t> block(MarkerBlockBytes);
-    for (int32_t i = 0; i < MarkerBlockBytes; ++i) block[i] = static_cast<uint8_t>(memoBytes_[i]);
+    std::vector<uint8_t> block(kMarkerBlockBytes);
+    for (int32_t i = 0; i < kMarkerBlockBytes; ++i) block[i] = static_cast<uint8_t>(memoBytes_[i]);
     // Models 3 and 4 keep the block as 16-bit words with the bytes of each pair swapped.
     if (detectedModel_ == 3 || detectedModel_ == 4)
-      for (int32_t j = 0; j < MarkerBlockBytes / 2; ++j) std::swap(block[2 * j], block[2 * j + 1]);
-    if (std::string_view(reinterpret_cast<const char*>(block.data()), Marker.size()) == Marker)
-      item4_ = Bcd({block.begin() + 19, block.begin() + 23});
+      for (int32_t j = 0; j < kMarkerBlockBytes / 2; ++j) std::swap(block[2 * j], block[2 * j + 1]);
+    if (std::string_view(reinterpret_cast<const char*>(block.data()), kMarker.size()) == kMarker)
+      item4_ = bcd({block.begin() + 19, block.begin() + 23});
     else
       item4_.clear();
   }
 
   // Model 4 keeps container ID and controller type in the clock's extended RAM, guarded by a CRC-16.
-  std::vector<uint8_t> clockRam(ClockRamBlockBytes);
+  std::vector<uint8_t> clockRam(kClockRamBlockBytes);
   bool goodBlock = false;
-  if (detectedModel_ == 4 && (Flags_I & (OptContainerID | OptControllerType))) {
-    result = ReadClockRam(0, ClockRamBlockBytes, clockRam);
+  if (detectedModel_ == 4 && (Flags_I & (kOptContainerID | kOptControllerType))) {
+    result = ReadClockRam(0, kClockRamBlockBytes, clockRam);
     if (result != 0) return result;
     int32_t crc = 0;
     auto& math = Toolbox37::detail::Internal<Toolbox37::clsUtil__Math>();
-    for (int32_t i = 2; i < ClockRamBlockBytes; ++i) math.CRC16Single(clockRam[i], crc);
+    for (int32_t i = 2; i < kClockRamBlockBytes; ++i) math.CRC16Single(clockRam[i], crc);
     goodBlock = clockRam[0] + 256 * clockRam[1] == crc;
   }
 
-  if (Flags_I & OptContainerID) {
+  if (Flags_I & kOptContainerID) {
     item9_.clear();
     if (detectedModel_ != 4) {
-      result = Tlg_MemoRdMultiBytes_Query_(0, ContainerIDAddress, ContainerIDBytes);
+      result = Tlg_MemoRdMultiBytes_Query_(0, kContainerIDAddress, kContainerIDBytes);
       if (result != 0) return result;
-      std::vector<uint8_t> id(ContainerIDBytes);
-      for (int32_t i = 0; i < ContainerIDBytes; ++i) id[i] = static_cast<uint8_t>(memoBytes_[i]);
-      item9_ = IDText(id, 0, ContainerIDBytes);
+      std::vector<uint8_t> id(kContainerIDBytes);
+      for (int32_t i = 0; i < kContainerIDBytes; ++i) id[i] = static_cast<uint8_t>(memoBytes_[i]);
+      item9_ = idText(id, 0, kContainerIDBytes);
     } else {
-      item9_ = goodBlock ? IDText(clockRam, 2, ContainerIDBytes) : DataError;
+      item9_ = goodBlock ? idText(clockRam, 2, kContainerIDBytes) : DataError;
     }
   }
 
-  if (Flags_I & OptADConverterType) {
+  if (Flags_I & kOptADConverterType) {
     if (detectedModel_ == 2) {
-      result = Tlg_MemoReadByte_Query_(0, ADConverterAddress);
+      result = Tlg_MemoReadByte_Query_(0, kADConverterAddress);
       if (result != 0) return result;
       detectedADType_ = (memoByte_ & 0x80) ? 0 : 1;
     } else {
@@ -145,17 +145,17 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DeviceInfo_Query_(uint8_t Flags_I) {
     }
   }
 
-  if (Flags_I & OptControllerType) {
+  if (Flags_I & kOptControllerType) {
     item10_.clear();
     item11_.clear();
     int32_t a = 0;
     int32_t b = 0;
     bool pair = true;
     if (detectedModel_ != 4) {
-      result = Tlg_MemoReadByte_Query_(0, ControllerTypeAddressA);
+      result = Tlg_MemoReadByte_Query_(0, kControllerTypeAddressA);
       if (result != 0) return result;
       a = memoByte_;
-      result = Tlg_MemoReadByte_Query_(0, ControllerTypeAddressB);
+      result = Tlg_MemoReadByte_Query_(0, kControllerTypeAddressB);
       if (result != 0) return result;
       b = memoByte_;
     } else if (goodBlock) {

@@ -15,22 +15,22 @@ struct InputBit {
 };
 
 // Tlg_DigitalInput_Value_ 0..19.
-constexpr InputBit StdInputs[20] = {{0, 0},  {0, 1},  {0, 2},  {0, 3},  {0, 4}, {0, 8}, {0, 9},
+constexpr InputBit kStdInputs[20] = {{0, 0},  {0, 1},  {0, 2},  {0, 3},  {0, 4}, {0, 8}, {0, 9},
                                     {0, 10}, {0, 11}, {1, 0},  {1, 1},  {1, 2}, {1, 4}, {1, 5},
                                     {1, 6},  {1, 7},  {2, 0},  {2, 1},  {2, 2}, {2, 3}};
 // Tlg_DigitalInput_Value_G2_ 0..4.
-constexpr InputBit G2Inputs[5] = {{1, 3}, {1, 14}, {1, 15}, {2, 12}, {2, 14}};
+constexpr InputBit kG2Inputs[5] = {{1, 3}, {1, 14}, {1, 15}, {2, 12}, {2, 14}};
 
 // The bit of each external output state in its port value (-1: not sent).
 struct OutputBit {
   int port;
   int bit;
 };
-constexpr int Port0 = 0, Port1 = 1, Port3 = 3, Port5 = 5, Port7 = 7;
-constexpr OutputBit ExternalOutputs[19] = {
-    {Port1, 4}, {Port1, 5}, {Port1, 6}, {Port1, 7}, {Port7, 0}, {Port7, 1}, {Port7, 2},
-    {Port7, 3}, {Port7, 4}, {Port7, 5}, {Port7, 6}, {Port7, 7}, {Port0, 5}, {Port0, 6},
-    {Port0, 7}, {Port5, 2}, {Port5, 3}, {Port3, 3}, {-1, 0}};
+constexpr int kPort0 = 0, kPort1 = 1, kPort3 = 3, kPort5 = 5, kPort7 = 7;
+constexpr OutputBit kExternalOutputs[19] = {
+    {kPort1, 4}, {kPort1, 5}, {kPort1, 6}, {kPort1, 7}, {kPort7, 0}, {kPort7, 1}, {kPort7, 2},
+    {kPort7, 3}, {kPort7, 4}, {kPort7, 5}, {kPort7, 6}, {kPort7, 7}, {kPort0, 5}, {kPort0, 6},
+    {kPort0, 7}, {kPort5, 2}, {kPort5, 3}, {kPort3, 3}, {-1, 0}};
 
 }  // namespace
 
@@ -42,13 +42,13 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DigitalInput_Query_() {
 
 bool clsShareTlgRZ5KCtrl_V550::Tlg_DigitalInput_Value_(int32_t ValueID_I) const {
   if (ValueID_I < 0 || ValueID_I > 19) RaiseText("Tlg_DigitalInput_Value_", "Err: 110319");
-  const InputBit& b = StdInputs[ValueID_I];
+  const InputBit& b = kStdInputs[ValueID_I];
   return (inputWords_[b.word] >> b.bit & 1) != 0;
 }
 
 bool clsShareTlgRZ5KCtrl_V550::Tlg_DigitalInput_Value_G2_(int32_t ValueID_I) const {
   if (ValueID_I < 0 || ValueID_I > 4) RaiseText("Tlg_DigitalInput_Value_G2_", "Err: 110319");
-  const InputBit& b = G2Inputs[ValueID_I];
+  const InputBit& b = kG2Inputs[ValueID_I];
   return (inputWords_[b.word] >> b.bit & 1) != 0;
 }
 
@@ -87,10 +87,10 @@ bool clsShareTlgRZ5KCtrl_V550::Tlg_DigitalOutExternal_Value_(int32_t ValueID_I) 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_DigitalOutExternal_Command_() {
   int32_t port[8] = {};
   for (int32_t i = 0; i < 19; ++i) {
-    const OutputBit& b = ExternalOutputs[i];
+    const OutputBit& b = kExternalOutputs[i];
     if (b.port >= 0 && externalOutputs_[i]) port[b.port] |= 1 << b.bit;
   }
-  return Tlg_DigOutStdWrite_Command_(port[Port0], port[Port1], port[Port3], port[Port5], 0, port[Port7]);
+  return Tlg_DigOutStdWrite_Command_(port[kPort0], port[kPort1], port[kPort3], port[kPort5], 0, port[kPort7]);
 }
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RetrieverControlRead_(bool& StrobeHigh_O, bool& SelinHigh_O) {

@@ -11,10 +11,10 @@ using namespace commandset;
 
 namespace {
 // The clock registers in memory type 0.
-constexpr int32_t ClockControlRegister = 0x180A;
-constexpr int32_t ClockRamAddressRegister = 0x1850;
-constexpr int32_t ClockRamDataRegister = 0x1853;
-constexpr int32_t StepMotorAddress = 0x0E00;
+constexpr int32_t kClockControlRegister = 0x180A;
+constexpr int32_t kClockRamAddressRegister = 0x1850;
+constexpr int32_t kClockRamDataRegister = 0x1853;
+constexpr int32_t kStepMotorAddress = 0x0E00;
 }  // namespace
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoReadByte_Query_(int32_t Page_I, int32_t Address_I) {
@@ -40,9 +40,9 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoRdMultiBytes_Query_(int32_t Page_I, in
   r.Byte(NofBytes_I).Byte(Page_I).Address(Address_I);
   const int32_t result = Execute(tlgMemoRead, r, NofBytes_I);
   // The store holds 113 bytes: a longer read fills it and then fails with subscript out of range.
-  const int32_t stored = std::min(NofBytes_I, StoreBytes);
+  const int32_t stored = std::min(NofBytes_I, kStoreBytes);
   for (int32_t i = 0; i < stored; ++i) memoBytes_[i] = In(i);
-  if (NofBytes_I > StoreBytes) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, Src);
+  if (NofBytes_I > kStoreBytes) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, Src);
   return result;
 }
 
@@ -92,7 +92,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoReadByte_Value_() const { return memoB
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoReadWord_Value_() const { return memoWord_; }
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_MemoRdMultiBytes_Value_(int32_t ByteNo_I) const {
-  CheckSubscript(ByteNo_I, StoreBytes, "Tlg_MemoRdMultiBytes_Value_");
+  CheckSubscript(ByteNo_I, kStoreBytes, "Tlg_MemoRdMultiBytes_Value_");
   return memoBytes_[ByteNo_I];
 }
 
@@ -138,7 +138,7 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RTCAlarmStop_Command_() {
 }
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_StepMotorOutput_Command_(int32_t StepMotorOutputs_I) {
-  return Tlg_MemoWrMultiBytes_Command_(0, StepMotorAddress, 1, {StepMotorOutputs_I ^ 0xF0});
+  return Tlg_MemoWrMultiBytes_Command_(0, kStepMotorAddress, 1, {StepMotorOutputs_I ^ 0xF0});
 }
 
 bool clsShareTlgRZ5KCtrl_V550::zReadRTC_ExtendedRAM(int32_t StartAddress_I, int32_t ByteCount_I,
@@ -153,16 +153,16 @@ int32_t clsShareTlgRZ5KCtrl_V550::ReadClockRam(int32_t StartAddress_I, int32_t B
     Toolbox37::RaisePlatform(Toolbox37::errOverflow, "zReadRTC_ExtendedRAM");
   if (ByteCount_I > 0 && DataBytes_O.size() < static_cast<size_t>(ByteCount_I)) DataBytes_O.resize(ByteCount_I);
 
-  int32_t failure = Tlg_MemoReadByte_Query_(0, ClockControlRegister);
+  int32_t failure = Tlg_MemoReadByte_Query_(0, kClockControlRegister);
   if (failure != 0) return failure;
   const int32_t control = memoByte_;
-  failure = Tlg_MemoWriteByte_Command_(0, ClockControlRegister, control | 0x10);
+  failure = Tlg_MemoWriteByte_Command_(0, kClockControlRegister, control | 0x10);
   for (int32_t i = 0; failure == 0 && i < ByteCount_I; ++i) {
-    failure = Tlg_MemoWriteByte_Command_(0, ClockRamAddressRegister, StartAddress_I + i);
-    if (failure == 0) failure = Tlg_MemoReadByte_Query_(0, ClockRamDataRegister);
+    failure = Tlg_MemoWriteByte_Command_(0, kClockRamAddressRegister, StartAddress_I + i);
+    if (failure == 0) failure = Tlg_MemoReadByte_Query_(0, kClockRamDataRegister);
     if (failure == 0) DataBytes_O[i] = static_cast<uint8_t>(memoByte_);
   }
-  Tlg_MemoWriteByte_Command_(0, ClockControlRegister, control);
+  Tlg_MemoWriteByte_Command_(0, kClockControlRegister, control);
   return failure;
 }
 

@@ -16,10 +16,10 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_NodeNoSet_Command_(int32_t NodeNo_I) {
 }
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_BaudRateSet_Command_(int32_t BaudRate_I) {
-  static constexpr int32_t Rates[] = {300, 600, 1200, 2400, 4800, 9600, 19200};
-  const auto it = std::find(std::begin(Rates), std::end(Rates), BaudRate_I);
-  if (it == std::end(Rates)) RaiseText("Tlg_BaudRateSet_Command_", "Err: 105313");
-  const auto code = static_cast<int32_t>(it - std::begin(Rates));
+  static constexpr int32_t kRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200};
+  const auto it = std::find(std::begin(kRates), std::end(kRates), BaudRate_I);
+  if (it == std::end(kRates)) RaiseText("Tlg_BaudRateSet_Command_", "Err: 105313");
+  const auto code = static_cast<int32_t>(it - std::begin(kRates));
   return Execute(tlgBaudRateSet, Request("Tlg_BaudRateSet_Command_").Byte(code), 0);
 }
 
@@ -200,13 +200,13 @@ int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RS485Receive_Command_() {
   rs485Received_.fill(0);
   const int32_t n = In(0);
   // The store holds 113 bytes: a longer count fills it and then fails with subscript out of range.
-  for (int32_t i = 0; i < std::min(n, StoreBytes); ++i) rs485Received_[i] = In(1 + i);
-  if (n > StoreBytes) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, "Tlg_RS485Receive_Command_");
+  for (int32_t i = 0; i < std::min(n, kStoreBytes); ++i) rs485Received_[i] = In(1 + i);
+  if (n > kStoreBytes) Toolbox37::RaisePlatform(Toolbox37::errSubscriptOutOfRange, "Tlg_RS485Receive_Command_");
   return result;
 }
 
 int32_t clsShareTlgRZ5KCtrl_V550::Tlg_RS485Receive_Value_(int32_t ByteNo_I) const {
-  CheckSubscript(ByteNo_I, StoreBytes, "Tlg_RS485Receive_Value_");
+  CheckSubscript(ByteNo_I, kStoreBytes, "Tlg_RS485Receive_Value_");
   return rs485Received_[ByteNo_I];
 }
 

@@ -7,6 +7,7 @@
 
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/detail/CommandSetInternal.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 
 namespace RZ5KTest {
@@ -19,53 +20,47 @@ using Toolbox37::RaisePlatform;
 
 namespace commandset {
 
-void RaiseText(const char* Source_I, const char* Description_I) { Toolbox37::Raise(20000, Source_I, Description_I); }
+void RaiseText(const char* source, const char* description) { Toolbox37::Raise(Toolbox37::UsageError, source, description); }
 
-void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I) {
-  if (Index_I < 0 || Index_I >= Count_I) RaisePlatform(errSubscriptOutOfRange, Source_I);
+void CheckSubscript(int32_t index, int32_t count, const char* source) {
+  if (index < 0 || index >= count) RaisePlatform(errSubscriptOutOfRange, source);
 }
 
-int32_t Near(double Value_I, const char* Source_I) {
-  const double r = std::nearbyint(Value_I);
-  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    RaisePlatform(errOverflow, Source_I);
-  return static_cast<int32_t>(r);
-}
+int32_t Near(double value, const char* source) { return Toolbox37::detail::RoundToLong(value, source); }
 
 }  // namespace commandset
 
 namespace {
-using commandset::HeaderBytes;
+using commandset::kHeaderBytes;
 // The handler's output buffer (indices 0..256).
-constexpr int32_t OutputBufferBytes = 257;
+constexpr int32_t kOutputBufferBytes = 257;
 // The longest message the handler frames: its length travels in one header byte.
-constexpr int32_t MessageBytesMax = 255;
+constexpr int32_t kMessageBytesMax = 255;
 }  // namespace
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t Value_I) {
-  if (Value_I < 0 || Value_I > 255) RaisePlatform(errOverflow, source);
-  bytes.push_back(static_cast<uint8_t>(Value_I));
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Byte(int64_t value) {
+  bytes.push_back(Toolbox37::detail::CheckedByte(value, source));
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(int32_t Address_I) {
-  if (Address_I < 0 || Address_I > 65535) RaisePlatform(errOverflow, source);
-  bytes.push_back(static_cast<uint8_t>(Address_I & 255));
-  bytes.push_back(static_cast<uint8_t>(Address_I / 256));
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Address(int32_t address) {
+  if (address < 0 || address > 65535) RaisePlatform(errOverflow, source);
+  bytes.push_back(static_cast<uint8_t>(address & 255));
+  bytes.push_back(static_cast<uint8_t>(address / 256));
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Bytes(const std::vector<int32_t>& Values_I,
-                                                                            int32_t Count_I) {
-  for (int32_t i = 0; i < Count_I; ++i) {
-    commandset::CheckSubscript(i, static_cast<int32_t>(Values_I.size()), source);
-    Byte(Values_I[i]);
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Bytes(const std::vector<int32_t>& values,
+                                                                            int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    commandset::CheckSubscript(i, static_cast<int32_t>(values.size()), source);
+    Byte(values[i]);
   }
   return *this;
 }
 
-clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Text(const std::string& Text_I) {
-  bytes.insert(bytes.end(), Text_I.begin(), Text_I.end());
+clsShareTlgRZ5KCtrl_V550::Request& clsShareTlgRZ5KCtrl_V550::Request::Text(const std::string& text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
   return *this;
 }
 
@@ -98,16 +93,16 @@ int32_t clsShareTlgRZ5KCtrl_V550::Execute(int32_t Telegram_I, const Request& Req
   const auto count = static_cast<int32_t>(Request_I.bytes.size());
   // A request beyond the output buffer fails as its bytes would be written; one that fits the buffer but not the
   // message's length byte fails as the handler would frame it. Both before anything is sent.
-  if (HeaderBytes + count > OutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
-  if (HeaderBytes + count > MessageBytesMax) RaisePlatform(errOverflow, Request_I.source);
+  if (kHeaderBytes + count > kOutputBufferBytes) RaisePlatform(errSubscriptOutOfRange, Request_I.source);
+  if (kHeaderBytes + count > kMessageBytesMax) RaisePlatform(errOverflow, Request_I.source);
   Telh55::clsHandler& h = *handler_;
   h.MsgTelegram(Telegram_I);
-  h.MsgOutputCount(HeaderBytes + count);
-  h.MsgInputCountExp(ReplyBytes_I >= 0 ? HeaderBytes + ReplyBytes_I : ReplyBytes_I - HeaderBytes);
-  for (int32_t k = 0; k < count; ++k) h.MsgOutput(HeaderBytes + k, Request_I.bytes[k]);
+  h.MsgOutputCount(kHeaderBytes + count);
+  h.MsgInputCountExp(ReplyBytes_I >= 0 ? kHeaderBytes + ReplyBytes_I : ReplyBytes_I - kHeaderBytes);
+  for (int32_t k = 0; k < count; ++k) h.MsgOutput(kHeaderBytes + k, Request_I.bytes[k]);
   return static_cast<int32_t>(h.MsgExecute());
 }
 
-int32_t clsShareTlgRZ5KCtrl_V550::In(int32_t k) const { return handler_->MsgInput(HeaderBytes + k); }
+int32_t clsShareTlgRZ5KCtrl_V550::In(int32_t k) const { return handler_->MsgInput(kHeaderBytes + k); }
 
 }  // namespace RZ5KTest

@@ -6,7 +6,9 @@
 //
 // Conventions of the members:
 // - ..._Command_ members send a request and return the handler's execution result (0 = success, otherwise the
-//   transmission error); they never raise on a transmission failure.
+//   transmission error); a failed bus transmission is returned, not raised. Errors of the serial control itself
+//   (57 "Device I/O error", 8015 on a port that has vanished, ...) and the driver's own errors do reach the caller,
+//   as the bus libraries raise them.
 // - ..._Query_ members do the same and then parse the reply into stored values whatever the result was, so after a
 //   failed execution the stored values hold what the handler's reply buffer held (callers check the result). The
 //   device-information query is the exception: it stops at the first failure.
@@ -155,7 +157,7 @@ class clsShareTlgRZ5KCtrl_V550 {
   int32_t In(int32_t k) const;
   // The clock RAM read; returns the code of the first telegram that failed (0: all done).
   int32_t ReadClockRam(int32_t StartAddress_I, int32_t ByteCount_I, std::vector<uint8_t>& DataBytes_O);
-  int32_t TableTemperature(int32_t Raw_I, bool Model2Table_I) const;
+  int32_t TableTemperature(int32_t raw, bool model2Table) const;
   std::string DeviceInfoText(int32_t ValueID_I) const;
 
   std::shared_ptr<Telh55::clsHandler> handler_;

@@ -24,6 +24,13 @@ class TOOLBOX37_API AppObject {
   virtual std::string ModuleFileName() const = 0;  // full path of the running module
   // A resource of the program (wave sounds, icons) by type and id; nullopt when there is none.
   virtual std::optional<std::vector<uint8_t>> Resource(std::string_view type, std::string_view id) const;
+  // The texts of the program's version information ("" when it has none).
+  virtual std::string FileDescription() const { return ""; }
+  virtual std::string Comments() const { return ""; }
+  virtual std::string ProductName() const { return ""; }
+  virtual std::string CompanyName() const { return ""; }
+  virtual std::string LegalCopyright() const { return ""; }
+  virtual std::string LegalTrademarks() const { return ""; }
 };
 
 class TOOLBOX37_API ClientGlobal {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
@@ -27,20 +28,16 @@ namespace {
 constexpr const char* kSource = "CommControl";
 constexpr uint8_t kEofChar = 26;
 
-[[noreturn]] void RaiseComm(int32_t number, const std::string& detail = "") {
+[[noreturn]] void raiseComm(int32_t number, const std::string& detail = "") {
   std::string text = PlatformErrorText(number);
   if (!detail.empty()) text += " (" + detail + ")";
   Raise(number, kSource, text);
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
+// A settings text's blanks include tabs.
+std::string trim(std::string_view s) { return detail::TrimSpaces(s, " \t"); }
 
-bool AllDigits(const std::string& s) {
+bool allDigits(const std::string& s) {
   return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -52,17 +49,17 @@ struct ParsedSettings {
   std::string Text;
 };
 
-bool ParseSettings(const std::string& text, ParsedSettings& out) {
+bool parseSettings(const std::string& text, ParsedSettings& out) {
   std::vector<std::string> f;
   size_t start = 0;
   for (;;) {
     size_t comma = text.find(',', start);
-    f.push_back(Trim(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    f.push_back(trim(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   if (f.size() != 4) return false;
-  if (!AllDigits(f[0])) return false;
+  if (!allDigits(f[0])) return false;
   out.Baud = std::stoi(f[0]);
   const auto& rates = CommControl::BaudRates();
   if (std::find(rates.begin(), rates.end(), out.Baud) == rates.end()) return false;
@@ -86,7 +83,7 @@ bool ParseSettings(const std::string& text, ParsedSettings& out) {
 
 // Applies line parameters; empty when the device took them, else why not. A speed read back within 2 % of the
 // requested one counts as set (drivers may report the rate they reached).
-std::string TryApply(int fd, const tty::LineParams& p, bool drain) {
+std::string tryApply(int fd, const tty::LineParams& p, bool drain) {
   int32_t actual = 0;
   const int e = tty::ApplyLine(fd, p, drain, &actual);
   if (e != 0) return std::strerror(e);
@@ -112,12 +109,12 @@ const std::vector<int32_t>& CommControl::BaudRates() {
 }
 
 void CommControl::CheckOpen() const {
-  if (fd_ < 0) RaiseComm(comNoOpen);
+  if (fd_ < 0) raiseComm(comNoOpen);
 }
 
 void CommControl::CommPort(int16_t value) {
-  if (fd_ >= 0) RaiseComm(comPortOpen);
-  if (value < 1 || value > portmap::MaxSerialPort) RaiseComm(comPortInvalid);
+  if (fd_ >= 0) raiseComm(comPortOpen);
+  if (value < 1 || value > portmap::MaxSerialPort) raiseComm(comPortInvalid);
   commPort_ = value;
 }
 
@@ -126,33 +123,35 @@ void CommControl::PortOpen(bool value) {
     CloseFd();
     return;
   }
-  if (fd_ >= 0) RaiseComm(comPortAlreadyOpen);
+  if (fd_ >= 0) raiseComm(comPortAlreadyOpen);
+  if (const std::string mapError = portmap::MapError(); !mapError.empty())
+    Raise(LibError, kSource, "Unable to open COM-port! (" + mapError + ")");
   const std::string path = portmap::SerialDevice(commPort_);
   const std::string port = "COM" + std::to_string(commPort_);
-  if (path.empty()) RaiseComm(comPortInvalid, port + " is not in the port map");
+  if (path.empty()) raiseComm(comPortInvalid, port + " is not in the port map");
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
     std::string detail = port + " " + path + ": " + std::strerror(e);
-    if (e == EBUSY) RaiseComm(comPortAlreadyOpen, detail);
+    if (e == EBUSY) raiseComm(comPortAlreadyOpen, detail);
     if (e == EACCES || e == EPERM) detail += "; is the user in the group dialout?";
-    RaiseComm(comPortInvalid, detail);
+    raiseComm(comPortInvalid, detail);
   }
   if (!::isatty(fd)) {
     ::close(fd);
-    RaiseComm(comPortInvalid, port + " " + path + ": not a serial device");
+    raiseComm(comPortInvalid, port + " " + path + ": not a serial device");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    RaiseComm(comPortAlreadyOpen, port + " " + path + ": in use");
+    raiseComm(comPortAlreadyOpen, port + " " + path + ": in use");
   }
   tty::SetExclusive(fd);
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
-  const std::string refused = TryApply(fd, p, false);
+  const std::string refused = tryApply(fd, p, false);
   if (!refused.empty()) {
     tty::SetExclusive(fd, false);
     ::close(fd);
-    RaiseComm(comSetCommStateFailed, port + " " + path + ": " + refused);
+    raiseComm(comSetCommStateFailed, port + " " + path + ": " + refused);
   }
   lowLatency_ = tty::SetLowLatency(fd) == 0;
   tty::Flush(fd, true, false);
@@ -195,13 +194,13 @@ std::string CommControl::Settings() const { return settings_; }
 
 void CommControl::Settings(const std::string& value) {
   ParsedSettings s;
-  if (!ParseSettings(value, s)) RaiseComm(comInvalidPropertyValue);
+  if (!parseSettings(value, s)) raiseComm(comInvalidPropertyValue);
   if (fd_ >= 0) {
     const tty::LineParams p = Line(s.Baud, s.Parity, s.DataBits, s.StopHalfBits);
-    const std::string refused = TryApply(fd_, p, true);
+    const std::string refused = tryApply(fd_, p, true);
     if (!refused.empty()) {
       ReapplyLine();
-      RaiseComm(comSetCommStateFailed, refused);
+      raiseComm(comSetCommStateFailed, refused);
     }
     marking_ = p.MarkParityErrors && s.Parity != 'N';
   }
@@ -215,8 +214,8 @@ void CommControl::Settings(const std::string& value) {
 void CommControl::ReapplyLine() {
   if (fd_ < 0) return;
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
-  const std::string refused = TryApply(fd_, p, false);
-  if (!refused.empty()) RaiseComm(comSetCommStateFailed, refused);
+  const std::string refused = tryApply(fd_, p, false);
+  if (!refused.empty()) raiseComm(comSetCommStateFailed, refused);
   marking_ = p.MarkParityErrors && parity_ != 'N';
 }
 
@@ -232,24 +231,24 @@ tty::LineParams CommControl::Line(int32_t baud, char parity, int dataBits, int s
 }
 
 void CommControl::InputLen(int16_t value) {
-  if (value < 0) RaiseComm(comInvalidPropertyValue);
+  if (value < 0) raiseComm(comInvalidPropertyValue);
   inputLen_ = value;
 }
 
 void CommControl::InputMode(int16_t value) {
-  if (value != comInputModeText && value != comInputModeBinary) RaiseComm(comInvalidPropertyValue);
+  if (value != comInputModeText && value != comInputModeBinary) raiseComm(comInvalidPropertyValue);
   inputMode_ = value;
 }
 
 void CommControl::ParityReplace(const std::string& value) {
-  if (value.size() > 1) RaiseComm(comInvalidPropertyValue);
+  if (value.size() > 1) raiseComm(comInvalidPropertyValue);
   const bool changed = value.empty() != parityReplace_.empty();
   parityReplace_ = value;
   if (changed) ReapplyLine();
 }
 
 void CommControl::Handshaking(int16_t value) {
-  if (value < comNone || value > comRTSXOnXOff) RaiseComm(comInvalidPropertyValue);
+  if (value < comNone || value > comRTSXOnXOff) raiseComm(comInvalidPropertyValue);
   handshaking_ = value;
   if (fd_ >= 0) {
     ReapplyLine();
@@ -258,24 +257,24 @@ void CommControl::Handshaking(int16_t value) {
 }
 
 void CommControl::InBufferSize(int16_t value) {
-  if (fd_ >= 0) RaiseComm(comPortOpen);
-  if (value < 1) RaiseComm(comInvalidPropertyValue);
+  if (fd_ >= 0) raiseComm(comPortOpen);
+  if (value < 1) raiseComm(comInvalidPropertyValue);
   inBufferSize_ = value;
 }
 
 void CommControl::OutBufferSize(int16_t value) {
-  if (fd_ >= 0) RaiseComm(comPortOpen);
-  if (value < 1) RaiseComm(comInvalidPropertyValue);
+  if (fd_ >= 0) raiseComm(comPortOpen);
+  if (value < 1) raiseComm(comInvalidPropertyValue);
   outBufferSize_ = value;
 }
 
 void CommControl::RThreshold(int16_t value) {
-  if (value < 0) RaiseComm(comInvalidPropertyValue);
+  if (value < 0) raiseComm(comInvalidPropertyValue);
   rThreshold_ = value;
 }
 
 void CommControl::SThreshold(int16_t value) {
-  if (value < 0) RaiseComm(comInvalidPropertyValue);
+  if (value < 0) raiseComm(comInvalidPropertyValue);
   sThreshold_ = value;
 }
 
@@ -479,7 +478,7 @@ Variant CommControl::Input() {
 }
 
 void CommControl::Output(const Variant& value) {
-  if (!value.IsString() && !value.IsArray()) RaiseComm(comInvalidPropertyValue);
+  if (!value.IsString() && !value.IsArray()) raiseComm(comInvalidPropertyValue);
   Output(value.ToBytes());
 }
 
@@ -498,8 +497,8 @@ void CommControl::WriteAll(const uint8_t* data, size_t n) {
   // bounded by twice the line time of the data plus two seconds.
   const int64_t lineNs = static_cast<int64_t>(static_cast<double>(n) * 11.0 * 1e9 / std::max(baud_, 1));
   const int e = tty::WriteAll(fd_, data, n, Clock().NowNs() + 2 * lineNs + 2'000'000'000LL);
-  if (e == ETIMEDOUT) RaiseComm(errDeviceIO, "the device takes no more output");
-  if (e != 0) RaiseComm(errDeviceIO, std::strerror(e));
+  if (e == ETIMEDOUT) raiseComm(errDeviceIO, "the device takes no more output");
+  if (e != 0) raiseComm(errDeviceIO, std::strerror(e));
   if (sThreshold_ > 0 && n > 0) sendWatch_ = true;
 }
 

@@ -22,19 +22,7 @@
 
 namespace Toolbox37 {
 
-// The control's error numbers (the platform control's constants).
-enum CommErrorConstants : int32_t {
-  comInvalidPropertyValue = 380,  // a property value out of range, a settings text that does not parse
-  comSetNotSupported = 383,
-  comGetNotSupported = 394,
-  comPortOpen = 8000,            // operation not valid while the port is open (CommPort, buffer sizes)
-  comPortInvalid = 8002,         // no such port (outside 1 to 16, not mapped, no device, no permission)
-  comPortAlreadyOpen = 8005,     // opening an open control, or a port in use elsewhere
-  comNoOpen = 8012,              // the port is not open (input, output, counts, modem lines)
-  comSetCommStateFailed = 8015,  // the device refused the settings (baud rate, data bits, stop bits)
-  comPortNotOpen = 8018,
-  comReadError = 8020,
-};
+// The control's error numbers are CommErrorConstants (toolbox/core/Error.h).
 
 // Comm events (CommEvent during OnComm).
 enum OnCommConstants : int16_t {

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolbox/core/Export.h"
 
@@ -14,15 +15,20 @@ class TOOLBOX37_API Currency {
   static constexpr int64_t Scale = 10000;
 
   constexpr Currency() = default;
-  // The value given as whole units.
-  static constexpr Currency FromUnits(int64_t units) { return FromRaw(units * Scale); }
+  // The value given as whole units, exact; overflow error (6) outside the range.
+  static constexpr Currency FromUnits(int64_t units) {
+    int64_t raw = 0;
+    if (__builtin_mul_overflow(units, Scale, &raw)) RaiseOverflow();
+    return FromRaw(raw);
+  }
   // The raw scaled integer, bit for bit (a counter reading of N counts is FromRaw(N)).
   static constexpr Currency FromRaw(int64_t raw) {
     Currency c;
     c.raw_ = raw;
     return c;
   }
-  // Rounds half to even to four decimals; overflow error (6) outside the range.
+  // The shortest decimal text that reads back the same double, rounded half to even at the fourth decimal;
+  // overflow error (6) outside the range.
   static Currency FromDouble(double value);
 
   constexpr int64_t Raw() const { return raw_; }
@@ -45,7 +51,14 @@ class TOOLBOX37_API Currency {
   static constexpr int64_t MinRaw = INT64_MIN;
 
  private:
+  [[noreturn]] static void RaiseOverflow();
   int64_t raw_ = 0;
 };
+
+namespace detail {
+// A decimal number as ScanDecimal measures it (sign, digits, '.', E or D exponent), its written digits rounded
+// half to even at the fourth decimal; false when the value leaves the range.
+bool CurrencyFromDecimal(std::string_view number, Currency& out);
+}  // namespace detail
 
 }  // namespace Toolbox37

@@ -1,16 +1,16 @@
 #include "toolbox/core/Date.h"
 
-#include <QDateTime>
 #include <cmath>
 #include <cstdio>
 
 #include "toolbox/core/Error.h"
+#include "toolbox/core/WallClock.h"
 
 namespace Toolbox37 {
 namespace {
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -19,7 +19,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+void civilFromDays(int64_t z, int& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const auto doe = static_cast<unsigned>(z - era * 146097);
@@ -32,7 +32,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
-const int64_t kBase = DaysFromCivil(1899, 12, 30);
+const int64_t kBase = daysFromCivil(1899, 12, 30);
 
 }  // namespace
 
@@ -43,7 +43,7 @@ double Date::DateSerial(int year, int month, int day) {
   y += m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
   int64_t m = ((m0 % 12) + 12) % 12 + 1;
   if (y < 100 || y > 9999) RaisePlatform(errInvalidProcedureCall, "DateSerial");
-  int64_t days = DaysFromCivil(y, static_cast<unsigned>(m), 1) - kBase + (day - 1);
+  int64_t days = daysFromCivil(y, static_cast<unsigned>(m), 1) - kBase + (day - 1);
   return static_cast<double>(days);
 }
 
@@ -63,16 +63,10 @@ Date Date::FromParts(int year, int month, int day, int hour, int minute, int sec
   return Date(d + frac);
 }
 
-Date Date::Now() {
-  QDateTime now = QDateTime::currentDateTime();
-  QDate d = now.date();
-  QTime t = now.time();
-  double v = DateSerial(d.year(), d.month(), d.day()) +
-             (t.hour() * 3600.0 + t.minute() * 60.0 + t.second() + t.msec() / 1000.0) / 86400.0;
-  return Date(v);
-}
+Date Date::Now() { return WallClockNow(); }
 
 DateParts Date::Parts() const {
+  if (!InCalendar(value_)) RaisePlatform(errInvalidProcedureCall, "Date");
   double days = std::trunc(value_);
   double frac = std::fabs(value_ - days);
   auto secs = static_cast<int64_t>(std::nearbyint(frac * 86400.0));
@@ -84,7 +78,8 @@ DateParts Date::Parts() const {
     dayNo += 1;
   }
   DateParts p;
-  CivilFromDays(dayNo + kBase, p.Year, p.Month, p.Day);
+  civilFromDays(dayNo + kBase, p.Year, p.Month, p.Day);
+  if (p.Year > 9999) RaisePlatform(errInvalidProcedureCall, "Date");
   p.Hour = static_cast<int>(secs / 3600);
   p.Minute = static_cast<int>((secs / 60) % 60);
   p.Second = static_cast<int>(secs % 60);

@@ -25,13 +25,16 @@ class TOOLBOX37_API Date {
   static Date FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
   static double DateSerial(int year, int month, int day);
   static double TimeSerial(int hour, int minute, int second);
-  // Local wall-clock time now.
+  // Local date and time now: the process's one wall clock (WallClock.h).
   static Date Now();
 
   constexpr double Value() const { return value_; }
-  // Calendar parts, time rounded to the nearest second.
+  // True for a serial of the years FromParts accepts (100..9999); false for NaN.
+  static constexpr bool InCalendar(double value) { return value > -657435.0 && value < 2958466.0; }
+  // Calendar parts, time rounded to the nearest second. Invalid procedure call (5) outside the calendar (a time
+  // that rounds into the year 10000 included) and for NaN.
   DateParts Parts() const;
-  // "yyyy-mm-dd hh:nn:ss"; the time alone when the date is the base day (so 0 gives "00:00:00"), else the
+  // "yyyy-mm-dd hh:nn:ss" (error 5 as Parts); the time alone when the date is the base day (so 0 gives "00:00:00"), else the
   // date alone when the time is 0.
   std::string ToString() const;
 

@@ -19,13 +19,13 @@ std::string FromNativeName(std::string_view name) { return cp1252::FromUtf8(name
 
 namespace {
 
-bool IsFolder(const std::string& nativePath) {
+bool isFolder(const std::string& nativePath) {
   struct stat st {};
   return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The folder part of a native path ("." when it has none).
-std::string NativeParent(const std::string& p) {
+std::string nativeParent(const std::string& p) {
   size_t end = p.size();
   while (end > 1 && p[end - 1] == '/') --end;
   size_t slash = p.rfind('/', end - (end > 0 ? 1 : 0));
@@ -39,7 +39,7 @@ std::string NativeParent(const std::string& p) {
 int32_t FileErrorNumber(int err, std::string_view path) {
   switch (err) {
     case ENOENT:
-      return IsFolder(NativeParent(NativePath(path))) ? errFileNotFound : errPathNotFound;
+      return isFolder(nativeParent(NativePath(path))) ? errFileNotFound : errPathNotFound;
     case ENOTDIR:
       return errPathNotFound;
     case EACCES:
@@ -152,7 +152,7 @@ void SaveFileSafely(const std::string& path, std::string_view bytes, const std::
     native = real;
     std::free(real);
   }
-  std::string folder = NativeParent(native);
+  std::string folder = nativeParent(native);
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

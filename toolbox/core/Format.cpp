@@ -10,7 +10,7 @@
 namespace Toolbox37 {
 namespace {
 
-std::string ExpForm(std::string mant, int exp) {
+std::string expForm(std::string mant, int exp) {
   // mant is digits with optional '.', exp is the decimal exponent.
   char buf[16];
   std::snprintf(buf, sizeof buf, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
@@ -32,7 +32,7 @@ std::string Shortest(T value) {
   std::string s(buf, r.ptr);
   size_t e = s.find('e');
   int exp = std::atoi(s.c_str() + e + 1);
-  return ExpForm(s.substr(0, e), exp);
+  return expForm(s.substr(0, e), exp);
 }
 
 // A non-negative number as decimal digits: value = 0.digits x 10^point.
@@ -42,7 +42,7 @@ struct Decimal {
 };
 
 // The digits of to_chars' scientific form "[-]d.ddde+XX" (the sign dropped).
-Decimal FromScientific(std::string s) {
+Decimal fromScientific(std::string s) {
   if (s[0] == '-') s.erase(0, 1);
   size_t e = s.find('e');
   Decimal d;
@@ -56,7 +56,7 @@ std::string General(double value, int digits, char point) {
   // Rounded to `digits` significant digits, trailing zeros dropped; exp is the decimal exponent of the first.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
-  Decimal d = FromScientific(std::string(buf, r.ptr));
+  Decimal d = fromScientific(std::string(buf, r.ptr));
   std::string& mant = d.digits;
   while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
   const int exp = d.point - 1;
@@ -64,7 +64,7 @@ std::string General(double value, int digits, char point) {
   if (exp < -5 || exp >= digits) {
     out += mant.substr(0, 1);
     if (mant.size() > 1) out += point + mant.substr(1);
-    return ExpForm(out, exp);
+    return expForm(out, exp);
   }
   if (exp < 0) {
     out += '0';
@@ -83,7 +83,7 @@ struct NumSection {
   std::string text;
 };
 
-std::vector<std::string> SplitSections(std::string_view p) {
+std::vector<std::string> splitSections(std::string_view p) {
   std::vector<std::string> out(1);
   bool quote = false;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -105,7 +105,7 @@ std::vector<std::string> SplitSections(std::string_view p) {
 
 // The shortest decimal digits of a non-negative number; a Single is taken with its own (2.675 as a Single is
 // 2.67499995 as a Double).
-Decimal ToDecimal(double mag, bool single) {
+Decimal toDecimal(double mag, bool single) {
   Decimal d;
   if (mag == 0) {
     d.digits = "0";
@@ -114,7 +114,7 @@ Decimal ToDecimal(double mag, bool single) {
   char buf[64];
   auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(mag), std::chars_format::scientific)
                   : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);
-  return FromScientific(std::string(buf, r.ptr));
+  return fromScientific(std::string(buf, r.ptr));
 }
 
 // Rounds a decimal to `decimals` places, half away from zero on its decimal digits (so 2.675 gives 2.68
@@ -152,7 +152,7 @@ void Digits(Decimal d, int decimals, std::string& intDigits, std::string& fracDi
   for (int i = 0; i < decimals; ++i) fracDigits += digitAt(point + i);
 }
 
-std::string FormatNumberSection(double value, const std::string& sec, bool withSign, bool single) {
+std::string formatNumberSection(double value, const std::string& sec, bool withSign, bool single) {
   // Analyse placeholders.
   int intZeros = 0, intHashes = 0, fracZeros = 0, fracHashes = 0;
   bool seenDot = false, thousands = false, percent = false, sci = false;
@@ -179,7 +179,7 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
     else if (c == '%') percent = true;
   }
   const double mag = std::fabs(value);
-  Decimal dec = ToDecimal(mag, single);
+  Decimal dec = toDecimal(mag, single);
   if (percent && mag != 0) dec.point += 2;
   int exponent = 0;
   const int decimals = fracZeros + fracHashes;
@@ -259,15 +259,15 @@ std::string FormatNumberSection(double value, const std::string& sec, bool withS
   return out;
 }
 
-std::string FormatNumber(double value, std::string_view pattern, bool single = false) {
+std::string formatNumber(double value, std::string_view pattern, bool single = false) {
   if (!std::isfinite(value)) return Shortest(value);
-  auto secs = SplitSections(pattern);
-  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return FormatNumberSection(0, secs[2], false, single);
+  auto secs = splitSections(pattern);
+  if (secs.size() >= 3 && value == 0 && !secs[2].empty()) return formatNumberSection(0, secs[2], false, single);
   if (value < 0 && secs.size() >= 2) {
-    if (secs[1].empty()) return FormatNumberSection(value, secs[0], true, single);
-    return FormatNumberSection(value, secs[1], false, single);
+    if (secs[1].empty()) return formatNumberSection(value, secs[0], true, single);
+    return formatNumberSection(value, secs[1], false, single);
   }
-  return FormatNumberSection(value, secs[0], true, single);
+  return formatNumberSection(value, secs[0], true, single);
 }
 
 // ---- date patterns ----
@@ -282,14 +282,14 @@ std::string Two(int v) {
   return b;
 }
 
-bool IsDatePattern(std::string_view p) {
+bool isDatePattern(std::string_view p) {
   std::string u = cp1252::Upper(p);
   for (const char* tok : {"YY", "MM", "DD", "HH", "NN", "SS", "H:", "AM/PM", "D-", "M-", "D/", "M/"})
     if (u.find(tok) != std::string::npos) return true;
   return false;
 }
 
-std::string FormatDate(Date d, std::string_view pattern) {
+std::string formatDate(Date d, std::string_view pattern) {
   DateParts p = d.Parts();
   std::string out;
   std::string u = cp1252::Upper(pattern);
@@ -369,23 +369,23 @@ std::string Format(const Variant& value, std::string_view pattern) {
   if (value.IsNull()) return "";
   if (pattern.empty()) return value.ToString();
   std::string up = cp1252::Upper(pattern);
-  if (value.IsDate() || (value.IsString() && !value.IsNumeric() && IsDatePattern(pattern))) {
+  if (value.IsDate() || (value.IsString() && !value.IsNumeric() && isDatePattern(pattern))) {
     Date d = value.ToDate();
-    if (up == "SHORT DATE") return FormatDate(d, "yyyy-mm-dd");
-    if (up == "LONG TIME") return FormatDate(d, "hh:nn:ss");
-    if (up == "SHORT TIME") return FormatDate(d, "hh:nn");
+    if (up == "SHORT DATE") return formatDate(d, "yyyy-mm-dd");
+    if (up == "LONG TIME") return formatDate(d, "hh:nn:ss");
+    if (up == "SHORT TIME") return formatDate(d, "hh:nn");
     if (up == "GENERAL DATE") return d.ToString();
-    if (IsDatePattern(pattern)) return FormatDate(d, pattern);
+    if (isDatePattern(pattern)) return formatDate(d, pattern);
   }
   if (value.IsString() && !value.IsNumeric()) return value.ToString();
   double v = value.ToDouble();
   if (up == "GENERAL NUMBER") return NumberText(v);
   const bool single = value.Holds<float>();
-  if (up == "FIXED") return FormatNumber(v, "0.00", single);
-  if (up == "STANDARD") return FormatNumber(v, "#,##0.00", single);
-  if (up == "PERCENT") return FormatNumber(v, "0.00%", single);
-  if (IsDatePattern(pattern)) return FormatDate(Date(v), pattern);
-  return FormatNumber(v, pattern, single);
+  if (up == "FIXED") return formatNumber(v, "0.00", single);
+  if (up == "STANDARD") return formatNumber(v, "#,##0.00", single);
+  if (up == "PERCENT") return formatNumber(v, "0.00%", single);
+  if (isDatePattern(pattern)) return formatDate(Date(v), pattern);
+  return formatNumber(v, pattern, single);
 }
 
 }  // namespace Toolbox37

@@ -7,43 +7,43 @@
 namespace Toolbox37::hooks {
 namespace {
 
-int32_t HeadlessMsgBox(const MsgBoxRequest& r) {
+int32_t headlessMsgBox(const MsgBoxRequest& r) {
   std::fprintf(stderr, "[%s] %s\n", cp1252::ToUtf8(r.Title).c_str(), cp1252::ToUtf8(r.Text).c_str());
   return DefaultAnswer(r.Style);
 }
 
-int32_t HeadlessMsgDlg(const MsgDlgRequest& r) {
+int32_t headlessMsgDlg(const MsgDlgRequest& r) {
   std::fprintf(stderr, "[%s] %s\n", cp1252::ToUtf8(r.Caption).c_str(), cp1252::ToUtf8(r.Message).c_str());
   return r.DefaultButton + 1;
 }
 
-TextExtent HeadlessMeasure(const FontSpec& f, std::string_view text) {
+TextExtent headlessMeasure(const FontSpec& f, std::string_view text) {
   return TextExtent{static_cast<double>(text.size()) * f.Size * 0.6 * 20.0, f.Size * 1.2 * 20.0};
 }
 
-MsgBoxHandler& BoxHandler() {
-  static MsgBoxHandler h = HeadlessMsgBox;
+MsgBoxHandler& boxHandler() {
+  static MsgBoxHandler h = headlessMsgBox;
   return h;
 }
-MsgDlgHandler& DlgHandler() {
-  static MsgDlgHandler h = HeadlessMsgDlg;
+MsgDlgHandler& dlgHandler() {
+  static MsgDlgHandler h = headlessMsgDlg;
   return h;
 }
 std::function<void()>& Pump() {
   static std::function<void()> h;
   return h;
 }
-TextMeasureHandler& Measure() {
-  static TextMeasureHandler h = HeadlessMeasure;
+TextMeasureHandler& measure() {
+  static TextMeasureHandler h = headlessMeasure;
   return h;
 }
 std::function<void(bool)>& Cursor() {
   static std::function<void(bool)> h;
   return h;
 }
-ScreenDpi HeadlessDpi() { return ScreenDpi{}; }
-ScreenDpiHandler& Dpi() {
-  static ScreenDpiHandler h = HeadlessDpi;
+ScreenDpi headlessDpi() { return ScreenDpi{}; }
+ScreenDpiHandler& dpi() {
+  static ScreenDpiHandler h = headlessDpi;
   return h;
 }
 
@@ -62,20 +62,20 @@ int32_t DefaultAnswer(int32_t style) {
 }
 
 int32_t MsgBox(const std::string& text, int32_t style, const std::string& title) {
-  return BoxHandler()(MsgBoxRequest{text, title, style});
+  return boxHandler()(MsgBoxRequest{text, title, style});
 }
 
 MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
-  MsgBoxHandler old = BoxHandler();
-  BoxHandler() = handler ? std::move(handler) : MsgBoxHandler(HeadlessMsgBox);
+  MsgBoxHandler old = boxHandler();
+  boxHandler() = handler ? std::move(handler) : MsgBoxHandler(headlessMsgBox);
   return old;
 }
 
-int32_t ShowMsgDlg(const MsgDlgRequest& request) { return DlgHandler()(request); }
+int32_t ShowMsgDlg(const MsgDlgRequest& request) { return dlgHandler()(request); }
 
 MsgDlgHandler SetMsgDlgHandler(MsgDlgHandler handler) {
-  MsgDlgHandler old = DlgHandler();
-  DlgHandler() = handler ? std::move(handler) : MsgDlgHandler(HeadlessMsgDlg);
+  MsgDlgHandler old = dlgHandler();
+  dlgHandler() = handler ? std::move(handler) : MsgDlgHandler(headlessMsgDlg);
   return old;
 }
 
@@ -89,33 +89,33 @@ std::function<void()> SetPumpHandler(std::function<void()> handler) {
   return old;
 }
 
-TextExtent MeasureText(const FontSpec& font, std::string_view text) { return Measure()(font, text); }
+TextExtent MeasureText(const FontSpec& font, std::string_view text) { return measure()(font, text); }
 
 TextMeasureHandler SetTextMeasureHandler(TextMeasureHandler handler) {
-  auto old = Measure();
-  Measure() = handler ? std::move(handler) : TextMeasureHandler(HeadlessMeasure);
+  auto old = measure();
+  measure() = handler ? std::move(handler) : TextMeasureHandler(headlessMeasure);
   return old;
 }
 
 bool IsHeadless(Service service) {
   switch (service) {
     case svcMsgBox: {
-      auto* f = BoxHandler().target<int32_t (*)(const MsgBoxRequest&)>();
-      return f && *f == &HeadlessMsgBox;
+      auto* f = boxHandler().target<int32_t (*)(const MsgBoxRequest&)>();
+      return f && *f == &headlessMsgBox;
     }
     case svcMsgDlg: {
-      auto* f = DlgHandler().target<int32_t (*)(const MsgDlgRequest&)>();
-      return f && *f == &HeadlessMsgDlg;
+      auto* f = dlgHandler().target<int32_t (*)(const MsgDlgRequest&)>();
+      return f && *f == &headlessMsgDlg;
     }
     case svcPump:
       return !Pump();
     case svcMeasure: {
-      auto* f = Measure().target<TextExtent (*)(const FontSpec&, std::string_view)>();
-      return f && *f == &HeadlessMeasure;
+      auto* f = measure().target<TextExtent (*)(const FontSpec&, std::string_view)>();
+      return f && *f == &headlessMeasure;
     }
     case svcDpi: {
-      auto* f = Dpi().target<ScreenDpi (*)()>();
-      return f && *f == &HeadlessDpi;
+      auto* f = dpi().target<ScreenDpi (*)()>();
+      return f && *f == &headlessDpi;
     }
     case svcBusyCursor:
       return !Cursor();
@@ -133,11 +133,11 @@ std::function<void(bool)> SetBusyCursorHandler(std::function<void(bool)> handler
   return old;
 }
 
-ScreenDpi LogicalDpi() { return Dpi()(); }
+ScreenDpi LogicalDpi() { return dpi()(); }
 
 ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler) {
-  auto old = Dpi();
-  Dpi() = handler ? std::move(handler) : ScreenDpiHandler(HeadlessDpi);
+  auto old = dpi();
+  dpi() = handler ? std::move(handler) : ScreenDpiHandler(headlessDpi);
   return old;
 }
 

@@ -51,7 +51,7 @@ PortIoBackend* Find(uint16_t port) {
   return best ? best->Backend.get() : nullptr;
 }
 
-int AddBinding(uint16_t first, uint16_t last, int tier, std::shared_ptr<PortIoBackend> backend) {
+int addBinding(uint16_t first, uint16_t last, int tier, std::shared_ptr<PortIoBackend> backend) {
   Registry& r = Reg();
   const int id = ++r.NextId;
   r.Entries.push_back({id, first, last, tier, std::move(backend)});
@@ -60,12 +60,12 @@ int AddBinding(uint16_t first, uint16_t last, int tier, std::shared_ptr<PortIoBa
 
 std::string Hex(uint16_t v) { return Toolbox37::detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(v, 0); }
 
-uint16_t CheckAddress(int32_t port, const char* source) {
+uint16_t checkAddress(int32_t port, const char* source) {
   if (port < 0 || port > 0xFFFF) RaisePlatform(errInvalidProcedureCall, source);
   return static_cast<uint16_t>(port);
 }
 
-[[noreturn]] void RaiseUnboundUart(uint16_t port, const char* source) {
+[[noreturn]] void raiseUnboundUart(uint16_t port, const char* source) {
   Raise(errDeviceUnavailable, source,
         PlatformErrorText(errDeviceUnavailable) + ": no serial port is open at I/O address &H" + Hex(port));
 }
@@ -74,7 +74,7 @@ uint16_t CheckAddress(int32_t port, const char* source) {
 // Ports granted to this thread (ioperm is per thread); 0 unknown, 1 granted, 2 refused.
 thread_local std::vector<uint8_t> tGranted;
 
-bool RawAvailable(uint16_t port) {
+bool rawAvailable(uint16_t port) {
   if (tGranted.empty()) tGranted.assign(65536, 0);
   uint8_t& g = tGranted[port];
   if (g == 0) {
@@ -89,10 +89,10 @@ bool RawAvailable(uint16_t port) {
 }
 #endif
 
-bool UseRaw(uint16_t port) {
+bool useRaw(uint16_t port) {
   if (!RawAccessRequested()) return false;
 #ifdef TOOLBOX37_HAVE_RAW_PORT_IO
-  return RawAvailable(port);
+  return rawAvailable(port);
 #else
   (void)port;
   Reg().RawRefusal = "raw port access needs an x86 processor";
@@ -111,7 +111,7 @@ bool IsUartAddress(uint16_t port) {
 }
 
 int Bind(uint16_t first, uint16_t last, std::shared_ptr<PortIoBackend> backend) {
-  return AddBinding(first, last, 1, std::move(backend));
+  return addBinding(first, last, 1, std::move(backend));
 }
 
 void Unbind(int id) {
@@ -140,7 +140,7 @@ namespace detail {
 int BindSerialView(int comPort, std::shared_ptr<PortIoBackend> view) {
   const uint16_t base = UartBase(comPort);
   if (base == 0) return 0;
-  return AddBinding(base, static_cast<uint16_t>(base + 7), 0, std::move(view));
+  return addBinding(base, static_cast<uint16_t>(base + 7), 0, std::move(view));
 }
 }  // namespace detail
 
@@ -148,29 +148,29 @@ int BindSerialView(int comPort, std::shared_ptr<PortIoBackend> view) {
 
 uint8_t DlPortReadPortUchar(int32_t Port) {
   constexpr const char* kSource = "DlPortReadPortUchar";
-  const uint16_t port = portio::CheckAddress(Port, kSource);
+  const uint16_t port = portio::checkAddress(Port, kSource);
   if (auto* b = portio::Find(port)) return b->Read(port);
-  if (portio::IsUartAddress(port)) portio::RaiseUnboundUart(port, kSource);
+  if (portio::IsUartAddress(port)) portio::raiseUnboundUart(port, kSource);
 #ifdef TOOLBOX37_HAVE_RAW_PORT_IO
-  if (portio::UseRaw(port)) return inb(port);
+  if (portio::useRaw(port)) return inb(port);
 #else
-  portio::UseRaw(port);
+  portio::useRaw(port);
 #endif
   return 0xFF;
 }
 
 void DlPortWritePortUchar(int32_t Port, uint8_t Value) {
   constexpr const char* kSource = "DlPortWritePortUchar";
-  const uint16_t port = portio::CheckAddress(Port, kSource);
+  const uint16_t port = portio::checkAddress(Port, kSource);
   if (auto* b = portio::Find(port)) {
     b->Write(port, Value);
     return;
   }
-  if (portio::IsUartAddress(port)) portio::RaiseUnboundUart(port, kSource);
+  if (portio::IsUartAddress(port)) portio::raiseUnboundUart(port, kSource);
 #ifdef TOOLBOX37_HAVE_RAW_PORT_IO
-  if (portio::UseRaw(port)) outb(Value, port);
+  if (portio::useRaw(port)) outb(Value, port);
 #else
-  portio::UseRaw(port);
+  portio::useRaw(port);
 #endif
 }
 

@@ -25,12 +25,12 @@ std::string Canonical(const std::string& path) {
   return ec ? "" : p.string();
 }
 
-bool IsCharDevice(const std::string& path) {
+bool isCharDevice(const std::string& path) {
   struct stat st{};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-std::string FirstLine(const fs::path& file) {
+std::string firstLine(const fs::path& file) {
   std::ifstream in(file);
   std::string line;
   std::getline(in, line);
@@ -39,13 +39,13 @@ std::string FirstLine(const fs::path& file) {
 }
 
 // The USB product above the device, else the driver's name.
-std::string DescribeDevice(const fs::path& deviceLink) {
+std::string describeDevice(const fs::path& deviceLink) {
   std::error_code ec;
   fs::path dir = fs::canonical(deviceLink, ec);
   if (!ec) {
     for (int up = 0; up < 4 && !dir.empty() && dir != dir.root_path(); ++up, dir = dir.parent_path()) {
       if (fs::exists(dir / "product", ec)) {
-        std::string p = FirstLine(dir / "product");
+        std::string p = firstLine(dir / "product");
         if (!p.empty()) return p;
       }
     }
@@ -77,11 +77,11 @@ bool EnumerateMachine(std::vector<PortRecord>& out) {
     const std::string name = entry.path().filename().string();
     std::error_code e2;
     if (!fs::exists(entry.path() / "device", e2)) continue;  // consoles, pseudo-terminals
-    if (name.rfind("ttyS", 0) == 0 && FirstLine(entry.path() / "type") == "0") continue;  // no UART there
+    if (name.rfind("ttyS", 0) == 0 && firstLine(entry.path() / "type") == "0") continue;  // no UART there
     const std::string dev = "/dev/" + name;
     std::string canon = Canonical(dev);
     if (canon.empty()) canon = dev;
-    const std::string desc = DescribeDevice(entry.path() / "device");
+    const std::string desc = describeDevice(entry.path() / "device");
     auto it = comOf.find(canon);
     if (it != comOf.end()) {
       coms.push_back({it->second, {"COM" + std::to_string(it->second) + ":", kMonitor, desc, kReadWrite}});
@@ -91,7 +91,7 @@ bool EnumerateMachine(std::vector<PortRecord>& out) {
     listed.insert(canon);
   }
   for (const auto& [canon, n] : comOf) {
-    if (listed.count(canon) || !IsCharDevice(canon)) continue;
+    if (listed.count(canon) || !isCharDevice(canon)) continue;
     coms.push_back({n, {"COM" + std::to_string(n) + ":", kMonitor, "Serial port", kReadWrite}});
   }
   std::sort(coms.begin(), coms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -99,7 +99,7 @@ bool EnumerateMachine(std::vector<PortRecord>& out) {
   for (auto& c : coms) out.push_back(std::move(c.second));
   for (auto& o : others) out.push_back(std::move(o));
   for (int n = 1; n <= portmap::MaxParallelPort; ++n) {
-    if (IsCharDevice(Canonical(portmap::ParallelDevice(n))))
+    if (isCharDevice(Canonical(portmap::ParallelDevice(n))))
       out.push_back({"LPT" + std::to_string(n) + ":", kMonitor, "Parallel port", kReadWrite});
   }
   return true;

@@ -2,7 +2,8 @@
 //
 // Sources, first found wins for each port:
 //   1. the map file named by the environment variable TOOLBOX37_SERIAL_PORTS (tests point ports at
-//      pseudo-terminals this way); when the variable is set, the user's file is not read;
+//      pseudo-terminals this way); when the variable is set, the user's file is not read, and the named file
+//      must exist and be readable: otherwise every serial port opening fails with 10000 (MapError);
 //   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37, normally
 //      ~/.config/Toolbox37);
 //   3. the defaults: COM1-4 /dev/ttyS0-3, COM5-12 /dev/ttyUSB0-7, COM13-16 /dev/ttyACM0-3,
@@ -29,6 +30,9 @@ TOOLBOX37_API std::string SerialDevice(int port);
 TOOLBOX37_API std::string ParallelDevice(int port);
 // The map file in use (the variable's file or the user's file; it need not exist).
 TOOLBOX37_API std::string MapFile();
+// Empty, or why the map file named by the variable cannot be used ("port map <file>: <system error>"); the
+// user's file is optional and never gives an error.
+TOOLBOX37_API std::string MapError();
 // The default device of COMn / LPTn.
 TOOLBOX37_API std::string DefaultSerialDevice(int port);
 TOOLBOX37_API std::string DefaultParallelDevice(int port);

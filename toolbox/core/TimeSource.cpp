@@ -7,7 +7,7 @@ namespace Toolbox37 {
 TimeSource::~TimeSource() = default;
 
 namespace {
-int64_t MonoNs() {
+int64_t monoNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
@@ -19,7 +19,7 @@ std::shared_ptr<TimeSource>& Current() {
 }
 }  // namespace
 
-uint32_t RealTimeSource::MsCount() { return static_cast<uint32_t>(static_cast<uint64_t>(MonoNs() / 1000000)); }
+uint32_t RealTimeSource::MsCount() { return static_cast<uint32_t>(static_cast<uint64_t>(monoNs() / 1000000)); }
 
 bool RealTimeSource::PerfCounter(int64_t& count) {
   timespec ts{};
@@ -36,7 +36,7 @@ bool RealTimeSource::PerfFrequency(int64_t& frequency) {
   return true;
 }
 
-int64_t RealTimeSource::NowNs() { return MonoNs(); }
+int64_t RealTimeSource::NowNs() { return monoNs(); }
 
 void RealTimeSource::SleepNs(int64_t ns) {
   if (ns <= 0) return;

@@ -14,20 +14,20 @@ namespace Toolbox37::sound {
 
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 constexpr int64_t kNsPerMs = 1000000;
 
 // ---- ALSA -------------------------------------------------------------------------------------------
 
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-snd_pcm_t* OpenPcm(snd_pcm_format_t format, unsigned channels, unsigned rate) {
+snd_pcm_t* openPcm(snd_pcm_format_t format, unsigned channels, unsigned rate) {
   static std::once_flag quiet;
-  std::call_once(quiet, [] { snd_lib_error_set_handler(QuietAlsa); });
+  std::call_once(quiet, [] { snd_lib_error_set_handler(quietAlsa); });
   snd_pcm_t* pcm = nullptr;
   // Opened non-blocking so that a busy or absent device cannot hang the caller; writes then block.
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
@@ -103,7 +103,7 @@ class AlsaSink : public ToneSink {
         default: return false;
       }
     }
-    snd_pcm_t* pcm = OpenPcm(format, static_cast<unsigned>(info.Channels), static_cast<unsigned>(info.SampleRate));
+    snd_pcm_t* pcm = openPcm(format, static_cast<unsigned>(info.Channels), static_cast<unsigned>(info.SampleRate));
     if (!pcm) return false;
     size_t frameBytes = static_cast<size_t>(info.Channels * info.BitsPerSample / 8);
     size_t frames = info.DataSize / frameBytes;
@@ -144,13 +144,13 @@ class AlsaSink : public ToneSink {
   std::atomic<bool> playing_{false};
 };
 
-std::shared_ptr<ToneSink>& Installed() {
+std::shared_ptr<ToneSink>& installed() {
   static std::shared_ptr<ToneSink> sink;
   return sink;
 }
 
-std::shared_ptr<ToneSink> SystemSink() {
-  if (snd_pcm_t* pcm = OpenPcm(SND_PCM_FORMAT_S16_LE, 1, AlsaSink::kRate)) return std::make_shared<AlsaSink>(pcm);
+std::shared_ptr<ToneSink> systemSink() {
+  if (snd_pcm_t* pcm = openPcm(SND_PCM_FORMAT_S16_LE, 1, AlsaSink::kRate)) return std::make_shared<AlsaSink>(pcm);
   return std::make_shared<SilentSink>();
 }
 
@@ -171,17 +171,17 @@ bool ParseWave(const std::vector<uint8_t>& b, WaveInfo& info) {
   int32_t blockAlign = 0;
   size_t at = 12;
   while (at + 8 <= b.size()) {
-    uint32_t len = Le32(b, at + 4);
+    uint32_t len = le32(b, at + 4);
     size_t body = at + 8;
     size_t avail = b.size() - body;
     if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && len >= 16 && avail >= 16) {
-      info.FormatTag = Le16(b, body);
-      info.Channels = Le16(b, body + 2);
-      info.SampleRate = static_cast<int32_t>(Le32(b, body + 4));
-      blockAlign = Le16(b, body + 12);
-      info.BitsPerSample = Le16(b, body + 14);
+      info.FormatTag = le16(b, body);
+      info.Channels = le16(b, body + 2);
+      info.SampleRate = static_cast<int32_t>(le32(b, body + 4));
+      blockAlign = le16(b, body + 12);
+      info.BitsPerSample = le16(b, body + 14);
       // The extensible format names the real one in the first two bytes of its sub-format.
-      if (info.FormatTag == 0xFFFE && len >= 40 && avail >= 40) info.FormatTag = Le16(b, body + 24);
+      if (info.FormatTag == 0xFFFE && len >= 40 && avail >= 40) info.FormatTag = le16(b, body + 24);
       haveFormat = true;
     } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
       info.DataOffset = body;
@@ -220,14 +220,14 @@ void Beep(int32_t frequency, int32_t durationMs) {
 }
 
 ToneSink& Sink() {
-  auto& s = Installed();
-  if (!s) s = SystemSink();
+  auto& s = installed();
+  if (!s) s = systemSink();
   return *s;
 }
 
 std::shared_ptr<ToneSink> SetSink(std::shared_ptr<ToneSink> sink) {
-  auto old = std::move(Installed());
-  Installed() = std::move(sink);
+  auto old = std::move(installed());
+  installed() = std::move(sink);
   return old;
 }
 

@@ -19,10 +19,10 @@ namespace Toolbox37::tty {
 
 namespace {
 
-int Call(int r) { return r < 0 ? errno : 0; }
+int call(int r) { return r < 0 ? errno : 0; }
 
 // Standard speed constant of a rate, 0 when the rate has none.
-tcflag_t StandardSpeed(int32_t baud) {
+tcflag_t standardSpeed(int32_t baud) {
   switch (baud) {
     case 110: return B110;
     case 300: return B300;
@@ -40,9 +40,9 @@ tcflag_t StandardSpeed(int32_t baud) {
   }
 }
 
-int SetTermios(int fd, const termios2& t, bool drain) { return Call(ioctl(fd, drain ? TCSETSW2 : TCSETS2, &t)); }
+int setTermios(int fd, const termios2& t, bool drain) { return call(ioctl(fd, drain ? TCSETSW2 : TCSETS2, &t)); }
 
-tcflag_t ParityFlags(char parity) {
+tcflag_t parityFlags(char parity) {
   switch (parity) {
     case 'E': return PARENB;
     case 'O': return PARENB | PARODD;
@@ -52,7 +52,7 @@ tcflag_t ParityFlags(char parity) {
   }
 }
 
-tcflag_t SizeFlag(int dataBits) {
+tcflag_t sizeFlag(int dataBits) {
   switch (dataBits) {
     case 5: return CS5;
     case 6: return CS6;
@@ -65,7 +65,7 @@ tcflag_t SizeFlag(int dataBits) {
 }  // namespace
 
 int ApplyLine(int fd, const LineParams& p, bool drain, int32_t* actualBaud) {
-  const tcflag_t size = SizeFlag(p.DataBits);
+  const tcflag_t size = sizeFlag(p.DataBits);
   if (size == static_cast<tcflag_t>(-1) || p.Baud <= 0) return EINVAL;
   if (p.StopHalfBits == 3 && p.DataBits != 5) return EINVAL;
   termios2 t{};
@@ -77,14 +77,14 @@ int ApplyLine(int fd, const LineParams& p, bool drain, int32_t* actualBaud) {
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  t.c_cflag |= size | CREAD | CLOCAL | HUPCL | ParityFlags(p.Parity);
+  t.c_cflag |= size | CREAD | CLOCAL | HUPCL | parityFlags(p.Parity);
   if (p.StopHalfBits != 2) t.c_cflag |= CSTOPB;
   if (p.Handshaking == 1 || p.Handshaking == 3) t.c_iflag |= IXON | IXOFF;
   if (p.Handshaking == 2 || p.Handshaking == 3) t.c_cflag |= CRTSCTS;
   if (p.MarkParityErrors && p.Parity != 'N') t.c_iflag |= INPCK | PARMRK;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  const tcflag_t speed = StandardSpeed(p.Baud);
+  const tcflag_t speed = standardSpeed(p.Baud);
   if (speed != 0) {
     t.c_cflag |= speed;
   } else {
@@ -92,7 +92,7 @@ int ApplyLine(int fd, const LineParams& p, bool drain, int32_t* actualBaud) {
   }
   t.c_ispeed = static_cast<speed_t>(p.Baud);
   t.c_ospeed = static_cast<speed_t>(p.Baud);
-  if (int e = SetTermios(fd, t, drain)) return e;
+  if (int e = setTermios(fd, t, drain)) return e;
   if (actualBaud) {
     termios2 back{};
     if (ioctl(fd, TCGETS2, &back) < 0) return errno;
@@ -102,15 +102,15 @@ int ApplyLine(int fd, const LineParams& p, bool drain, int32_t* actualBaud) {
 }
 
 int SetFraming(int fd, int dataBits, char parity, bool twoStop, bool drain) {
-  const tcflag_t size = SizeFlag(dataBits);
+  const tcflag_t size = sizeFlag(dataBits);
   if (size == static_cast<tcflag_t>(-1)) return EINVAL;
   termios2 t{};
   if (ioctl(fd, TCGETS2, &t) < 0) return errno;
   termios2 n = t;
   n.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  n.c_cflag |= size | ParityFlags(parity) | (twoStop ? CSTOPB : 0);
+  n.c_cflag |= size | parityFlags(parity) | (twoStop ? CSTOPB : 0);
   if (n.c_cflag == t.c_cflag) return 0;
-  return SetTermios(fd, n, drain);
+  return setTermios(fd, n, drain);
 }
 
 int GetFraming(int fd, int* dataBits, char* parity, bool* twoStop) {
@@ -159,17 +159,17 @@ int SetModemLine(int fd, int line, bool on) {
   int bit = 0;
   if (line & mlDTR) bit |= TIOCM_DTR;
   if (line & mlRTS) bit |= TIOCM_RTS;
-  return Call(ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit));
+  return call(ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit));
 }
 
-int SetExclusive(int fd, bool on) { return Call(ioctl(fd, on ? TIOCEXCL : TIOCNXCL)); }
+int SetExclusive(int fd, bool on) { return call(ioctl(fd, on ? TIOCEXCL : TIOCNXCL)); }
 
 int SetLowLatency(int fd) {
   serial_struct s{};
   if (ioctl(fd, TIOCGSERIAL, &s) < 0) return errno;
   if (s.flags & ASYNC_LOW_LATENCY) return 0;
   s.flags |= ASYNC_LOW_LATENCY;
-  return Call(ioctl(fd, TIOCSSERIAL, &s));
+  return call(ioctl(fd, TIOCSSERIAL, &s));
 }
 
 int TransmitterEmpty(int fd, bool* empty) {
@@ -179,13 +179,13 @@ int TransmitterEmpty(int fd, bool* empty) {
   return 0;
 }
 
-int OutQueue(int fd, int* count) { return Call(ioctl(fd, TIOCOUTQ, count)); }
-int Drain(int fd) { return Call(ioctl(fd, TCSBRK, 1)); }
+int OutQueue(int fd, int* count) { return call(ioctl(fd, TIOCOUTQ, count)); }
+int Drain(int fd) { return call(ioctl(fd, TCSBRK, 1)); }
 
 int Flush(int fd, bool input, bool output) {
   if (!input && !output) return 0;
   const int what = input && output ? TCIOFLUSH : (input ? TCIFLUSH : TCOFLUSH);
-  return Call(ioctl(fd, TCFLSH, what));
+  return call(ioctl(fd, TCFLSH, what));
 }
 
 int WriteAll(int fd, const uint8_t* data, size_t n, int64_t deadlineNs) {
@@ -205,7 +205,7 @@ int WriteAll(int fd, const uint8_t* data, size_t n, int64_t deadlineNs) {
   return 0;
 }
 
-int SetBreak(int fd, bool on) { return Call(ioctl(fd, on ? TIOCSBRK : TIOCCBRK)); }
+int SetBreak(int fd, bool on) { return call(ioctl(fd, on ? TIOCSBRK : TIOCCBRK)); }
 
 int GetSerialInfo(int fd, int* type, int* baudBase) {
   serial_struct s{};
@@ -236,7 +236,7 @@ int RestoreKernelRs485(int fd, const std::vector<uint8_t>& saved) {
   if (saved.size() != sizeof(serial_rs485)) return EINVAL;
   serial_rs485 old{};
   std::memcpy(&old, saved.data(), sizeof old);
-  return Call(ioctl(fd, TIOCSRS485, &old));
+  return call(ioctl(fd, TIOCSRS485, &old));
 }
 
 }  // namespace Toolbox37::tty

@@ -9,6 +9,12 @@
 namespace Toolbox37 {
 
 namespace {
+// Line-control register fields.
+constexpr uint8_t kLcrWordLength = 0x03;  // data bits - 5
+constexpr uint8_t kLcrTwoStop = 0x04;
+constexpr uint8_t kLcrParityOn = 0x08;
+constexpr uint8_t kLcrEvenParity = 0x10;
+constexpr uint8_t kLcrStickParity = 0x20;
 constexpr uint8_t kDlab = 0x80;
 constexpr uint8_t kBreak = 0x40;
 constexpr uint8_t kThre = 0x20;
@@ -30,25 +36,25 @@ UartRegisterView::~UartRegisterView() {
 }
 
 void UartRegisterView::LcrToFraming(uint8_t lcr, int& dataBits, char& parity, bool& twoStop) {
-  dataBits = 5 + (lcr & 0x03);
-  twoStop = (lcr & 0x04) != 0;
-  if (!(lcr & 0x08)) {
+  dataBits = 5 + (lcr & kLcrWordLength);
+  twoStop = (lcr & kLcrTwoStop) != 0;
+  if (!(lcr & kLcrParityOn)) {
     parity = 'N';
-  } else if (lcr & 0x20) {
-    parity = (lcr & 0x10) ? 'S' : 'M';  // stick parity: even select gives a 0 bit
+  } else if (lcr & kLcrStickParity) {
+    parity = (lcr & kLcrEvenParity) ? 'S' : 'M';  // stick parity: even select gives a 0 bit
   } else {
-    parity = (lcr & 0x10) ? 'E' : 'O';
+    parity = (lcr & kLcrEvenParity) ? 'E' : 'O';
   }
 }
 
 uint8_t UartRegisterView::FramingToLcr(int dataBits, char parity, bool twoStop) {
-  uint8_t lcr = static_cast<uint8_t>((dataBits - 5) & 0x03);
-  if (twoStop) lcr |= 0x04;
+  uint8_t lcr = static_cast<uint8_t>((dataBits - 5) & kLcrWordLength);
+  if (twoStop) lcr |= kLcrTwoStop;
   switch (parity) {
-    case 'E': lcr |= 0x18; break;
-    case 'O': lcr |= 0x08; break;
-    case 'M': lcr |= 0x28; break;
-    case 'S': lcr |= 0x38; break;
+    case 'E': lcr |= kLcrParityOn | kLcrEvenParity; break;
+    case 'O': lcr |= kLcrParityOn; break;
+    case 'M': lcr |= kLcrParityOn | kLcrStickParity; break;
+    case 'S': lcr |= kLcrParityOn | kLcrStickParity | kLcrEvenParity; break;
     default: break;
   }
   return lcr;

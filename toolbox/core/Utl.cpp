@@ -4,7 +4,7 @@
 
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Array.h"
@@ -35,7 +35,7 @@ std::function<void()>& AboutHandler() {
   return h;
 }
 
-detail::PortIODriverActions& DriverActions() {
+detail::PortIODriverActions& driverActions() {
   static detail::PortIODriverActions a;
   return a;
 }
@@ -79,15 +79,18 @@ void ConstructionChecks() {
 }
 
 PortIODriverActions SetPortIODriverActions(PortIODriverActions actions) {
-  return std::exchange(DriverActions(), std::move(actions));
+  return std::exchange(driverActions(), std::move(actions));
 }
 
 void InstallPortIODriver(const std::string& folder) {
-  if (DriverActions().Install) DriverActions().Install(folder);
+  if (driverActions().Install) driverActions().Install(folder);
 }
 
 void RemovePortIODriver() {
-  if (DriverActions().Remove) DriverActions().Remove();
+  if (driverActions().Remove)
+    driverActions().Remove();
+  else
+    RemovePortIODriverService();
 }
 
 }  // namespace detail

@@ -113,11 +113,11 @@ enum conStdColors : int32_t {
 
 #define TOOLBOX37_UTL_PROPERTY(Name, Class)                \
  public:                                                   \
-  std::shared_ptr<Class> Name() const { return m_##Name; } \
-  void Name(std::shared_ptr<Class> value) { m_##Name = std::move(value); } \
+  std::shared_ptr<Class> Name() const { return Name##_; } \
+  void Name(std::shared_ptr<Class> value) { Name##_ = std::move(value); } \
                                                            \
  private:                                                  \
-  std::shared_ptr<Class> m_##Name;
+  std::shared_ptr<Class> Name##_;
 
 class TOOLBOX37_API Utl {
  public:
@@ -159,8 +159,8 @@ class TOOLBOX37_API Utl {
   // Shows the library's own about box through the handler the user-interface part installs; until the about
   // box exists nothing is shown.
   void About();
-  // Beeps once; on the Windows-9x family only informs, otherwise removes the port-I/O driver (nothing to do
-  // on this system, see detail::SetPortIODriverActions).
+  // Beeps once; on the Windows-9x family only informs, otherwise removes the port-I/O driver (on this system
+  // the removal finds no driver service: see detail::SetPortIODriverActions).
   void xRemovePortIOSysDriver();
   // Installs or starts the port-I/O driver from the folder given (used unchanged), unless on the Windows-9x
   // family.
@@ -201,8 +201,9 @@ TOOLBOX37_API void ConstructionChecks();
 // The operating-system check (Windows-9x flag; Yes/No box on an unsupported system; No fails with 10000).
 TOOLBOX37_API void OperatingSystemCheck();
 // The installation and removal of the port-I/O kernel driver. This system has no such driver: port registers
-// are reached through the port-I/O layer (PortIo.h), so by default both do nothing. Tests put recorders in
-// their place to see which folder the start-up steps ask for; returns the previous pair.
+// are reached through the port-I/O layer (PortIo.h). Installing does nothing (no notice); removing runs the
+// removal dialogue on the service layer of clsUtil__SystemNT, which finds nothing installed. Tests put
+// recorders in their place to see which folder the start-up steps ask for; returns the previous pair.
 struct PortIODriverActions {
   std::function<void(const std::string& folder)> Install;
   std::function<void()> Remove;

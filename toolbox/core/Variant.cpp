@@ -7,7 +7,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Val.h"
 
 namespace Toolbox37 {
@@ -15,19 +15,28 @@ namespace {
 
 [[noreturn]] void Mismatch() { RaisePlatform(errTypeMismatch, "Variant"); }
 [[noreturn]] void Overflow() { RaisePlatform(errOverflow, "Variant"); }
-[[noreturn]] void NullUse() { RaisePlatform(errInvalidUseOfNull, "Variant"); }
+[[noreturn]] void nullUse() { RaisePlatform(errInvalidUseOfNull, "Variant"); }
 
-double RoundEven(double d) { return std::nearbyint(d); }
-
-int64_t ToWhole(const Variant& v, double lo, double hi) {
-  double d = v.ToDouble();
-  if (std::isnan(d)) Overflow();
-  double r = RoundEven(d);
-  if (r < lo || r > hi) Overflow();
-  return static_cast<int64_t>(r);
+// The number a text stands for in a coercion: type mismatch (13) when it is none, overflow (6) when too large.
+double numberOfText(std::string_view text, std::string_view* decimal = nullptr) {
+  double d = 0;
+  switch (detail::ReadTextNumber(text, d, decimal)) {
+    case detail::TextNumber::Ok: return d;
+    case detail::TextNumber::OutOfRange: Overflow();
+    case detail::TextNumber::NotANumber: break;
+  }
+  Mismatch();
 }
 
-std::string ElementTypeName(int32_t t) {
+// A number as a date: overflow (6) outside the calendar's years 100 to 9999 (and for NaN).
+Date checkedDate(double value) {
+  if (!Date::InCalendar(value)) Overflow();
+  return Date(value);
+}
+
+constexpr const char* kSource = "Variant";
+
+std::string elementTypeName(int32_t t) {
   switch (t) {
     case vbEmpty: return "Empty";
     case vbNull: return "Null";
@@ -93,8 +102,8 @@ int32_t Variant::VarType() const {
 std::string Variant::TypeName() const {
   if (IsObject()) return ToObject().IsNothing() ? "Nothing" : "Object";
   int32_t t = VarType();
-  if (t & vbArray) return ElementTypeName(t & ~vbArray) + "()";
-  return ElementTypeName(t);
+  if (t & vbArray) return elementTypeName(t & ~vbArray) + "()";
+  return elementTypeName(t);
 }
 
 bool Variant::IsNumericType() const {
@@ -120,7 +129,7 @@ bool Variant::IsDate() const { return std::holds_alternative<Date>(v_); }
 double Variant::ToDouble() const {
   struct V {
     double operator()(const EmptyT&) const { return 0.0; }
-    double operator()(const NullT&) const { NullUse(); }
+    double operator()(const NullT&) const { nullUse(); }
     double operator()(const ErrorT&) const { Mismatch(); }
     double operator()(bool b) const { return b ? -1.0 : 0.0; }
     double operator()(uint8_t x) const { return x; }
@@ -130,11 +139,7 @@ double Variant::ToDouble() const {
     double operator()(double x) const { return x; }
     double operator()(const Currency& c) const { return c.ToDouble(); }
     double operator()(const Date& d) const { return d.Value(); }
-    double operator()(const std::string& s) const {
-      double d;
-      if (!ParseNumber(s, d)) Mismatch();
-      return d;
-    }
+    double operator()(const std::string& s) const { return numberOfText(s); }
     double operator()(const ObjectRef&) const { Mismatch(); }
     double operator()(const VariantArray&) const { Mismatch(); }
   };
@@ -147,19 +152,15 @@ bool Variant::ToBool() const {
     const std::string t = cp1252::Upper(detail::TrimSpaces(s));
     if (t == "TRUE") return true;
     if (t == "FALSE") return false;
-    double d;
-    if (!ParseNumber(s, d)) Mismatch();
-    return d != 0.0;
+    return numberOfText(s) != 0.0;
   }
   if (std::holds_alternative<bool>(v_)) return std::get<bool>(v_);
   return ToDouble() != 0.0;
 }
 
-uint8_t Variant::ToByte() const { return static_cast<uint8_t>(ToWhole(*this, 0, 255)); }
-int16_t Variant::ToInteger() const { return static_cast<int16_t>(ToWhole(*this, -32768, 32767)); }
-int32_t Variant::ToLong() const {
-  return static_cast<int32_t>(ToWhole(*this, -2147483648.0, 2147483647.0));
-}
+uint8_t Variant::ToByte() const { return detail::CheckedByte(detail::RoundToLong(ToDouble(), kSource), kSource); }
+int16_t Variant::ToInteger() const { return detail::RoundToInteger(ToDouble(), kSource); }
+int32_t Variant::ToLong() const { return detail::RoundToLong(ToDouble(), kSource); }
 
 float Variant::ToSingle() const {
   double d = ToDouble();
@@ -169,6 +170,15 @@ float Variant::ToSingle() const {
 
 Currency Variant::ToCurrency() const {
   if (std::holds_alternative<Currency>(v_)) return std::get<Currency>(v_);
+  if (IsString()) {
+    // The decimal digits as written (a hex or octal text is a whole number).
+    std::string_view decimal;
+    const double d = numberOfText(Get<std::string>(), &decimal);
+    if (decimal.empty()) return Currency::FromDouble(d);
+    Currency c;
+    if (!detail::CurrencyFromDecimal(decimal, c)) Overflow();
+    return c;
+  }
   return Currency::FromDouble(ToDouble());
 }
 
@@ -181,17 +191,15 @@ Date Variant::ToDate() const {
     if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) >= 3)
       return Date::FromParts(y, mo, d, h, mi, se);
     if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) >= 2) return Date(Date::TimeSerial(h, mi, se));
-    double v;
-    if (ParseNumber(s, v)) return Date(v);
-    Mismatch();
+    return checkedDate(numberOfText(s));
   }
-  return Date(ToDouble());
+  return checkedDate(ToDouble());
 }
 
 std::string Variant::ToString() const {
   struct V {
     std::string operator()(const EmptyT&) const { return ""; }
-    std::string operator()(const NullT&) const { NullUse(); }
+    std::string operator()(const NullT&) const { nullUse(); }
     std::string operator()(const ErrorT& e) const { return "Error " + std::to_string(e.Code); }
     std::string operator()(bool b) const { return b ? "True" : "False"; }
     std::string operator()(uint8_t x) const { return std::to_string(x); }
@@ -258,12 +266,14 @@ int CompareVariants(const Variant& a, const Variant& b, bool ignoreCase) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool ParseNumber(std::string_view text, double& out) {
+namespace detail {
+
+TextNumber ReadTextNumber(std::string_view text, double& out, std::string_view* decimal) {
   size_t i = 0, n = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (i < n && blank(text[i])) ++i;
   while (n > i && blank(text[n - 1])) --n;
-  if (i >= n) return false;
+  if (i >= n) return TextNumber::NotANumber;
   std::string_view s = text.substr(i, n - i);
   if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
     int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
@@ -271,26 +281,35 @@ bool ParseNumber(std::string_view text, double& out) {
     size_t k = 2;
     for (; k < s.size(); ++k) {
       if (s[k] == '&' && k == s.size() - 1) break;  // type mark of a Long
-      int dgt = detail::DigitValue(s[k], base);
-      if (dgt < 0) return false;
+      int dgt = DigitValue(s[k], base);
+      if (dgt < 0) return TextNumber::NotANumber;
       v = v * base + static_cast<uint64_t>(dgt);
-      if (v > 0xFFFFFFFFull) return false;
+      if (v > 0xFFFFFFFFull) return TextNumber::NotANumber;
     }
     size_t digits = k - 2;
-    if (digits == 0) return false;
+    if (digits == 0) return TextNumber::NotANumber;
     // A value that fits 16 bits is an Integer (sign from bit 15), unless the Long type mark follows;
     // otherwise a 32-bit Long (sign from bit 31).
     bool longMark = k < s.size();
     if (v <= 0xFFFF && !longMark) out = static_cast<int16_t>(static_cast<uint16_t>(v));
     else out = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return true;
+    return TextNumber::Ok;
   }
   // The whole text must be one decimal number; '.' is the decimal point whatever the process locale.
-  if (detail::ScanDecimal(s) != s.size()) return false;
+  if (ScanDecimal(s) != s.size()) return TextNumber::NotANumber;
   double v = 0;
-  if (detail::ReadDecimal(s, v) != std::errc()) return false;  // out of range included
+  const std::errc ec = ReadDecimal(s, v);
+  if (ec == std::errc::result_out_of_range) return TextNumber::OutOfRange;
+  if (ec != std::errc()) return TextNumber::NotANumber;
+  if (decimal) *decimal = s;
   out = v;
-  return true;
+  return TextNumber::Ok;
+}
+
+}  // namespace detail
+
+bool ParseNumber(std::string_view text, double& out) {
+  return detail::ReadTextNumber(text, out) == detail::TextNumber::Ok;
 }
 
 }  // namespace Toolbox37

@@ -127,7 +127,8 @@ class TOOLBOX37_API Variant {
 
   // Coercions (the platform's CBool, CByte, CInt, CLng, CSng, CDbl, CCur, CDate, CStr):
   // type mismatch (13) where no conversion exists, overflow (6) out of range, invalid use of Null (94).
-  // Rounding to integers is half to even.
+  // Rounding to integers is half to even. A text's number too small for a double is 0, one too large overflow;
+  // CCur takes a text's decimal digits as written; CDate of a number outside the years 100..9999 is overflow.
   bool ToBool() const;
   uint8_t ToByte() const;
   int16_t ToInteger() const;
@@ -171,9 +172,17 @@ inline int32_t VariantArray::UpperBound() const { return LowerBound + static_cas
 TOOLBOX37_API int CompareVariants(const Variant& a, const Variant& b, bool ignoreCase = false);
 
 // Parses a text as a number the way the platform's numeric coercion does: blanks around, sign, digits,
-// '.' decimal point, exponent, "&H" hex and "&O" octal. Returns false when the text is no number.
+// '.' decimal point, exponent, "&H" hex and "&O" octal. Returns false when the text is no number or too large
+// for a double (a coercion raises overflow for that); a number too small to represent reads as 0.
 // Unlike Val (Val.h), which reads the number a text starts with, the whole text must be one number, and
 // "&H" / "&O" values are the signed 16-bit or (above 16 bits or with a trailing "&") 32-bit values.
 TOOLBOX37_API bool ParseNumber(std::string_view text, double& out);
+
+namespace detail {
+enum class TextNumber { Ok, NotANumber, OutOfRange };
+// ParseNumber telling a value too large for a double from a text that is no number; `decimal` receives the
+// decimal number's text (left empty for "&H" / "&O" values).
+TextNumber ReadTextNumber(std::string_view text, double& out, std::string_view* decimal = nullptr);
+}  // namespace detail
 
 }  // namespace Toolbox37

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kItemSource = "clsUtil_DataCollection - Item_";
 
-std::string ShownText(const Variant& v) {
+std::string shownText(const Variant& v) {
   if (v.IsNull()) return "";
   if (v.IsObject()) return "<object-reference>";
   return v.ToString();
@@ -91,9 +91,9 @@ void clsUtil_DataCollection::xDebug_ShowItems(bool InDebugWindow_I) {
   std::string text;
   for (const Variant& item : NewEnum()) {
     if (item.IsArray()) {
-      for (const auto& e : item.ToArray().Items) text += ShownText(e) + "|";
+      for (const auto& e : item.ToArray().Items) text += shownText(e) + "|";
     } else {
-      text += ShownText(item);
+      text += shownText(item);
     }
     text += "\r\n";
   }

@@ -5,7 +5,7 @@
 namespace Toolbox37 {
 
 namespace {
-Variant AsArray(std::vector<Variant> items) {
+Variant asArray(std::vector<Variant> items) {
   VariantArray a;
   a.Items = std::move(items);
   return Variant(std::move(a));
@@ -17,8 +17,8 @@ Variant clsUtil_DataDictionary::Item(const std::string& Key_I) const {
   return dict_.Item(Variant(Key_I));
 }
 
-Variant clsUtil_DataDictionary::Items() const { return AsArray(dict_.Items()); }
+Variant clsUtil_DataDictionary::Items() const { return asArray(dict_.Items()); }
 
-Variant clsUtil_DataDictionary::Keys() const { return AsArray(dict_.Keys()); }
+Variant clsUtil_DataDictionary::Keys() const { return asArray(dict_.Keys()); }
 
 }  // namespace Toolbox37

@@ -6,7 +6,7 @@
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
@@ -18,46 +18,46 @@ constexpr int32_t kIconCritical = 16;  // ucIconCritical_ of the message dialog
 constexpr int32_t kSecondButton = 2;   // button numbers of the message dialog count from 1
 
 // Trimmed means leading and trailing space characters removed (tabs are no blanks).
-std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
+std::string trim(const std::string& s) { return detail::TrimSpaces(s); }
 
-bool IsHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
+bool isHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
 
 // The key of a trimmed key line: the text before the first "=", trailing blanks removed.
-std::string KeyOf(const std::string& trimmed, size_t eq) { return Trim(trimmed.substr(0, eq)); }
+std::string keyOf(const std::string& trimmed, size_t eq) { return trim(trimmed.substr(0, eq)); }
 
-bool IsLineOfKey(const std::string& trimmed, const std::string& key) {
+bool isLineOfKey(const std::string& trimmed, const std::string& key) {
   size_t eq = trimmed.find('=');
-  return eq != std::string::npos && cp1252::EqualsIgnoreCase(KeyOf(trimmed, eq), key);
+  return eq != std::string::npos && cp1252::EqualsIgnoreCase(keyOf(trimmed, eq), key);
 }
 
 // The text form of a value as written to the file and shown in reports (Null joins as nothing).
-std::string ValueText(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+std::string valueText(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
-bool IsEmptyValue(const Variant& v) { return v.IsEmpty() || (v.IsString() && v.Get<std::string>().empty()); }
+bool isEmptyValue(const Variant& v) { return v.IsEmpty() || (v.IsString() && v.Get<std::string>().empty()); }
 
 // The cache's marker for "read before and found empty": an error value, never returned to a caller.
-Variant NotFoundMarker() { return Variant::ErrorValue(static_cast<int32_t>(0x800A0000u | 1u)); }
+Variant notFoundMarker() { return Variant::ErrorValue(static_cast<int32_t>(0x800A0000u | 1u)); }
 
-std::string NumericSubError(const Variant& min, const Variant& max) {
+std::string numericSubError(const Variant& min, const Variant& max) {
   bool hasMin = !min.IsMissing(), hasMax = !max.IsMissing();
-  if (hasMin && hasMax) return "Expected numeric value in the range " + ValueText(min) + " to " + ValueText(max);
-  if (hasMin) return "Expected numeric value greather than or equal " + ValueText(min);
-  if (hasMax) return "Expected numeric value less than or equal " + ValueText(max);
+  if (hasMin && hasMax) return "Expected numeric value in the range " + valueText(min) + " to " + valueText(max);
+  if (hasMin) return "Expected numeric value greather than or equal " + valueText(min);
+  if (hasMax) return "Expected numeric value less than or equal " + valueText(max);
   return "Expected numeric value.";
 }
 
-std::string StringSubError(const Variant& min, const Variant& max) {
+std::string stringSubError(const Variant& min, const Variant& max) {
   bool hasMin = !min.IsMissing(), hasMax = !max.IsMissing();
   if (hasMin && hasMax)
-    return "Expected string with min-length = " + ValueText(min) + " and max-length = " + ValueText(max);
-  if (hasMin) return "Expected string with min-length = " + ValueText(min);
-  if (hasMax) return "Expected string with max-length = " + ValueText(max);
+    return "Expected string with min-length = " + valueText(min) + " and max-length = " + valueText(max);
+  if (hasMin) return "Expected string with min-length = " + valueText(min);
+  if (hasMax) return "Expected string with max-length = " + valueText(max);
   return "Expected non-empty string";
 }
 
 // The list check: string elements match ignoring case; other elements match a numeric value of equal number,
 // which then becomes the result (a double).
-bool InCheckList(const std::string& value, const VariantArray& list, Variant& result) {
+bool inCheckList(const std::string& value, const VariantArray& list, Variant& result) {
   double number = 0;
   bool numeric = ParseNumber(value, number);
   for (const auto& item : list.Items) {
@@ -71,9 +71,9 @@ bool InCheckList(const std::string& value, const VariantArray& list, Variant& re
   return false;
 }
 
-std::string ListSubError(const VariantArray& list) {
+std::string listSubError(const VariantArray& list) {
   std::string s = "Expected value in list: ";
-  for (const auto& item : list.Items) s += ValueText(item) + " | ";
+  for (const auto& item : list.Items) s += valueText(item) + " | ";
   s.resize(s.size() - 3);
   return s;
 }
@@ -125,8 +125,8 @@ bool clsUtil_IniFile::FindSection(const std::string& section) {
 
 bool clsUtil_IniFile::NextBodyLine(std::string& trimmed) {
   if (list_->LineNo() >= list_->Count()) return false;
-  trimmed = Trim(list_->GetNext());
-  return !IsHeaderText(trimmed);
+  trimmed = trim(list_->GetNext());
+  return !isHeaderText(trimmed);
 }
 
 void clsUtil_IniFile::RemoveCacheEntries(const std::string& containing) {
@@ -143,7 +143,7 @@ Collection clsUtil_IniFile::GetKeyNames(const std::string& Section_I) {
     if (!t.empty() && (t[0] == '\'' || t[0] == ';')) continue;
     size_t eq = t.find('=');
     if (eq == std::string::npos) continue;
-    names.Add(Variant(KeyOf(t, eq)));
+    names.Add(Variant(keyOf(t, eq)));
   }
   return names;
 }
@@ -152,8 +152,8 @@ Collection clsUtil_IniFile::GetSectionNames() {
   Collection names;
   list_->Reset();
   while (list_->LineNo() < list_->Count()) {
-    std::string t = Trim(list_->GetNext());
-    if (!IsHeaderText(t)) continue;
+    std::string t = trim(list_->GetNext());
+    if (!isHeaderText(t)) continue;
     size_t close = t.find(']');
     if (close == std::string::npos || close < 2) continue;
     names.Add(Variant(t.substr(1, close - 1)));
@@ -167,7 +167,7 @@ void clsUtil_IniFile::DeleteSection(const std::string& Section_I) {
     list_->Delete();
     // The body ends at a line whose trimmed text begins with "[", as for every key operation, so an indented
     // header of the next section is never taken for a body line.
-    while (list_->LineNo() == header && !IsHeaderText(Trim(list_->Line()))) list_->Delete();
+    while (list_->LineNo() == header && !isHeaderText(trim(list_->Line()))) list_->Delete();
   }
   if (cacheEnabled_) RemoveCacheEntries("[" + Section_I + "]");
 }
@@ -175,7 +175,7 @@ void clsUtil_IniFile::DeleteSection(const std::string& Section_I) {
 void clsUtil_IniFile::DeleteKey(const std::string& Section_I, const std::string& Key_I) {
   if (FindSection(Section_I)) {
     for (std::string t; NextBodyLine(t);) {
-      if (IsLineOfKey(t, Key_I)) {
+      if (isLineOfKey(t, Key_I)) {
         list_->Delete();
         break;
       }
@@ -193,13 +193,13 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
     if (it != cache_.end()) return it->second.IsError() ? Variant() : it->second;
   }
   const bool defaultPassed = !DefaultValue_I.IsMissing();
-  const std::string defaultLine = defaultPassed ? "Default value:  " + ValueText(DefaultValue_I) + "\n" : "";
+  const std::string defaultLine = defaultPassed ? "Default value:  " + valueText(DefaultValue_I) + "\n" : "";
 
   std::optional<std::string> found;
   if (FindSection(Section_I)) {
     for (std::string t; NextBodyLine(t);) {
-      if (IsLineOfKey(t, Key_I)) {
-        found = Trim(t.substr(t.find('=') + 1));
+      if (isLineOfKey(t, Key_I)) {
+        found = trim(t.substr(t.find('=') + 1));
         break;
       }
     }
@@ -216,16 +216,16 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
         break;
       case INI_IsNumeric_:
         ok = misc.NumOK(result, MinValueOrList_I, MaxValue_I);
-        if (!ok) subError = NumericSubError(MinValueOrList_I, MaxValue_I);
+        if (!ok) subError = numericSubError(MinValueOrList_I, MaxValue_I);
         break;
       case INI_IsString_:
         ok = misc.StrOK(result, MinValueOrList_I, MaxValue_I);
-        if (!ok) subError = StringSubError(MinValueOrList_I, MaxValue_I);
+        if (!ok) subError = stringSubError(MinValueOrList_I, MaxValue_I);
         break;
       case INI_IsInList_: {
         const VariantArray& list = MinValueOrList_I.ToArray();  // no array: type mismatch
-        ok = InCheckList(*found, list, result);
-        if (!ok) subError = ListSubError(list);
+        ok = inCheckList(*found, list, result);
+        if (!ok) subError = listSubError(list);
         break;
       }
       default:
@@ -246,7 +246,7 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
                    "", defaultPassed);
     if (defaultPassed) result = DefaultValue_I;
   }
-  if (cacheEnabled_) cache_[cacheKey] = IsEmptyValue(result) ? NotFoundMarker() : result;
+  if (cacheEnabled_) cache_[cacheKey] = isEmptyValue(result) ? notFoundMarker() : result;
   return result;
 }
 
@@ -289,10 +289,10 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
       int64_t at = static_cast<int64_t>(i) - values.LowerBound;
       if (at < 0 || at >= static_cast<int64_t>(values.Items.size()))
         RaisePlatform(errSubscriptOutOfRange, "PutSection");
-      lines.push_back(ValueText(values.Items[static_cast<size_t>(at)]));
+      lines.push_back(valueText(values.Items[static_cast<size_t>(at)]));
     }
   } else {
-    lines.push_back(ValueText(Values_I));
+    lines.push_back(valueText(Values_I));
   }
 
   if (FindSection(Section_I)) {
@@ -301,7 +301,7 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
       list_->Next_();
       for (;;) {
         // As for DeleteSection: the next header is found by its trimmed text.
-        if (IsHeaderText(Trim(list_->Line()))) {
+        if (isHeaderText(trim(list_->Line()))) {
           list_->Previous();
           break;
         }
@@ -319,8 +319,8 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
 void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I) {
   if (cacheEnabled_ && Value_I.IsError())
     Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
-  const std::string keyLine = Key_I + "= " + ValueText(Value_I);
-  if (cacheEnabled_) cache_[CacheKey(Section_I, Key_I)] = IsEmptyValue(Value_I) ? NotFoundMarker() : Value_I;
+  const std::string keyLine = Key_I + "= " + valueText(Value_I);
+  if (cacheEnabled_) cache_[CacheKey(Section_I, Key_I)] = isEmptyValue(Value_I) ? notFoundMarker() : Value_I;
 
   if (!FindSection(Section_I)) {
     list_->FindEnd();
@@ -330,13 +330,13 @@ void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& 
   }
   std::string t;
   while (NextBodyLine(t)) {
-    if (IsLineOfKey(t, Key_I)) {
+    if (isLineOfKey(t, Key_I)) {
       list_->Line(keyLine);
       return;
     }
   }
   // At the next header: the key line goes directly before it; at the end of the lines: after the last.
-  if (IsHeaderText(t)) list_->Previous();
+  if (isHeaderText(t)) list_->Previous();
   list_->Insert(keyLine);
 }
 

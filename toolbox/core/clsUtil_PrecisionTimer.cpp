@@ -8,7 +8,7 @@ namespace Toolbox37 {
 
 namespace {
 // One counter reading, held bit for bit (N counts = Currency N / 10,000).
-Currency ReadCounter(bool* ok = nullptr) {
+Currency readCounter(bool* ok = nullptr) {
   int64_t raw = 0;
   bool done = Clock().PerfCounter(raw);
   if (ok) *ok = done;
@@ -25,7 +25,7 @@ void clsUtil_PrecisionTimer::CalibrateCallOverhead() {
   cur_TickFactor = detail::TickFactor(frequency);
 
   bool ok = false;
-  ReadCounter(&ok);
+  readCounter(&ok);
   if (!ok) return;
 
   Currency minimum = Currency::FromUnits(922337203685477);
@@ -39,7 +39,7 @@ void clsUtil_PrecisionTimer::CalibrateCallOverhead() {
 }
 
 Currency clsUtil_PrecisionTimer::Elapsed() {
-  cur_CounterNow = ReadCounter();
+  cur_CounterNow = readCounter();
   Currency e = ((cur_CounterNow - cur_CounterStart) - cur_CallOverhead) * cur_TickFactor;
   return e < Currency() ? Currency() : e;
 }
@@ -52,6 +52,6 @@ Currency clsUtil_PrecisionTimer::Resolution() const {
   return Currency::FromDouble(cur_TickFactor.ToDouble() / 10000.0);
 }
 
-void clsUtil_PrecisionTimer::Start() { cur_CounterStart = ReadCounter(); }
+void clsUtil_PrecisionTimer::Start() { cur_CounterStart = readCounter(); }
 
 }  // namespace Toolbox37

@@ -6,7 +6,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__System.h"
 
@@ -19,18 +19,18 @@ AppObject& Checked(AppObject* app, const char* source) {
   return *app;
 }
 
-bool InDesignMode(AppObject* app) { return detail::Internal<clsUtil__System>().DesignMode(app); }
+bool inDesignMode(AppObject* app) { return detail::Internal<clsUtil__System>().DesignMode(app); }
 
 }  // namespace
 
 std::string clsUtil__Appl::SupportFilePath(AppObject* AppObject_I) {
   AppObject& app = Checked(AppObject_I, "SupportFilePath");
-  return InDesignMode(&app) ? app.Path() + "/AddFiles" : app.Path();
+  return inDesignMode(&app) ? app.Path() + "/AddFiles" : app.Path();
 }
 
 std::string clsUtil__Appl::AppFullExeName(AppObject* AppObject_I) {
   AppObject& app = Checked(AppObject_I, "AppFullExeName");
-  if (InDesignMode(&app)) {
+  if (inDesignMode(&app)) {
     auto& file = detail::Internal<clsUtil__File>();
     if (file.FileExists(app.Path() + "/" + app.EXEName())) return app.EXEName();
     if (file.FileExists(app.Path() + "/lib" + app.EXEName() + ".so")) return "lib" + app.EXEName() + ".so";
@@ -43,7 +43,7 @@ std::string clsUtil__Appl::AppFullExeName(AppObject* AppObject_I) {
 
 void clsUtil__Appl::CheckExeVersion(AppObject* AppObject_I) {
   AppObject& app = Checked(AppObject_I, "CheckExeVersion");
-  if (!InDesignMode(&app)) return;
+  if (!inDesignMode(&app)) return;
   std::string path = app.Path();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');

@@ -12,7 +12,7 @@ namespace {
 
 // The pseudo-random numbers of the pivot choice: one process-wide generator, never seeded by the library,
 // so every run of a program sees the same sequence.
-double NextRandom() {
+double nextRandom() {
   static std::minstd_rand generator;
   return static_cast<double>(generator() - std::minstd_rand::min()) /
          (static_cast<double>(std::minstd_rand::max() - std::minstd_rand::min()) + 1.0);
@@ -69,7 +69,7 @@ void clsUtil__Array::QuickSort_String(std::vector<std::string>& Array_IO, int32_
     if (upper(Low_I) > upper(High_I)) swap(Low_I, High_I);
     return;
   }
-  auto r = static_cast<int32_t>(std::nearbyint((High_I - Low_I) * NextRandom() + Low_I));
+  auto r = static_cast<int32_t>(std::nearbyint((High_I - Low_I) * nextRandom() + Low_I));
   swap(r, High_I);
   const std::string pivot = upper(High_I);
   int32_t i = Low_I, j = High_I;

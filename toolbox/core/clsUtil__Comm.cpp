@@ -12,7 +12,7 @@
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__Array.h"
 
 namespace Toolbox37 {
@@ -45,14 +45,14 @@ struct Kept {
   bool Open;
 };
 
-Kept Keep(CommControl& c) {
+Kept keep(CommControl& c) {
   Kept k{c.Settings(), c.CommPort(), c.PortOpen()};
   if (k.Open) c.PortOpen(false);
   return k;
 }
 
 // Steps 4 to 6 of the frame: port, settings, open, register work, close.
-void TryInFrame(CommControl& c, int32_t port, const std::string& settings, const std::function<void()>& work) {
+void tryInFrame(CommControl& c, int32_t port, const std::string& settings, const std::function<void()>& work) {
   if (port < INT16_MIN || port > INT16_MAX) RaisePlatform(errOverflow, kLibSource);
   c.CommPort(static_cast<int16_t>(port));
   c.Settings(settings);
@@ -70,12 +70,12 @@ void Restore(CommControl& c, const Kept& k) {
   if (c.PortOpen() != k.Open) c.PortOpen(k.Open);
 }
 
-std::string WithBaud(const std::string& kept, int32_t baud) {
+std::string withBaud(const std::string& kept, int32_t baud) {
   const size_t comma = kept.find(',');
   return std::to_string(baud) + (comma == std::string::npos ? "" : kept.substr(comma));
 }
 
-uint16_t UartBaseOr(int32_t port, const char* error) {
+uint16_t uartBaseOr(int32_t port, const char* error) {
   if (port < 1 || port > 4) Raise(LibError, "", error);
   return portio::UartBase(port);
 }
@@ -83,7 +83,7 @@ uint16_t UartBaseOr(int32_t port, const char* error) {
 uint8_t In(uint16_t port) { return DlPortReadPortUchar(port); }
 void Out(uint16_t port, uint8_t v) { DlPortWritePortUchar(port, v); }
 
-std::vector<std::string> SplitFields(const std::string& s) {
+std::vector<std::string> splitFields(const std::string& s) {
   std::vector<std::string> f;
   size_t start = 0;
   for (;;) {
@@ -99,10 +99,10 @@ std::vector<std::string> SplitFields(const std::string& s) {
 ccod_BaudrateError clsUtil__Comm::BaudrateValid(CommControl* MSCommControl_I, int32_t PortNumber_I,
                                                 int32_t Baudrate_I) {
   CommControl& c = Control(MSCommControl_I);
-  const Kept k = Keep(c);
+  const Kept k = keep(c);
   ccod_BaudrateError result = ccod_BaudrateOK_;
   try {
-    TryInFrame(c, PortNumber_I, WithBaud(k.Settings, Baudrate_I), [] {});
+    tryInFrame(c, PortNumber_I, withBaud(k.Settings, Baudrate_I), [] {});
   } catch (const Error& e) {
     if (e.Number() == comInvalidPropertyValue) {
       result = ccod_InvalidBaudrateValue_;
@@ -119,11 +119,11 @@ ccod_BaudrateError clsUtil__Comm::BaudrateValid(CommControl* MSCommControl_I, in
 int32_t clsUtil__Comm::GetUART16cX50Divisor(CommControl* MSCommControl_I, int32_t PortNumber_I, int32_t Baudrate_I) {
   if (BaudrateValid(MSCommControl_I, PortNumber_I, Baudrate_I) != ccod_BaudrateOK_) return -1;
   CommControl& c = Control(MSCommControl_I);
-  const Kept k = Keep(c);
+  const Kept k = keep(c);
   int32_t result = -1;
   try {
-    TryInFrame(c, PortNumber_I, WithBaud(k.Settings, Baudrate_I), [&] {
-      const uint16_t base = UartBaseOr(PortNumber_I, "SW Error 165458");
+    tryInFrame(c, PortNumber_I, withBaud(k.Settings, Baudrate_I), [&] {
+      const uint16_t base = uartBaseOr(PortNumber_I, "SW Error 165458");
       Out(base + 3, In(base + 3) | kLcrDlab);
       const int32_t high = In(base + 1);  // the high byte is read first
       const int32_t divisor = high * 256 + In(base + 0);
@@ -139,11 +139,11 @@ int32_t clsUtil__Comm::GetUART16cX50Divisor(CommControl* MSCommControl_I, int32_
 
 bool clsUtil__Comm::Is16X50SerialPort(CommControl* MSCommControl_I, int32_t PortNumber_I) {
   CommControl& c = Control(MSCommControl_I);
-  const Kept k = Keep(c);
+  const Kept k = keep(c);
   bool result = false;
   try {
-    TryInFrame(c, PortNumber_I, "19200,N,8,1", [&] {
-      const uint16_t lcr = UartBaseOr(PortNumber_I, "SW Error: 124042") + 3;
+    tryInFrame(c, PortNumber_I, "19200,N,8,1", [&] {
+      const uint16_t lcr = uartBaseOr(PortNumber_I, "SW Error: 124042") + 3;
       Out(lcr, In(lcr) & ~0x04);
       if (In(lcr) & 0x04) return;
       Out(lcr, In(lcr) | 0x04);
@@ -197,13 +197,13 @@ std::shared_ptr<Collection> clsUtil__Comm::ComPortsAvailable(std::optional<int16
 }
 
 std::string clsUtil__Comm::SettingField(const std::string& settings, int32_t index) {
-  const auto f = SplitFields(settings);
+  const auto f = splitFields(settings);
   if (index < 0 || index >= static_cast<int32_t>(f.size())) RaisePlatform(errSubscriptOutOfRange, kLibSource);
   return f[static_cast<size_t>(index)];
 }
 
 std::string clsUtil__Comm::ReplaceSettingField(const std::string& settings, int32_t index, const std::string& value) {
-  auto f = SplitFields(settings);
+  auto f = splitFields(settings);
   if (index < 0 || index >= static_cast<int32_t>(f.size())) RaisePlatform(errSubscriptOutOfRange, kLibSource);
   f[static_cast<size_t>(index)] = value;
   std::string out;

@@ -10,7 +10,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Val.h"
 #include "toolbox/core/clsUtil__Hex.h"
 
@@ -24,8 +24,8 @@ constexpr double kA = 0.00390802;
 constexpr double kB = 5.80195e-7;
 constexpr double kC = 4.2735e-12;
 
-double PT100AtOrAboveZero(double t) { return 100.0 * (1.0 + kA * t - kB * std::pow(t, 2)); }
-double PT100BelowZero(double t) {
+double pt100AtOrAboveZero(double t) { return 100.0 * (1.0 + kA * t - kB * std::pow(t, 2)); }
+double pt100BelowZero(double t) {
   return 100.0 * (1.0 + kA * t - kB * std::pow(t, 2) - kC * (t - 100.0) * std::pow(t, 3));
 }
 
@@ -33,34 +33,33 @@ double PT100BelowZero(double t) {
 constexpr std::string_view kMod32a = "0123456789ABCDEFGHJKMNPQRSTUVXYZ";
 constexpr std::string_view kMod36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-char Mod32aDigitChar(int32_t value) {
+char mod32aDigitChar(int32_t value) {
   if (value < 0 || value > 31) Raise(LibError, kLibName, "KQ32 Overflow!");
   return kMod32a[static_cast<size_t>(value)];
 }
 
-int32_t Mod32aDigitValue(std::string_view digit) {
+int32_t mod32aDigitValue(std::string_view digit) {
   if (digit.size() != 1) Raise(LibError, kLibName, "KQ32 Digit error!");
   size_t pos = kMod32a.find(static_cast<char>(cp1252::UpperChar(static_cast<uint8_t>(digit[0]))));
   if (pos == std::string_view::npos) Raise(LibError, kLibName, "Mod32a Overflow!");
   return static_cast<int32_t>(pos);
 }
 
-char Mod36DigitChar(int32_t value) {
+char mod36DigitChar(int32_t value) {
   // A negative number would give characters below "0": it counts as an overflow too.
-  if (value < 0 || value > 35) Raise(20000, "NumToMod36", "Overflow!");
+  if (value < 0 || value > 35) Raise(UsageError, "NumToMod36", "Overflow!");
   return kMod36[static_cast<size_t>(value)];
 }
 
 // Up to 10 digits of base `base`, most significant first, at least `fixedDigits` of them.
 template <class DigitChar>
-std::string ToCode(double n, int base, int32_t fixedDigits, DigitChar digitChar, const char* source) {
+std::string toCode(double n, int base, int32_t fixedDigits, DigitChar digitChar, const char* source) {
   std::string out;
   bool seen = false;
   for (int p = 9; p >= 0; --p) {
     double weight = std::pow(static_cast<double>(base), p);
     double q = std::floor(n / weight);
-    if (!(q >= -2147483648.0 && q <= 2147483647.0)) RaisePlatform(errOverflow, source);
-    auto d = static_cast<int32_t>(q);
+    const int32_t d = detail::RoundToLong(q, source);  // q is whole: the range check
     if (d != 0) {
       out += digitChar(d);
       n -= weight * d;
@@ -72,30 +71,26 @@ std::string ToCode(double n, int base, int32_t fixedDigits, DigitChar digitChar,
   return out;
 }
 
-int32_t CheckedLong(int64_t v, const char* source) {
+int32_t checkedLong(int64_t v, const char* source) {
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
     RaisePlatform(errOverflow, source);
   return static_cast<int32_t>(v);
 }
 
-int32_t CheckedLong(double v, const char* source) {
-  if (!(v >= -2147483648.0 && v <= 2147483647.0)) RaisePlatform(errOverflow, source);
-  return static_cast<int32_t>(v);
-}
 
-void CheckBytes(int32_t orOfAll, const char* source) {
+void checkBytes(int32_t orOfAll, const char* source) {
   if (orOfAll > 255) Raise(LibError, source, "Byte overflow!");
 }
 
-std::string BcdText(int32_t v) {
+std::string bcdText(int32_t v) {
   return v < 10 ? "0" + std::to_string(v) : detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(v, 0);
 }
 
-float TwipsPerPixel(double pixelsPerInch) {
+float twipsPerPixel(double pixelsPerInch) {
   return pixelsPerInch > 0 ? static_cast<float>(1440.0 / pixelsPerInch) : 0.0f;
 }
 
-char LocaleDecimalPoint() {
+char localeDecimalPoint() {
   QString point = QLocale().decimalPoint();
   if (point.isEmpty()) return '.';
   bool ok = false;
@@ -103,15 +98,15 @@ char LocaleDecimalPoint() {
   return ok ? static_cast<char>(c) : '.';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 clsUtil__Conv::clsUtil__Conv(HelperKey) {
   // The screen always answers on Linux (96 x 96 without one), so the construction cannot fail here.
   hooks::ScreenDpi dpi = hooks::LogicalDpi();
-  sng_TwipsPerPixelX = TwipsPerPixel(dpi.X);
-  sng_TwipsPerPixelY = TwipsPerPixel(dpi.Y);
+  sng_TwipsPerPixelX = twipsPerPixel(dpi.X);
+  sng_TwipsPerPixelY = twipsPerPixel(dpi.Y);
 }
 
 double clsUtil__Conv::PT100OhmToCelsius(double Ohm_I) {
@@ -120,7 +115,7 @@ double clsUtil__Conv::PT100OhmToCelsius(double Ohm_I) {
   double upper = below ? 0.0 : 850.0;
   double t = below ? 0.0 : 850.0;
   for (int step = 0; step < 32; ++step) {
-    double r = below ? PT100BelowZero(t) : PT100AtOrAboveZero(t);
+    double r = below ? pt100BelowZero(t) : pt100AtOrAboveZero(t);
     if (r == Ohm_I) return t;
     if (Ohm_I < r) upper = t;
     else lower = t;
@@ -131,19 +126,19 @@ double clsUtil__Conv::PT100OhmToCelsius(double Ohm_I) {
 
 double clsUtil__Conv::PT100CelsiusToOhm(double Celsius_I) {
   if (Celsius_I < -200.0 || Celsius_I > 850.0)
-    Raise(20000, "PT100CelsiusToOhm", "Celsius must be in the range -200 to 850!");
-  return Celsius_I < 0 ? PT100BelowZero(Celsius_I) : PT100AtOrAboveZero(Celsius_I);
+    Raise(UsageError, "PT100CelsiusToOhm", "Celsius must be in the range -200 to 850!");
+  return Celsius_I < 0 ? pt100BelowZero(Celsius_I) : pt100AtOrAboveZero(Celsius_I);
 }
 
 std::string clsUtil__Conv::NumToMod32a(const Variant& Number_I, int32_t FixedDigits_I) {
-  return ToCode(Number_I.ToDouble(), 32, FixedDigits_I, Mod32aDigitChar, "NumToMod32a");
+  return toCode(Number_I.ToDouble(), 32, FixedDigits_I, mod32aDigitChar, "NumToMod32a");
 }
 
 Variant clsUtil__Conv::Mod32aToNum(const std::string& Mod32a_I) {
   if (Mod32a_I.empty()) return Variant();
   double sum = 0.0, weight = 1.0;
   for (size_t i = Mod32a_I.size(); i-- > 0;) {
-    sum += Mod32aDigitValue(std::string_view(Mod32a_I).substr(i, 1)) * weight;
+    sum += mod32aDigitValue(std::string_view(Mod32a_I).substr(i, 1)) * weight;
     weight *= 32.0;
   }
   return Variant(sum);
@@ -180,7 +175,7 @@ int32_t clsUtil__Conv::UnsignedToLong(double Value_I) {
   if (!(Value_I >= 0 && Value_I < 4294967296.0))
     Raise(LibError, "UnsignedToLong", "Overflow - Number greather than 32 bit!");
   if (Value_I > 2147483647.0) Value_I -= 4294967296.0;
-  return CheckedLong(std::nearbyint(Value_I), "UnsignedToLong");
+  return detail::RoundToLong(Value_I, "UnsignedToLong");
 }
 
 int32_t clsUtil__Conv::IntegerToUnsigned(int16_t Value_I) { return Value_I < 0 ? Value_I + 65536 : Value_I; }
@@ -193,23 +188,23 @@ int16_t clsUtil__Conv::UnsignedToInteger(int32_t Value_I) {
 
 int32_t clsUtil__Conv::Bytes2ToLong(const Variant& MSB_I, const Variant& LSB_I) {
   int32_t ms = MSB_I.ToLong(), ls = LSB_I.ToLong();
-  CheckBytes(ms | ls, "Bytes2ToLong&");
-  return CheckedLong(int64_t{ms} * 256 + ls, "Bytes2ToLong");
+  checkBytes(ms | ls, "Bytes2ToLong&");
+  return checkedLong(int64_t{ms} * 256 + ls, "Bytes2ToLong");
 }
 
 int32_t clsUtil__Conv::Bytes3ToLong(const Variant& MLSB_I, const Variant& LMSB_I, const Variant& LLSB_I) {
   int32_t a = MLSB_I.ToLong(), b = LMSB_I.ToLong(), c = LLSB_I.ToLong();
-  CheckBytes(a | b | c, "Bytes3ToLong&");
-  return CheckedLong(int64_t{a} * 65536 + int64_t{b} * 256 + c, "Bytes3ToLong");
+  checkBytes(a | b | c, "Bytes3ToLong&");
+  return checkedLong(int64_t{a} * 65536 + int64_t{b} * 256 + c, "Bytes3ToLong");
 }
 
 int32_t clsUtil__Conv::Bytes4ToLong(const Variant& MMSB_I, const Variant& MLSB_I, const Variant& LMSB_I,
                                     const Variant& LLSB_I) {
   int32_t a = MMSB_I.ToLong(), b = MLSB_I.ToLong(), c = LMSB_I.ToLong(), d = LLSB_I.ToLong();
-  CheckBytes(a | b | c | d, "Bytes4ToLong&");
+  checkBytes(a | b | c | d, "Bytes4ToLong&");
   int64_t s = int64_t{a} * 16777216 + int64_t{b} * 65536 + int64_t{c} * 256 + d;
   if (a > 127) s -= 4294967296LL;
-  return CheckedLong(s, "Bytes4ToLong");
+  return checkedLong(s, "Bytes4ToLong");
 }
 
 int32_t clsUtil__Conv::DateToBCDT(Date DateTime_I) {
@@ -230,11 +225,11 @@ Date clsUtil__Conv::BCDTToDate(int32_t BCDT_I) {
 int32_t clsUtil__Conv::Minutes(Date DateTimeSerial_I) {
   DateParts p = DateTimeSerial_I.Parts();
   double hours = std::floor(DateTimeSerial_I.Value()) * 24.0 + p.Hour;
-  return CheckedLong(hours * 60.0 + p.Minute, "Minutes");
+  return detail::RoundToLong(hours * 60.0 + p.Minute, "Minutes");
 }
 
 int32_t clsUtil__Conv::Hours(Date DateTimeSerial_I) {
-  return CheckedLong(std::floor(DateTimeSerial_I.Value()) * 24.0 + DateTimeSerial_I.Parts().Hour, "Hours");
+  return detail::RoundToLong(std::floor(DateTimeSerial_I.Value()) * 24.0 + DateTimeSerial_I.Parts().Hour, "Hours");
 }
 
 Variant clsUtil__Conv::Num2ElecEng(const Variant& Number_I, Variant* Unit_O) {
@@ -250,7 +245,7 @@ Variant clsUtil__Conv::Num2ElecEng(const Variant& Number_I, Variant* Unit_O) {
                               {1e-9, 0, 1e9, "n"},  {1e-13, 0, 1e12, "p"}};
   double x = Number_I.ToDouble();
   double a = std::fabs(x);
-  const char point = LocaleDecimalPoint();
+  const char point = localeDecimalPoint();
   // A Single is written with its own 7 digits also when scaled (0.0047 as a Single gives "4.7m", not the
   // digits of its binary value).
   const bool single = Number_I.VarType() == vbSingle;
@@ -279,7 +274,7 @@ std::string clsUtil__Conv::AscValStr2FmtAscBCDStr(const std::string& String_I) {
 }
 
 std::string clsUtil__Conv::NumToMod36(double Number_I, int32_t FixedDigits_I) {
-  return ToCode(Number_I, 36, FixedDigits_I, Mod36DigitChar, "NumToMod36");
+  return toCode(Number_I, 36, FixedDigits_I, mod36DigitChar, "NumToMod36");
 }
 
 double clsUtil__Conv::Mod36ToNum(const std::string& Modulus36_I) {
@@ -337,13 +332,13 @@ int32_t clsUtil__Conv::BCD2Long(const std::vector<uint8_t>& DataBytes_I, int16_t
   for (int32_t i = StartByteNo_I; i <= StartByteNo_I + NofBytes_I - 1; ++i) {
     if (i < 0 || static_cast<size_t>(i) >= DataBytes_I.size()) RaisePlatform(errSubscriptOutOfRange, "BCD2Long");
     uint8_t b = DataBytes_I[static_cast<size_t>(i)];
-    r = int64_t{CheckedLong(r * 100, "BCD2Long")} + (b >> 4) * 10 + (b & 15);
-    CheckedLong(r, "BCD2Long");
+    r = int64_t{checkedLong(r * 100, "BCD2Long")} + (b >> 4) * 10 + (b & 15);
+    checkedLong(r, "BCD2Long");
   }
   return static_cast<int32_t>(r);
 }
 
-std::string clsUtil__Conv::BCD2Char(int16_t BCD_I) { return BcdText(BCD_I); }
+std::string clsUtil__Conv::BCD2Char(int16_t BCD_I) { return bcdText(BCD_I); }
 
 std::string clsUtil__Conv::BCD2Str(const Variant& DataByteArray_I, int32_t StartByteNo_I, int32_t NofBytes_I) {
   const VariantArray& a = DataByteArray_I.ToArray();
@@ -351,7 +346,7 @@ std::string clsUtil__Conv::BCD2Str(const Variant& DataByteArray_I, int32_t Start
   for (int64_t i = StartByteNo_I; i <= int64_t{StartByteNo_I} + NofBytes_I - 1; ++i) {
     int64_t k = i - a.LowerBound;
     if (k < 0 || k >= static_cast<int64_t>(a.Items.size())) RaisePlatform(errSubscriptOutOfRange, "BCD2Str");
-    out += BcdText(a.Items[static_cast<size_t>(k)].ToLong());
+    out += bcdText(a.Items[static_cast<size_t>(k)].ToLong());
   }
   return out;
 }
@@ -359,7 +354,7 @@ std::string clsUtil__Conv::BCD2Str(const Variant& DataByteArray_I, int32_t Start
 std::string clsUtil__Conv::BCDArrayToString(const Variant& DataByteArray_I) {
   const VariantArray& a = DataByteArray_I.ToArray();
   std::string out;
-  for (const Variant& item : a.Items) out += BcdText(item.ToLong());
+  for (const Variant& item : a.Items) out += bcdText(item.ToLong());
   return out;
 }
 
@@ -392,7 +387,7 @@ float clsUtil__Conv::ElecEng2Num(const std::string& ElecEng_I, std::string* Unit
       case 'p': case 'P': m = 1e-12; mUnit = "F"; break;
       default: break;
     }
-    if (IsDigit(c)) {
+    if (isDigit(c)) {
       number += c;
     } else if (c == '.' || c == ',') {
       if (separator) fail("Multiple separator characters!");
@@ -426,7 +421,7 @@ Variant clsUtil__Conv::ValRev(const std::string& String_I, bool FirstOccurrence_
     bool dot = false;
     while (start > 0) {
       char c = String_I[start - 1];
-      if (IsDigit(c)) {
+      if (isDigit(c)) {
         --start;
       } else if (c == '.' && !dot) {
         dot = true;

@@ -26,8 +26,9 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Version.h"
+#include "toolbox/core/WallClock.h"
 #include "toolbox/core/clsUtil__System.h"
 
 namespace Toolbox37 {
@@ -39,11 +40,11 @@ namespace {
 constexpr double kMaxUniqueNumber = 78364164095.0;  // 36^7 - 1
 
 using detail::TrimLeadingSpaces;
-std::string Trim(const std::string& s) { return detail::TrimSpaces(s); }
+std::string trim(const std::string& s) { return detail::TrimSpaces(s); }
 
-bool EndsWithSlash(const std::string& s) { return !s.empty() && s.back() == '/'; }
+bool endsWithSlash(const std::string& s) { return !s.empty() && s.back() == '/'; }
 
-std::vector<std::string> SplitAt(const std::string& s, char sep) {
+std::vector<std::string> splitAt(const std::string& s, char sep) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -56,7 +57,7 @@ std::vector<std::string> SplitAt(const std::string& s, char sep) {
 }
 
 // The last part of a path after trailing separators are removed ("/a/b/" -> "b").
-std::string LastPart(const std::string& path) {
+std::string lastPart(const std::string& path) {
   size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;
   size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
@@ -71,13 +72,8 @@ struct stat StatOf(const std::string& path, bool& ok) {
   return st;
 }
 
-std::function<Date()>& DateTimeSource() {
-  static std::function<Date()> source = [] { return Date::Now(); };
-  return source;
-}
-
 // The date-time to whole seconds (truncated).
-Date WholeSeconds(Date d) {
+Date wholeSeconds(Date d) {
   double days = std::floor(d.Value());
   double secs = std::floor((d.Value() - days) * 86400.0 + 1e-6);
   return Date(days + secs / 86400.0);
@@ -90,7 +86,7 @@ std::string VersionText(uint32_t ms, uint32_t ls) {
          std::to_string(ls & 0xFFFF);
 }
 
-std::map<std::string, FixedFileInfo>& VersionRegistry() {
+std::map<std::string, FixedFileInfo>& versionRegistry() {
   static std::map<std::string, FixedFileInfo> registry = [] {
     std::map<std::string, FixedFileInfo> r;
     FixedFileInfo own;
@@ -106,7 +102,7 @@ std::map<std::string, FixedFileInfo>& VersionRegistry() {
 }
 
 // Octal escapes of the mount table ("\040" for a blank).
-std::string UnescapeMountField(const std::string& s) {
+std::string unescapeMountField(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
@@ -119,7 +115,7 @@ std::string UnescapeMountField(const std::string& s) {
   return out;
 }
 
-bool BlockDeviceRemovable(unsigned major, unsigned minor) {
+bool blockDeviceRemovable(unsigned major, unsigned minor) {
   if (major == 0) return false;
   std::string dev = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
   for (const char* rel : {"/removable", "/../removable"}) {
@@ -130,7 +126,7 @@ bool BlockDeviceRemovable(unsigned major, unsigned minor) {
   return false;
 }
 
-void CopyOneFile(const std::string& source, const std::string& target, bool overwrite) {
+void copyOneFile(const std::string& source, const std::string& target, bool overwrite) {
   std::error_code ec;
   fs::path from(detail::NativePath(source)), to(detail::NativePath(target));
   if (!fs::is_regular_file(from, ec)) {
@@ -146,7 +142,7 @@ void CopyOneFile(const std::string& source, const std::string& target, bool over
     detail::RaiseFileError(ec.value(), target, "CopyFile");
 }
 
-void ClearReadOnly(const std::string& path) {
+void clearReadOnly(const std::string& path) {
   bool ok = false;
   struct stat st = StatOf(path, ok);
   if (!ok) detail::RaiseFileError(errno, path, "CopyFile");
@@ -154,7 +150,7 @@ void ClearReadOnly(const std::string& path) {
     detail::RaiseFileError(errno, path, "CopyFile");
 }
 
-bool ProbeOpen(const std::string& file, int flags, int32_t* ErrorCode_O) {
+bool probeOpen(const std::string& file, int flags, int32_t* errorCode) {
   int32_t number = 0;
   int fd = ::open(detail::NativePath(file).c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -164,7 +160,7 @@ bool ProbeOpen(const std::string& file, int flags, int32_t* ErrorCode_O) {
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) number = errPathFileAccess;
     ::close(fd);
   }
-  if (number != 0 && ErrorCode_O) *ErrorCode_O = number;
+  if (number != 0 && errorCode) *errorCode = number;
   return number == 0;
 }
 
@@ -180,9 +176,7 @@ bool MoveToTrash(const std::string& path) {
 }  // namespace
 
 std::function<Date()> clsUtil__File::SetDateTimeSource(std::function<Date()> source) {
-  auto old = DateTimeSource();
-  DateTimeSource() = source ? std::move(source) : [] { return Date::Now(); };
-  return old;
+  return SetWallClock(std::move(source));
 }
 
 std::string clsUtil__File::MakeFileNameDuplicate(const std::string& FileSpec_I, const std::string& IndexFormat_I) {
@@ -219,18 +213,18 @@ std::string clsUtil__File::GetParentFolderName(const std::string& DriveSpec_I) {
 }
 
 std::string clsUtil__File::GetFileName(const std::string& FileSpec_I) {
-  if (EndsWithSlash(Trim(FileSpec_I))) return "";
-  return LastPart(FileSpec_I);
+  if (endsWithSlash(trim(FileSpec_I))) return "";
+  return lastPart(FileSpec_I);
 }
 
 std::string clsUtil__File::GetFileBaseName(const std::string& FileSpec_I) {
-  std::string name = LastPart(FileSpec_I);
+  std::string name = lastPart(FileSpec_I);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 std::string clsUtil__File::GetFileExtension(const std::string& FileSpec_I) {
-  std::string name = LastPart(FileSpec_I);
+  std::string name = lastPart(FileSpec_I);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? "" : name.substr(dot + 1);
 }
@@ -238,7 +232,7 @@ std::string clsUtil__File::GetFileExtension(const std::string& FileSpec_I) {
 std::string clsUtil__File::BuildPath(const std::string& ExistingPath_I, const std::string& AddPath_I) {
   if (ExistingPath_I.empty()) return AddPath_I;
   if (AddPath_I.empty()) return ExistingPath_I;
-  bool endSep = EndsWithSlash(ExistingPath_I), startSep = AddPath_I.front() == '/';
+  bool endSep = endsWithSlash(ExistingPath_I), startSep = AddPath_I.front() == '/';
   if (endSep && startSep) return ExistingPath_I + AddPath_I.substr(1);
   if (endSep || startSep) return ExistingPath_I + AddPath_I;
   return ExistingPath_I + "/" + AddPath_I;
@@ -258,7 +252,7 @@ cfib_FsoDriveTypes clsUtil__File::DriveTypeOfPath(std::string_view mountInfo, co
     size_t dash = 0;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (fields.size() < 5 || dash + 1 >= fields.size()) continue;
-    std::string mountPoint = UnescapeMountField(fields[4]);
+    std::string mountPoint = unescapeMountField(fields[4]);
     bool inside = mountPoint == "/" || absolutePath == mountPoint ||
                   (absolutePath.size() > mountPoint.size() && absolutePath.compare(0, mountPoint.size(), mountPoint) == 0 &&
                    absolutePath[mountPoint.size()] == '/');
@@ -280,7 +274,7 @@ cfib_FsoDriveTypes clsUtil__File::DriveTypeOfPath(std::string_view mountInfo, co
 
 cfib_FsoDriveTypes clsUtil__File::GetDriveType(const std::string& DrivePath_I, std::string* Description_O) {
   std::string p = UNC2Drive(DrivePath_I);
-  if (Trim(p).empty()) RaisePlatform(errDeviceUnavailable, "GetDriveType");
+  if (trim(p).empty()) RaisePlatform(errDeviceUnavailable, "GetDriveType");
   std::error_code ec;
   fs::path native = fs::absolute(fs::path(detail::NativePath(p)), ec);
   fs::path resolved = fs::weakly_canonical(native, ec);
@@ -288,7 +282,7 @@ cfib_FsoDriveTypes clsUtil__File::GetDriveType(const std::string& DrivePath_I, s
   std::ifstream mounts("/proc/self/mountinfo");
   std::stringstream text;
   text << mounts.rdbuf();
-  cfib_FsoDriveTypes type = DriveTypeOfPath(text.str(), resolved.string(), BlockDeviceRemovable);
+  cfib_FsoDriveTypes type = DriveTypeOfPath(text.str(), resolved.string(), blockDeviceRemovable);
   static const char* const kNames[] = {"Unknown", "Removable", "Fixed", "Network", "CD-ROM", "RAM Disk"};
   if (Description_O) *Description_O = kNames[type];
   return type;
@@ -296,14 +290,14 @@ cfib_FsoDriveTypes clsUtil__File::GetDriveType(const std::string& DrivePath_I, s
 
 void clsUtil__File::CreatePath(const std::string& PathSpec_I) {
   std::string p = UNC2Drive(PathSpec_I);
-  std::vector<std::string> parts = SplitAt(p, '/');
+  std::vector<std::string> parts = splitAt(p, '/');
   if (parts.size() < 2) return;
   std::string acc = parts[0];
   // A relative path has a folder in the place of the root: it is created like the others.
-  if (!Trim(acc).empty() && !FolderExists(acc) && ::mkdir(detail::NativePath(acc).c_str(), 0777) != 0)
+  if (!trim(acc).empty() && !FolderExists(acc) && ::mkdir(detail::NativePath(acc).c_str(), 0777) != 0)
     detail::RaiseFileError(errno, acc, "CreatePath");
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (Trim(parts[i]).empty()) break;
+    if (trim(parts[i]).empty()) break;
     acc += "/" + parts[i];
     if (!FolderExists(acc) && ::mkdir(detail::NativePath(acc).c_str(), 0777) != 0)
       detail::RaiseFileError(errno, acc, "CreatePath");
@@ -334,10 +328,10 @@ bool clsUtil__File::IsValidFileName(const std::string& FileName_I, bool OnlyShor
 
 bool clsUtil__File::IsValidFileSpec(const std::string& FileSpec_I, bool OnlyShortNamesAccepted_I) {
   if (FileSpec_I.size() > 260) return false;
-  std::vector<std::string> parts = SplitAt(UNC2Drive(FileSpec_I), '/');
+  std::vector<std::string> parts = splitAt(UNC2Drive(FileSpec_I), '/');
   if (parts.size() < 2 || !parts[0].empty()) return false;
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (Trim(parts[i]).empty()) {
+    if (trim(parts[i]).empty()) {
       if (i != parts.size() - 1) return false;
     } else if (!IsValidFileName(parts[i], OnlyShortNamesAccepted_I)) {
       return false;
@@ -363,7 +357,7 @@ std::string clsUtil__File::GetExistingPath(const std::string& FileSpec_I) {
   std::string result;
   if (FileExists(FileSpec_I)) result = GetParentFolderName(FileSpec_I);
   else if (FolderExists(FileSpec_I)) result = FileSpec_I;
-  if (!result.empty() && !EndsWithSlash(result)) result += "/";
+  if (!result.empty() && !endsWithSlash(result)) result += "/";
   return result;
 }
 
@@ -387,10 +381,10 @@ std::string clsUtil__File::MakeUniqueFileName(int32_t CodingType_I, double Uniqu
     if (n < 0 || n > kMaxUniqueNumber)
       Raise(LibError, "MakeUniqueFileName$", "Illegal unique number - Must be in the range 1 to 78.364.164.095!");
   } else {
-    Date now = WholeSeconds(DateTimeSource()());
+    Date now = wholeSeconds(Date::Now());
     while (now.Value() == lastUniqueTime_) {  // wait for the next whole second
       Clock().SleepNs(1000000);
-      now = WholeSeconds(DateTimeSource()());
+      now = wholeSeconds(Date::Now());
     }
     lastUniqueTime_ = now.Value();
     // The packed date-time read as an unsigned 32-bit number.
@@ -406,7 +400,7 @@ std::string clsUtil__File::UNC2Drive(const std::string& UNCFileSpec_I) {
 
 std::string clsUtil__File::Drive2UNC(const std::string& DriveSpec_I) {
   if (IsUNCPath(DriveSpec_I)) return DriveSpec_I;
-  std::string t = Trim(DriveSpec_I);
+  std::string t = trim(DriveSpec_I);
   uint8_t first = t.empty() ? 0 : cp1252::UpperChar(static_cast<uint8_t>(t[0]));
   bool letter = first >= 'A' && first <= 'Z';
   if (!letter && first != '/') Raise(LibError, "Utility_System - DriveToUNCSpec$", "Illegal drive-letter!");
@@ -424,7 +418,7 @@ bool clsUtil__File::IsValidFileNameLetter(int16_t FileNameLetter_I) {
 
 std::string clsUtil__File::ResolvePath(AppObject* AppObject_I, const std::string& Path_I,
                                        const std::string& /*RelativeTo_Path_I*/) {
-  std::string t = Trim(Path_I);
+  std::string t = trim(Path_I);
   size_t p1 = t.find('<');
   if (p1 == std::string::npos) return Path_I;
   size_t p2 = t.find('>');
@@ -446,7 +440,7 @@ std::string clsUtil__File::ResolvePath(AppObject* AppObject_I, const std::string
 }
 
 int32_t clsUtil__File::CopyFile(const std::string& Source_I, const std::string& Destination_I, int32_t Flags_I) {
-  const bool intoFolder = EndsWithSlash(Destination_I);
+  const bool intoFolder = endsWithSlash(Destination_I);
   const std::string target = intoFolder ? Destination_I + GetFileName(Source_I) : Destination_I;
   struct stat st {};
   const bool exists = ::stat(detail::NativePath(target).c_str(), &st) == 0;
@@ -458,9 +452,9 @@ int32_t clsUtil__File::CopyFile(const std::string& Source_I, const std::string& 
     confirmed = true;
   }
   try {
-    if ((Flags_I & cprf_AllowOverwriteReadOnly_) && exists) ClearReadOnly(target);
+    if ((Flags_I & cprf_AllowOverwriteReadOnly_) && exists) clearReadOnly(target);
     bool overwrite = (Flags_I & (cprf_AllowOverwrite_ | cprf_AllowOverwriteReadOnly_)) != 0 || confirmed;
-    CopyOneFile(Source_I, target, overwrite);
+    copyOneFile(Source_I, target, overwrite);
   } catch (const Error& e) {
     if (!(Flags_I & cprf_ErrorUI_)) throw;
     detail::RequestBip(2, 0);
@@ -496,7 +490,7 @@ Variant clsUtil__File::DeleteFileToRecycleBin(const std::string& FileSpec_I, int
 }
 
 void clsUtil__File::RegisterFileVersion(const std::string& fileName, const FixedFileInfo& info) {
-  VersionRegistry()[fileName] = info;
+  versionRegistry()[fileName] = info;
 }
 
 std::string clsUtil__File::FixedFileInfoText(int32_t ReqInfo_I, const FixedFileInfo& info) {
@@ -556,14 +550,14 @@ std::string clsUtil__File::FixedFileInfoText(int32_t ReqInfo_I, const FixedFileI
 
 Variant clsUtil__File::FileInfo(int32_t ReqInfo_I, const std::string& File_I) {
   if (!FileExists(File_I)) return Variant();
-  const auto& registry = VersionRegistry();
-  auto it = registry.find(LastPart(File_I));
+  const auto& registry = versionRegistry();
+  auto it = registry.find(lastPart(File_I));
   if (it == registry.end()) return Variant();
   return Variant(FixedFileInfoText(ReqInfo_I, it->second));
 }
 
 bool clsUtil__File::FileReadOK(const std::string& File_I, int32_t* ErrorCode_O) {
-  return ProbeOpen(File_I, O_RDONLY, ErrorCode_O);
+  return probeOpen(File_I, O_RDONLY, ErrorCode_O);
 }
 
 bool clsUtil__File::FileWriteOK(const std::string& File_I, int32_t* ErrorCode_O) {
@@ -571,7 +565,7 @@ bool clsUtil__File::FileWriteOK(const std::string& File_I, int32_t* ErrorCode_O)
     if (ErrorCode_O) *ErrorCode_O = errPermissionDenied;
     return false;
   }
-  return ProbeOpen(File_I, O_WRONLY | O_APPEND | O_CREAT, ErrorCode_O);
+  return probeOpen(File_I, O_WRONLY | O_APPEND | O_CREAT, ErrorCode_O);
 }
 
 }  // namespace Toolbox37

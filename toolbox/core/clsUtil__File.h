@@ -128,7 +128,8 @@ class TOOLBOX37_API clsUtil__File {
   // whether the block device major:minor is removable.
   static cfib_FsoDriveTypes DriveTypeOfPath(std::string_view mountInfo, const std::string& absolutePath,
                                             const std::function<bool(unsigned, unsigned)>& removable);
-  // Tests: the current date and time that MakeUniqueFileName reads (nullptr restores the clock).
+  // Tests: the current date and time that MakeUniqueFileName reads: the process's one wall clock
+  // (WallClock.h, SetWallClock); nullptr restores the system's clock.
   static std::function<Date()> SetDateTimeSource(std::function<Date()> source);
 
  private:

@@ -14,23 +14,23 @@ namespace {
 
 // An operand error of a HEX member: beep, critical box, then the library error to the caller (a library
 // must not end its host on a bad argument).
-[[noreturn]] void OperandError(const char* member, const char* message) {
+[[noreturn]] void operandError(const char* member, const char* message) {
   detail::RequestBip(1, 0);
   hooks::MsgBox(message, hooks::mbCritical, std::string("Error in \"") + member + "\"");
   Raise(LibError, member, message);
 }
 
-void CheckOperand(int32_t v, const char* member) {
-  if (v < 0 || v > 65535) OperandError(member, "Overflow!");
+void checkOperand(int32_t v, const char* member) {
+  if (v < 0 || v > 65535) operandError(member, "Overflow!");
 }
 
-std::string PadLeft(std::string text, int32_t width, char fill) {
+std::string padLeft(std::string text, int32_t width, char fill) {
   if (static_cast<int32_t>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), fill);
   return text;
 }
 
 // Upper-case hexadecimal digits (callers pass a negative number as the unsigned value of its own width).
-std::string HexDigits(uint32_t v) {
+std::string hexDigits(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(v));
   return buf;
@@ -71,37 +71,37 @@ bool clsUtil__Hex::IsHex(const std::string& Hex_I) {
 }
 
 std::string clsUtil__Hex::FormatHex(const std::string& HexStr_I, int16_t NofChars) {
-  return PadLeft(HexStr_I, NofChars, '0');
+  return padLeft(HexStr_I, NofChars, '0');
 }
 
 int32_t clsUtil__Hex::HEX16DEC_Add(int32_t Num1, int32_t Num2) {
-  CheckOperand(Num1, "HEX16DEC_Add");
-  CheckOperand(Num2, "HEX16DEC_Add");
+  checkOperand(Num1, "HEX16DEC_Add");
+  checkOperand(Num2, "HEX16DEC_Add");
   return (Num1 + Num2) % 65536;
 }
 
 int32_t clsUtil__Hex::HEX16DEC_Hex2Dec(const std::string& Hex4char) {
-  if (Hex4char.empty() || Hex4char.size() > 4) OperandError("HEX16DEC_Hex2Dec", "Overflow!");
+  if (Hex4char.empty() || Hex4char.size() > 4) operandError("HEX16DEC_Hex2Dec", "Overflow!");
   return static_cast<int32_t>(Val("&H" + Hex4char)) % 65536;
 }
 
 int32_t clsUtil__Hex::HEX16DEC_Mpy(int32_t Num1, int32_t Num2) {
-  CheckOperand(Num1, "HEX16DEC_Mpy");
-  CheckOperand(Num2, "HEX16DEC_Mpy");
+  checkOperand(Num1, "HEX16DEC_Mpy");
+  checkOperand(Num2, "HEX16DEC_Mpy");
   double product = static_cast<double>(Num1) * Num2;
   if (product > 2147483647.0) RaisePlatform(errOverflow, "HEX16DEC_Mpy");
   return static_cast<int32_t>(product) % 65536;
 }
 
 int32_t clsUtil__Hex::HEX16DEC_Sub(int32_t Num1, int32_t Num2) {
-  CheckOperand(Num1, "HEX16DEC_Sub");
-  CheckOperand(Num2, "HEX16DEC_Sub");
+  checkOperand(Num1, "HEX16DEC_Sub");
+  checkOperand(Num2, "HEX16DEC_Sub");
   return (Num1 - Num2 + 65536) % 65536;
 }
 
 int32_t clsUtil__Hex::HEX31DEC_Hex2Dec(const std::string& Hex8char) {
-  if (Hex8char.empty()) OperandError("HEX31DEC_Hex2Dec", "Empty hex-value!");
-  if (Hex8char.size() > 8) OperandError("HEX31DEC_Hex2Dec", "Hex-value too large!");
+  if (Hex8char.empty()) operandError("HEX31DEC_Hex2Dec", "Empty hex-value!");
+  if (Hex8char.size() > 8) operandError("HEX31DEC_Hex2Dec", "Hex-value too large!");
   if (Hex8char.size() <= 4) return HEX16DEC_Hex2Dec(Hex8char);
   int32_t high = HEX16DEC_Hex2Dec(Hex8char.substr(0, Hex8char.size() - 4));
   int32_t low = HEX16DEC_Hex2Dec(Hex8char.substr(Hex8char.size() - 4));
@@ -110,20 +110,20 @@ int32_t clsUtil__Hex::HEX31DEC_Hex2Dec(const std::string& Hex8char) {
 }
 
 std::string clsUtil__Hex::HEX32DEC_Dec2Hex(int32_t Num, int16_t HexDigitNumber) {
-  return PadLeft(HexDigits(static_cast<uint32_t>(Num)), HexDigitNumber, '0');
+  return padLeft(hexDigits(static_cast<uint32_t>(Num)), HexDigitNumber, '0');
 }
 
 std::string clsUtil__Hex::HEX8DEC_Dec2Hex(int16_t Num, int16_t HexDigitNumber) {
-  if (Num < 0 || Num > 255) OperandError("HEX8DEC_Dec2Hex", "Value too large!");
-  return PadLeft(HexDigits(static_cast<uint16_t>(Num)), HexDigitNumber, '0');
+  if (Num < 0 || Num > 255) operandError("HEX8DEC_Dec2Hex", "Value too large!");
+  return padLeft(hexDigits(static_cast<uint16_t>(Num)), HexDigitNumber, '0');
 }
 
 std::string clsUtil__Hex::Int2Hex(int32_t IntVal_I) {
-  return PadLeft(HexDigits(static_cast<uint32_t>(IntVal_I)), 4, '0');
+  return padLeft(hexDigits(static_cast<uint32_t>(IntVal_I)), 4, '0');
 }
 
 std::string clsUtil__Hex::Byte2Hex(int16_t ByteVal_I) {
-  return PadLeft(HexDigits(static_cast<uint16_t>(ByteVal_I)), 2, '0');
+  return padLeft(hexDigits(static_cast<uint16_t>(ByteVal_I)), 2, '0');
 }
 
 void clsUtil__Hex::SetBitHigh(int32_t& Register_IO, int32_t Bit_I) { Register_IO |= Bit_I; }

@@ -25,13 +25,13 @@ uint8_t In(int32_t port) { return DlPortReadPortUchar(port); }
 void Out(int32_t port, int32_t value) { DlPortWritePortUchar(port, static_cast<uint8_t>(value)); }
 
 // A value written to a register must be a byte (the platform's overflow error otherwise, nothing written).
-uint8_t ByteOrOverflow(int32_t value) {
+uint8_t byteOrOverflow(int32_t value) {
   if (value < 0 || value > 255) RaisePlatform(errOverflow, "Vrk_Toolbox37");
   return static_cast<uint8_t>(value);
 }
 
 // Time-out clear of an EPP port: status written 0, then 1, then read once.
-void TimeoutClear(int32_t base) {
+void timeoutClear(int32_t base) {
   Out(base + kStatus, 0);
   Out(base + kStatus, 1);
   In(base + kStatus);
@@ -110,22 +110,22 @@ bool clsUtil__LPT::ModeEPPAvailable(int32_t LPTNumber_I) {
   const int32_t base = Base(LPTNumber_I);
   const int32_t ctl = base + kControl;
   const int32_t addr = base + kEppAddress;
-  TimeoutClear(base);
+  timeoutClear(base);
   const uint8_t keptCtl = In(ctl);
   Out(ctl, 0x04);
-  TimeoutClear(base);
+  timeoutClear(base);
   const uint8_t keptAddr = In(addr);
   Out(addr, 0xAA);
   bool ok = In(addr) == 0xAA;
   if (ok) {
-    TimeoutClear(base);
+    timeoutClear(base);
     Out(addr, 0x55);
     ok = In(addr) == 0x55;
   }
-  TimeoutClear(base);
+  timeoutClear(base);
   Out(ctl, keptCtl);
   Out(addr, keptAddr);
-  TimeoutClear(base);
+  timeoutClear(base);
   return ok;
 }
 
@@ -183,9 +183,9 @@ int32_t clsUtil__LPT::LPTGetState(int32_t LPTNumber_I, int32_t LPTReg_I) {
 void clsUtil__LPT::LPTSetState(int32_t LPTNumber_I, int32_t RegNo_I, int32_t State_I) {
   const int32_t base = Base(LPTNumber_I);
   if (RegNo_I == 0) {
-    Out(base, ByteOrOverflow(State_I));
+    Out(base, byteOrOverflow(State_I));
   } else if (RegNo_I == kControl) {
-    Out(base + kControl, ByteOrOverflow(State_I ^ 0x0B));
+    Out(base + kControl, byteOrOverflow(State_I ^ 0x0B));
   } else {
     Raise(LibError, "LPTSetState", "Invalid reg-no.: " + std::to_string(RegNo_I));
   }
@@ -207,13 +207,13 @@ int32_t clsUtil__LPT::LPTReadBit(int32_t LPTNumber_I, int32_t LPTReg_I, int32_t 
 
 void clsUtil__LPT::LPTWrite(int32_t LPTNumber_I, int32_t LPTReg_I, int32_t BitValue_I) {
   const int32_t port = Base(LPTNumber_I) + LPTReg_I;
-  Out(port, ByteOrOverflow(BitValue_I));
+  Out(port, byteOrOverflow(BitValue_I));
 }
 
 void clsUtil__LPT::LPTWriteBit(int32_t LPTNumber_I, int32_t LPTReg_I, int32_t BitMask_I, int32_t BitValue_I) {
   const int32_t port = Base(LPTNumber_I) + LPTReg_I;
   const int32_t v = In(port);
-  Out(port, ByteOrOverflow((v & ~BitMask_I) | (BitMask_I & BitValue_I)));
+  Out(port, byteOrOverflow((v & ~BitMask_I) | (BitMask_I & BitValue_I)));
 }
 
 }  // namespace Toolbox37

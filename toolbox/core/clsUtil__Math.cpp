@@ -45,21 +45,21 @@ constexpr uint16_t kCrc16Table[256] = {
 };
 
 // One CRC8 byte step (feedback 0xD980) on a 16-bit register; only the low 8 bits of b count.
-inline uint32_t Crc8Step(uint32_t r, uint32_t b) {
+inline uint32_t crc8Step(uint32_t r, uint32_t b) {
   r = (r ^ ((b & 0xFF) << 8)) & 0xFFFF;
   for (int i = 0; i < 8; ++i) r = ((r & 0x8000) ? ((r << 1) ^ 0xD980) : (r << 1)) & 0xFFFF;
   return r;
 }
 
 // One CRC16 byte step, bit by bit.
-inline uint32_t Crc16Step(uint32_t r, uint32_t b) {
+inline uint32_t crc16Step(uint32_t r, uint32_t b) {
   r = (r ^ ((b & 0xFF) << 8)) & 0xFFFF;
   for (int i = 0; i < 8; ++i) r = ((r & 0x8000) ? ((r << 1) ^ 0x1021) : (r << 1)) & 0xFFFF;
   return r;
 }
 
 // One CRC16 byte step through the table.
-inline uint32_t Crc16TableStep(uint32_t r, uint32_t b) {
+inline uint32_t crc16TableStep(uint32_t r, uint32_t b) {
   return ((r & 0xFF) << 8) ^ kCrc16Table[(b & 0xFF) ^ (r >> 8)];
 }
 
@@ -72,21 +72,21 @@ T At(const std::vector<T>& data, int32_t i, const char* source) {
 
 // CRC8 with the low byte cleared between elements; check(element) may refuse an element.
 template <class T, class Check>
-int32_t Crc8Cleared(const std::vector<T>& data, int32_t n, const char* source, Check check) {
+int32_t crc8Cleared(const std::vector<T>& data, int32_t n, const char* source, Check check) {
   uint32_t r = 0, carried = 0;
   for (int32_t i = 0; i < n; ++i) {
     T b = At(data, i, source);
     check(b);
-    r = Crc8Step(carried, static_cast<uint32_t>(b));
+    r = crc8Step(carried, static_cast<uint32_t>(b));
     carried = r & 0xFF00;
   }
   return static_cast<int32_t>((r & 0xFF00) >> 8);
 }
 
 template <class T>
-int32_t Crc16Table(const std::vector<T>& data, int32_t n, const char* source) {
+int32_t crc16Table(const std::vector<T>& data, int32_t n, const char* source) {
   uint32_t r = 0;
-  for (int32_t i = 0; i < n; ++i) r = Crc16TableStep(r, static_cast<uint32_t>(At(data, i, source)));
+  for (int32_t i = 0; i < n; ++i) r = crc16TableStep(r, static_cast<uint32_t>(At(data, i, source)));
   return static_cast<int32_t>(r);
 }
 
@@ -94,20 +94,20 @@ int32_t Crc16Table(const std::vector<T>& data, int32_t n, const char* source) {
 
 int16_t clsUtil__Math::CRC8_RZX(const std::vector<uint8_t>& bDataBytes_I, int32_t NofBytes_I) const {
   uint32_t r = 0;
-  for (int32_t i = 0; i < NofBytes_I; ++i) r = Crc8Step(r, At(bDataBytes_I, i, "CRC8_RZX"));
+  for (int32_t i = 0; i < NofBytes_I; ++i) r = crc8Step(r, At(bDataBytes_I, i, "CRC8_RZX"));
   return static_cast<int16_t>(r >> 8);
 }
 
 int32_t clsUtil__Math::CRC16Fast(const std::vector<uint8_t>& bDataBytes_I, int32_t NofBytes_I) const {
-  return Crc16Table(bDataBytes_I, NofBytes_I, "CRC16Fast");
+  return crc16Table(bDataBytes_I, NofBytes_I, "CRC16Fast");
 }
 
 int32_t clsUtil__Math::CRC16IntegerByteFast(const std::vector<int16_t>& DataBytes_I, int32_t NofBytes_I) const {
-  return Crc16Table(DataBytes_I, NofBytes_I, "CRC16IntegerByteFast");
+  return crc16Table(DataBytes_I, NofBytes_I, "CRC16IntegerByteFast");
 }
 
 int32_t clsUtil__Math::CRC16LongByteFast(const std::vector<int32_t>& DataBytes_I, int32_t NofBytes_I) const {
-  return Crc16Table(DataBytes_I, NofBytes_I, "CRC16LongByteFast");
+  return crc16Table(DataBytes_I, NofBytes_I, "CRC16LongByteFast");
 }
 
 int32_t clsUtil__Math::CRC16UnicodeFast(std::string DataBytes_I, int32_t NofBytes_I) const {
@@ -115,36 +115,36 @@ int32_t clsUtil__Math::CRC16UnicodeFast(std::string DataBytes_I, int32_t NofByte
     RaisePlatform(errInvalidProcedureCall, "CRC16UnicodeFast");
   uint32_t r = 0;
   for (int32_t i = 0; i < NofBytes_I; ++i)
-    r = Crc16TableStep(r, static_cast<uint8_t>(DataBytes_I[static_cast<size_t>(i)]));
+    r = crc16TableStep(r, static_cast<uint8_t>(DataBytes_I[static_cast<size_t>(i)]));
   return static_cast<int32_t>(r);
 }
 
 int16_t clsUtil__Math::CRC8(const std::vector<uint8_t>& bDataBytes_I, int32_t NofBytes_I) const {
-  return static_cast<int16_t>(Crc8Cleared(bDataBytes_I, NofBytes_I, "CRC8", [](uint8_t) {}));
+  return static_cast<int16_t>(crc8Cleared(bDataBytes_I, NofBytes_I, "CRC8", [](uint8_t) {}));
 }
 
 int16_t clsUtil__Math::CRC8IntegerByte(const std::vector<int16_t>& DataBytes_I, int32_t NofBytes_I) const {
-  return static_cast<int16_t>(Crc8Cleared(DataBytes_I, NofBytes_I, "CRC8IntegerByte", [](int16_t) {}));
+  return static_cast<int16_t>(crc8Cleared(DataBytes_I, NofBytes_I, "CRC8IntegerByte", [](int16_t) {}));
 }
 
 int32_t clsUtil__Math::CRC8LongByte(const std::vector<int32_t>& DataBytes_I, int32_t NofBytes_I) const {
   // The register is a 32-bit signed number that is doubled with the element in its high byte: elements
   // beyond +/-2^22 overflow.
-  return Crc8Cleared(DataBytes_I, NofBytes_I, "CRC8LongByte", [](int32_t b) {
+  return crc8Cleared(DataBytes_I, NofBytes_I, "CRC8LongByte", [](int32_t b) {
     if (b < -4194304 || b > 4194303) RaisePlatform(errOverflow, "CRC8LongByte");
   });
 }
 
 int32_t clsUtil__Math::CRC16(const std::vector<uint8_t>& bDataBytes_I, int32_t NofBytes_I) const {
   uint32_t r = 0;
-  for (int32_t i = 0; i < NofBytes_I; ++i) r = Crc16Step(r, At(bDataBytes_I, i, "CRC16"));
+  for (int32_t i = 0; i < NofBytes_I; ++i) r = crc16Step(r, At(bDataBytes_I, i, "CRC16"));
   return static_cast<int32_t>(r);
 }
 
 Variant clsUtil__Math::CRC16Single(const uint8_t& bDataByte_I, int32_t& CRC16Single_IO) const {
   // The register is doubled as a 32-bit signed number: values beyond +/-2^30 overflow.
   if (CRC16Single_IO < -1073741824 || CRC16Single_IO > 1073741823) RaisePlatform(errOverflow, "CRC16Single");
-  CRC16Single_IO = static_cast<int32_t>(Crc16Step(static_cast<uint32_t>(CRC16Single_IO), bDataByte_I));
+  CRC16Single_IO = static_cast<int32_t>(crc16Step(static_cast<uint32_t>(CRC16Single_IO), bDataByte_I));
   return Variant();
 }
 

@@ -7,7 +7,7 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
-#include "toolbox/core/TrimSpaces.h"
+#include "toolbox/core/Conversions.h"
 
 namespace Toolbox37 {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kNoAssociation = 31;  // no program opens web pages
 constexpr int32_t kFileNotFound = 2;    // the opener could not be started
 
-clsUtil__Misc::BrowserLauncher DefaultLauncher() {
+clsUtil__Misc::BrowserLauncher defaultLauncher() {
   clsUtil__Misc::BrowserLauncher l;
   l.Find = [] { return cp1252::FromQString(QStandardPaths::findExecutable(QStringLiteral("xdg-open"))); };
   l.Start = [](const std::string& program, const std::string& url) -> int32_t {
@@ -28,18 +28,18 @@ clsUtil__Misc::BrowserLauncher DefaultLauncher() {
 }
 
 clsUtil__Misc::BrowserLauncher& Launcher() {
-  static clsUtil__Misc::BrowserLauncher l = DefaultLauncher();
+  static clsUtil__Misc::BrowserLauncher l = defaultLauncher();
   return l;
 }
 
 // A limit counts when it was passed and is not Empty.
-bool Given(const Variant& v) { return !v.IsMissing() && !v.IsEmpty(); }
+bool given(const Variant& v) { return !v.IsMissing() && !v.IsEmpty(); }
 
 }  // namespace
 
 clsUtil__Misc::BrowserLauncher clsUtil__Misc::SetBrowserLauncher(BrowserLauncher launcher) {
   BrowserLauncher old = Launcher();
-  Launcher() = (launcher.Find && launcher.Start) ? std::move(launcher) : DefaultLauncher();
+  Launcher() = (launcher.Find && launcher.Start) ? std::move(launcher) : defaultLauncher();
   return old;
 }
 
@@ -99,7 +99,7 @@ bool clsUtil__Misc::InList(const Variant& Value_I, const Variant& List_I) {
 bool clsUtil__Misc::StrOK(const Variant& Value_I, const Variant& MinLen_I, const Variant& MaxLen_I) {
   if (!Value_I.IsString()) return false;
   const double len = static_cast<double>(Value_I.Get<std::string>().size());
-  bool hasMin = Given(MinLen_I), hasMax = Given(MaxLen_I);
+  bool hasMin = given(MinLen_I), hasMax = given(MaxLen_I);
   if (!hasMin && !hasMax) return len > 0;
   if (hasMin && len < MinLen_I.ToDouble()) return false;
   if (hasMax && len > MaxLen_I.ToDouble()) return false;
@@ -109,8 +109,8 @@ bool clsUtil__Misc::StrOK(const Variant& Value_I, const Variant& MinLen_I, const
 bool clsUtil__Misc::NumOK(const Variant& Value_I, const Variant& MinValue_I, const Variant& MaxValue_I) {
   if (!Value_I.IsNumeric()) return false;
   const double v = Value_I.ToDouble();
-  if (Given(MinValue_I) && v < MinValue_I.ToDouble()) return false;
-  if (Given(MaxValue_I) && v > MaxValue_I.ToDouble()) return false;
+  if (given(MinValue_I) && v < MinValue_I.ToDouble()) return false;
+  if (given(MaxValue_I) && v > MaxValue_I.ToDouble()) return false;
   return true;
 }
 

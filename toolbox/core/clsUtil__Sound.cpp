@@ -1,3 +1,4 @@
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/clsUtil__Sound.h"
 
 #include "toolbox/core/clsUtil__Timer.h"
@@ -18,8 +19,8 @@ constexpr int32_t kResourceNotFound = 326;
 
 // Whole hertz, half to even; values no tone can have become 0.
 int32_t RoundToLong(double v) {
-  double r = std::nearbyint(v);
-  return (r >= -2147483648.0 && r <= 2147483647.0) ? static_cast<int32_t>(r) : 0;
+  int32_t r = 0;
+  return detail::TryRoundToLong(v, r) ? r : 0;
 }
 
 }  // namespace

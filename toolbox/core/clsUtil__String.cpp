@@ -10,17 +10,17 @@
 namespace Toolbox37 {
 namespace {
 
-bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 32; }
+bool isBlank(char c) { return static_cast<uint8_t>(c) <= 32; }
 
-bool SameChar(char a, char b) {
+bool sameChar(char a, char b) {
   return cp1252::UpperChar(static_cast<uint8_t>(a)) == cp1252::UpperChar(static_cast<uint8_t>(b));
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
+bool startsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && cp1252::EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
+bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && cp1252::EqualsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
@@ -39,19 +39,19 @@ std::string Align(int32_t align, const std::string& text, int64_t pad, const cha
 }
 
 // The text-measuring surface of the library: the hidden main window's font.
-hooks::FontSpec& MeasureFont() { return detail::LibState::Get().EnsureFrmMain().Font; }
+hooks::FontSpec& measureFont() { return detail::LibState::Get().EnsureFrmMain().Font; }
 
-void SetMeasureFont(const hooks::FontSpec& from) {
-  hooks::FontSpec& font = MeasureFont();
+void setMeasureFont(const hooks::FontSpec& from) {
+  hooks::FontSpec& font = measureFont();
   font.Name = from.Name;
   font.Size = from.Size;
   font.Bold = from.Bold;
 }
 
-double TextWidth(std::string_view text) { return hooks::MeasureText(MeasureFont(), text).Width; }
+double TextWidth(std::string_view text) { return hooks::MeasureText(measureFont(), text).Width; }
 
 // Name, size (as a whole number) and bold state of a saved font put back.
-void PutBack(hooks::FontSpec& font, const hooks::FontSpec& saved) {
+void putBack(hooks::FontSpec& font, const hooks::FontSpec& saved) {
   font.Name = saved.Name;
   font.Size = std::nearbyint(saved.Size);
   font.Bold = saved.Bold;
@@ -61,7 +61,7 @@ void PutBack(hooks::FontSpec& font, const hooks::FontSpec& saved) {
 class FontRestorer {
  public:
   FontRestorer(hooks::FontSpec& target, const hooks::FontSpec& saved) : target_(target), saved_(saved) {}
-  ~FontRestorer() { PutBack(target_, saved_); }
+  ~FontRestorer() { putBack(target_, saved_); }
   FontRestorer(const FontRestorer&) = delete;
   FontRestorer& operator=(const FontRestorer&) = delete;
 
@@ -139,7 +139,7 @@ Collection clsUtil__String::StringToWords(const std::string& String_I, int32_t F
   bool pending = false;
   std::string word;
   for (char c : String_I) {
-    if (!IsBlank(c)) {
+    if (!isBlank(c)) {
       if (!(Flags_I & cpra_IgnoreClauses_)) {
         if (c == '(' || c == '[' || c == '{') ++depth;
         else if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
@@ -166,13 +166,13 @@ std::string clsUtil__String::GetClause(Variant& String_IO, const std::string& Be
   if (begin == std::string::npos) return "";
   int depth = 0;
   for (size_t i = begin + 1; i < text.size(); ++i) {
-    if (SameChar(text[i], EndChar_I[0])) {
+    if (sameChar(text[i], EndChar_I[0])) {
       if (--depth < 0) {
         std::string clause = text.substr(begin + 1, i - begin - 1);
         if (Remove_I) String_IO = Variant(text.substr(0, begin) + text.substr(i + 1));
         return clause;
       }
-    } else if (SameChar(text[i], BeginChar_I[0])) {
+    } else if (sameChar(text[i], BeginChar_I[0])) {
       ++depth;
     }
   }
@@ -195,7 +195,7 @@ std::string clsUtil__String::MakeFixedWidth(const std::string& String_I, int32_t
     if (static_cast<int64_t>(String_I.size()) >= NewWidth_I) return String_I;
     return String_I + std::string(static_cast<size_t>(NewWidth_I) - String_I.size(), ' ');
   }
-  SetMeasureFont(FontOrTextObject_I.Font());
+  setMeasureFont(FontOrTextObject_I.Font());
   if (AppendMethod_I != cusa_UseSpaces && AppendMethod_I != cusa_UseTabs) Raise(LibError, "", "SW-Err");
   const char fill = AppendMethod_I == cusa_UseTabs ? '\t' : ' ';
   std::string out = String_I;
@@ -214,15 +214,15 @@ std::string clsUtil__String::NoText(const std::string& String_I, const std::stri
 }
 
 std::string clsUtil__String::RemoveLeading(const std::string& String_I, const std::string& RemoveChar_I) {
-  return StartsWith(String_I, RemoveChar_I) ? String_I.substr(RemoveChar_I.size()) : String_I;
+  return startsWith(String_I, RemoveChar_I) ? String_I.substr(RemoveChar_I.size()) : String_I;
 }
 
 std::string clsUtil__String::AppendLeading(const std::string& String_I, const std::string& AppendChar_I) {
-  return StartsWith(String_I, AppendChar_I) ? String_I : AppendChar_I + String_I;
+  return startsWith(String_I, AppendChar_I) ? String_I : AppendChar_I + String_I;
 }
 
 std::string clsUtil__String::AppendTrailing(const std::string& String_I, const std::string& AppendChar_I) {
-  return EndsWith(String_I, AppendChar_I) ? String_I : String_I + AppendChar_I;
+  return endsWith(String_I, AppendChar_I) ? String_I : String_I + AppendChar_I;
 }
 
 std::string clsUtil__String::AppendQuotes(const std::string& String_I) {
@@ -239,7 +239,7 @@ std::string clsUtil__String::RemoveQuotes(const std::string& String_I) {
 }
 
 std::string clsUtil__String::RemoveTrailing(const std::string& String_I, const std::string& RemoveChar_I) {
-  return EndsWith(String_I, RemoveChar_I) ? String_I.substr(0, String_I.size() - RemoveChar_I.size()) : String_I;
+  return endsWith(String_I, RemoveChar_I) ? String_I.substr(0, String_I.size() - RemoveChar_I.size()) : String_I;
 }
 
 std::string clsUtil__String::Indent(const std::string& Indent_I, const std::string& String_I) {
@@ -279,7 +279,7 @@ std::string clsUtil__String::AdjFileStr(int32_t Trunc_I, const std::string& File
     return text;
   };
 
-  hooks::FontSpec& font = MeasureFont();
+  hooks::FontSpec& font = measureFont();
   FontRestorer restore(font, font);
   double limit;
   if (!TextObject_I) {
@@ -291,7 +291,7 @@ std::string clsUtil__String::AdjFileStr(int32_t Trunc_I, const std::string& File
     if (hint) hooks::MsgBox("SW-error", hooks::mbOKOnly, "Function AdjFileStr$");
     limit = wdt < 0 ? TextWidth(std::string(static_cast<size_t>(std::nearbyint(-wdt)), 'A')) : wdt;
   } else {
-    SetMeasureFont(TextObject_I->Font());
+    setMeasureFont(TextObject_I->Font());
     limit = Wdt_I.IsMissing() ? TextObject_I->Width() : Wdt_I.ToDouble();
   }
 
@@ -331,7 +331,7 @@ std::string clsUtil__String::CharFill(const Variant& Char_I, std::shared_ptr<Tex
     hooks::FontSpec saved;
     ~WriteBack() {
       hooks::FontSpec f = object.Font();
-      PutBack(f, saved);
+      putBack(f, saved);
       object.Font(f);
     }
   } writeBack{*TextObject_I, saved};
@@ -384,7 +384,7 @@ std::string clsUtil__String::TextFix(int32_t Align_I, const std::string& Text_I,
     if (width < 0) RaisePlatform(errInvalidProcedureCall, "TextFix");
     return Text_I.substr(0, static_cast<size_t>(width));
   }
-  SetMeasureFont(FontOrTextObject_I.Font());
+  setMeasureFont(FontOrTextObject_I.Font());
   const double one = TextWidth(" ");
   const double spaceWidth = TextWidth("  ") - one;
   const double textWidth = TextWidth(Text_I) - (one - spaceWidth);

@@ -5,7 +5,7 @@
 namespace Toolbox37 {
 
 namespace {
-size_t Column(const Variant& id) {
+size_t column(const Variant& id) {
   int16_t c = id.ToInteger();
   if (c < 0 || c > 9) RaisePlatform(errSubscriptOutOfRange, "clsUtil_zObsolete_RecSet");
   return static_cast<size_t>(c);
@@ -17,7 +17,7 @@ Variant clsUtil_zObsolete_RecSet::FieldValue(int16_t Idx_I, const Variant& Field
   for (int16_t k = 0; k < fieldCount_ && !listed; ++k) listed = CompareVariants(fieldIds_[static_cast<size_t>(k)], FieldNm_I) == 0;
   if (!listed) Raise(LibError, "Function FieldValue", "Field-name not in list!");
   if (Idx_I < 0 || Idx_I >= kRecords) RaisePlatform(errSubscriptOutOfRange, "FieldValue");
-  return table_[static_cast<size_t>(Idx_I)][Column(FieldNm_I)];
+  return table_[static_cast<size_t>(Idx_I)][column(FieldNm_I)];
 }
 
 void clsUtil_zObsolete_RecSet::SetFieldIDs(const Variant& ParamNames_I) {
@@ -32,7 +32,7 @@ void clsUtil_zObsolete_RecSet::AddRec(const Variant& ParamValues_I) {
   if (recCount_ >= kRecords || values.Items.size() > static_cast<size_t>(kFields))
     RaisePlatform(errSubscriptOutOfRange, "AddRec");
   auto& record = table_[static_cast<size_t>(recCount_)];
-  for (size_t k = 0; k < values.Items.size(); ++k) record[Column(fieldIds_[k])] = values.Items[k];
+  for (size_t k = 0; k < values.Items.size(); ++k) record[column(fieldIds_[k])] = values.Items[k];
   ++recCount_;
 }
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -31,9 +33,9 @@ void SetDialogTimerIntervalOverride(int ms) { g_timerOverride = ms > 0 ? ms : 0;
 
 void DialogOwner::Take(QWidget* dialog) {
   QWidget* active = ActiveWindow();
-  if (active != dialog) m_owner = active;
-  if (m_owner) m_owner->setEnabled(false);
-  SetTransientOwner(dialog, m_owner);
+  if (active != dialog) owner_ = active;
+  if (owner_) owner_->setEnabled(false);
+  SetTransientOwner(dialog, owner_);
 }
 
 void SetTransientOwner(QWidget* dialog, QWidget* owner) {
@@ -42,6 +44,18 @@ void SetTransientOwner(QWidget* dialog, QWidget* owner) {
   QWindow* own = dialog->windowHandle();
   QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
   if (own) own->setTransientParent(parent);
+}
+
+QSize MaxClientSize(const QWidget* window) {
+  QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+  if (!s) return {};
+  // A frame allowance for a window not yet decorated: borders and a title bar.
+  QSize frame(16, 40);
+  if (window && window->isVisible()) {
+    const QSize measured = window->frameGeometry().size() - window->geometry().size();
+    if (measured.width() > 0 || measured.height() > 0) frame = measured;
+  }
+  return s->availableGeometry().size() - frame;
 }
 
 void PlaceCentred(QWidget* dialog, const QWidget* owner) {
@@ -54,7 +68,14 @@ void PlaceCentred(QWidget* dialog, const QWidget* owner) {
     return;
   }
   QSize size = dialog->frameGeometry().size();
-  dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
+  // Kept on the screen (an owner near an edge, a dialog larger than its owner).
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect screen = s->availableGeometry();
+    topLeft.setX(std::max(screen.left(), std::min(topLeft.x(), screen.right() + 1 - size.width())));
+    topLeft.setY(std::max(screen.top(), std::min(topLeft.y(), screen.bottom() + 1 - size.height())));
+  }
+  dialog->move(topLeft);
 }
 
 void RunModal(QDialog* window, QDialog*& modalRun, const std::function<void()>& closeIfOpen) {
@@ -92,24 +113,23 @@ QString DisplayText(const std::string& text) {
   return cp1252::ToQString(s);
 }
 
+QPalette::ColorRole SystemColorRole(uint32_t index) {
+  // The system colour table, by index.
+  static const QPalette::ColorRole roles[] = {
+      QPalette::Window,          QPalette::Window,     QPalette::Highlight,  QPalette::Mid,
+      QPalette::Window,          QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
+      QPalette::Text,            QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
+      QPalette::Dark,            QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
+      QPalette::Dark,            QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Window,
+      QPalette::Light,           QPalette::Shadow,     QPalette::Midlight,   QPalette::ToolTipText,
+      QPalette::ToolTipBase,
+  };
+  return index < std::size(roles) ? roles[index] : QPalette::Window;
+}
+
 QColor ToQColor(int32_t color) {
   uint32_t c = static_cast<uint32_t>(color);
-  if ((c & 0xFF000000u) == 0x80000000u) {
-    // The system colour table, by index.
-    static const QPalette::ColorRole roles[] = {
-        QPalette::Window,          QPalette::Window,     QPalette::Highlight,  QPalette::Mid,
-        QPalette::Window,          QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
-        QPalette::Text,            QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
-        QPalette::Dark,            QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
-        QPalette::Dark,            QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Window,
-        QPalette::Light,           QPalette::Shadow,     QPalette::Midlight,   QPalette::ToolTipText,
-        QPalette::ToolTipBase,
-    };
-    uint32_t index = c & 0xFFu;
-    QPalette palette = QApplication::palette();
-    if (index < std::size(roles)) return palette.color(roles[index]);
-    return palette.color(QPalette::Window);
-  }
+  if ((c & 0xFF000000u) == 0x80000000u) return QApplication::palette().color(SystemColorRole(c & 0xFFu));
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 

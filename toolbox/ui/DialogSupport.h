@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "toolbox/core/Error.h"
 #include "toolbox/core/Export.h"
 
 QT_BEGIN_NAMESPACE
@@ -24,6 +27,10 @@ namespace Toolbox37::ui {
 TOOLBOX37_API bool HaveApplication();
 // A rectangle given in twips, in pixels.
 TOOLBOX37_API QRect PixelRect(double left, double top, double width, double height);
+// The largest client size a top-level window may take on the primary screen: its available area less the
+// window frame (the frame measured once the window has one, else an allowance for a common frame). Empty
+// without a screen.
+TOOLBOX37_API QSize MaxClientSize(const QWidget* window);
 // True when a title is empty once blanks are trimmed (it is then shown as one blank).
 TOOLBOX37_API bool IsBlankTitle(const std::string& title);
 
@@ -46,12 +53,12 @@ class TOOLBOX37_API DialogOwner {
   void Take(QWidget* dialog);
   // Enables the owner again; it stays the owner a later re-showing keeps.
   void Release() {
-    if (m_owner) m_owner->setEnabled(true);
+    if (owner_) owner_->setEnabled(true);
   }
-  QWidget* Get() const { return m_owner; }
+  QWidget* Get() const { return owner_; }
 
  private:
-  QPointer<QWidget> m_owner;
+  QPointer<QWidget> owner_;
 };
 // Shown above its owner by the window manager (a transient window, kept out of the task bar); the dialog
 // is never a child of its owner, because disabling the owner would disable the dialog too.
@@ -69,9 +76,54 @@ TOOLBOX37_API void DiscardWindow(QWidget* window, const QDialog* modalRun);
 // modal window (EffectivelyEnabled); nothing for nullptr.
 TOOLBOX37_API void KeepOnTop(QWidget* dialog);
 
+// The native window a dialog's window object keeps: made on first need (none without an application), deleted
+// with the object; a modal showing deletes it itself (RunModal), every close discards it (DiscardWindow).
+template <class View>
+class DialogWindow {
+ protected:
+  DialogWindow() = default;
+  ~DialogWindow() {
+    if (view_ && QCoreApplication::instance()) delete view_.data();
+  }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  // The new native window; nullptr without an application.
+  View* MakeView() {
+    if (HaveApplication()) view_ = new View();
+    return view_;
+  }
+  // Shows the window modally: 400 when it is showing modally already; application-modal, above `owner` when
+  // `transient`, centred on `owner` (the screen without one); `beforeRun` runs just before the loop, `close` when the
+  // loop ended without a close.
+  void ShowModal(QWidget* owner, bool transient, const std::function<void()>& beforeRun,
+                 const std::function<void()>& close) {
+    View* v = view_;
+    if (v == modalView_) RaisePlatform(errFormAlreadyDisplayed, "Show_");
+    v->setWindowModality(Qt::ApplicationModal);
+    if (transient) SetTransientOwner(v, owner);
+    PlaceCentred(v, owner);
+    if (beforeRun) beforeRun();
+    RunModal(v, modalView_, [this, v, close] {
+      if (view_ == v) close();
+    });
+  }
+  // Forgets the window of a close and discards it.
+  void DiscardView() {
+    View* v = view_;
+    view_ = nullptr;
+    DiscardWindow(v, modalView_);
+  }
+
+  QPointer<View> view_;
+  QDialog* modalView_ = nullptr;  // the view exec() runs for (RunModal)
+};
+
 // A caller's Windows-1252 text for display: CR LF (and CR CR LF) and lone CRs become line feeds.
 TOOLBOX37_API QString DisplayText(const std::string& text);
 // A colour value: 0x00BBGGRR, or a system colour 0x800000nn (the palette's matching role).
 TOOLBOX37_API QColor ToQColor(int32_t color);
+// The palette role that stands for a system colour index (Window for unknown indices).
+TOOLBOX37_API QPalette::ColorRole SystemColorRole(uint32_t index);
 
 }  // namespace Toolbox37::ui

@@ -23,8 +23,8 @@ GUI::~GUI() = default;
 
 #define TOOLBOX37_GUI_GETTER(Name, Class)             \
   std::shared_ptr<Class> GUI::Name() {                \
-    if (!m_##Name) m_##Name = std::make_shared<Class>(); \
-    return m_##Name;                                  \
+    if (!Name##_) Name##_ = std::make_shared<Class>(); \
+    return Name##_;                                  \
   }
 TOOLBOX37_GUI_GETTER(QuasiModalForm, cls_frmUtil_QuasiModal)
 TOOLBOX37_GUI_GETTER(About, cls_frmUtil_About)

@@ -23,10 +23,10 @@ class cls_frmUtil_NeedleBar;
   /* Reading an empty property creates, stores and returns a new object. */ \
   std::shared_ptr<Class> Name();                                           \
   /* Assigning nullptr makes the next read create a fresh object. */       \
-  void Name(std::shared_ptr<Class> value) { m_##Name = std::move(value); } \
+  void Name(std::shared_ptr<Class> value) { Name##_ = std::move(value); } \
                                                                            \
  private:                                                                  \
-  std::shared_ptr<Class> m_##Name;
+  std::shared_ptr<Class> Name##_;
 
 class TOOLBOX37_API GUI {
  public:

@@ -24,8 +24,14 @@ void LineControl::SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   update();
 }
 
+void LineControl::BorderColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
 void LineControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
   QPoint origin = geometry().topLeft();
   p.drawLine(QPoint(ToPixelsX(x1_), ToPixelsY(y1_)) - origin, QPoint(ToPixelsX(x2_), ToPixelsY(y2_)) - origin);
 }

@@ -20,12 +20,15 @@ class TOOLBOX37_API LineControl : public QWidget {
   void X2(int32_t v) { SetPoints(x1_, y1_, v, y2_); }
   void Y2(int32_t v) { SetPoints(x1_, y1_, x2_, v); }
   void SetPoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // The colour the line is drawn in (the palette's text colour until set).
+  void BorderColor(const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+  QColor color_;
 };
 
 }  // namespace Toolbox37::ui

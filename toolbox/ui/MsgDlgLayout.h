@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "toolbox/core/Export.h"
@@ -47,6 +49,9 @@ struct MsgDlgLayoutInput {
   double PictureWidth = 0;
   double PictureHeight = 0;
   bool HasDetails = false;
+  // The largest client area (the screen's available area less the window frame); 0: no limit.
+  int32_t MaxClientWidth = 0;
+  int32_t MaxClientHeight = 0;
 };
 
 struct MsgDlgLayout {
@@ -58,11 +63,21 @@ struct MsgDlgLayout {
   int32_t ClientWidth = 0;
   int32_t ClientHeight = 0;
   std::vector<double> ButtonLefts;  // buttons 1..n
+  std::vector<int32_t> ButtonTops;  // buttons 1..n (rows below the first when one row would pass the limit)
+  int32_t ButtonWidth = 0;          // W, narrowed to the limit
   double DetailsLeft = 0;
+  int32_t DetailsTop = 0;
+  double TextHeight = 0;            // the text's visible height (cut where the full text would pass the limit)
 };
 
 // The widest caption width plus 510, at least the minimum button width.
 TOOLBOX37_API int32_t MsgDlgButtonWidth(const std::vector<int32_t>& captionWidths, const MsgDlgConstants& c);
+// Within MaxClientWidth the buttons fill as many rows as they need; within MaxClientHeight the text is cut.
 TOOLBOX37_API MsgDlgLayout LayoutMsgDlg(const MsgDlgLayoutInput& in, const MsgDlgConstants& c);
+
+// The text with every line wider than maxWidth broken at its last blank that fits (the blank dropped), or
+// between characters where a word alone is wider; inserted line ends are CR LF, the text's own stay as they are.
+TOOLBOX37_API std::string WrapMsgDlgText(const std::string& text, int32_t maxWidth,
+                                         const std::function<int32_t(const std::string&)>& width);
 
 }  // namespace Toolbox37::ui

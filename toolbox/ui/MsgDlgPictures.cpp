@@ -31,7 +31,7 @@ void Letter(QPainter& p, const QString& text, const QColor& color, const QRectF&
   p.drawText(box, Qt::AlignCenter, text);
 }
 
-void Draw(QPainter& p, int index) {
+void draw(QPainter& p, int index) {
   switch (index) {
     case 1:  // white cross on a red disc
       p.setPen(QPen(Qt::darkRed, 1));
@@ -142,7 +142,7 @@ QPixmap MsgDlgPicture(int index) {
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  Draw(p, index);
+  draw(p, index);
   p.end();
   return pm;
 }

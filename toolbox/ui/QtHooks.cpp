@@ -18,7 +18,7 @@
 namespace Toolbox37::ui {
 namespace {
 
-int32_t QtMsgBox(const hooks::MsgBoxRequest& r) {
+int32_t qtMsgBox(const hooks::MsgBoxRequest& r) {
   QMessageBox box;
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(cp1252::ToQString(r.Title));
@@ -66,7 +66,7 @@ int32_t QtMsgBox(const hooks::MsgBoxRequest& r) {
   return buttons[def].answer;
 }
 
-hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
+hooks::TextExtent qtMeasure(const hooks::FontSpec& f, std::string_view text) {
   QFont font(cp1252::ToQString(f.Name));
   // The font is realised at whole pixels of the screen, as a drawing surface realises it.
   font.setPixelSize(std::max(1, ui::PointsToPixels(f.Size > 0 ? f.Size : 8.25)));
@@ -79,7 +79,7 @@ hooks::TextExtent QtMeasure(const hooks::FontSpec& f, std::string_view text) {
 }
 
 // The library's own message dialog, shown modally.
-int32_t QtMsgDlg(const hooks::MsgDlgRequest& r) {
+int32_t qtMsgDlg(const hooks::MsgDlgRequest& r) {
   cls_frmUtil_MsgDlg& dlg = InternalMsgDlg();
   if (r.StdButtons < 0 && !r.Buttons.empty()) {
     auto caption = [&](size_t k) { return k < r.Buttons.size() ? r.Buttons[k] : std::string(); };
@@ -92,7 +92,7 @@ int32_t QtMsgDlg(const hooks::MsgDlgRequest& r) {
   return dlg.ButtonPressed();
 }
 
-hooks::ScreenDpi QtDpi() {
+hooks::ScreenDpi qtDpi() {
   QScreen* screen = ui::PrimaryScreen();
   if (!screen) return hooks::ScreenDpi{};
   return hooks::ScreenDpi{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
@@ -104,11 +104,11 @@ void Install() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   InstallWindowTracking();
   // Only in place of the headless defaults: a handler that the host or a test installed stays.
-  if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(QtMsgBox);
-  if (hooks::IsHeadless(hooks::svcMsgDlg)) hooks::SetMsgDlgHandler(QtMsgDlg);
+  if (hooks::IsHeadless(hooks::svcMsgBox)) hooks::SetMsgBoxHandler(qtMsgBox);
+  if (hooks::IsHeadless(hooks::svcMsgDlg)) hooks::SetMsgDlgHandler(qtMsgDlg);
   if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
-  if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(QtMeasure);
-  if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(QtDpi);
+  if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(qtMeasure);
+  if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(qtDpi);
   if (hooks::IsHeadless(hooks::svcBusyCursor))
     hooks::SetBusyCursorHandler([](bool busy) {
       if (busy)

@@ -9,7 +9,7 @@ namespace Toolbox37::ui {
 namespace {
 double g_override = 0;
 
-double FromDpi(double dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
+double fromDpi(double dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
 }  // namespace
 
 QScreen* PrimaryScreen() {
@@ -19,13 +19,13 @@ QScreen* PrimaryScreen() {
 double TwipsPerPixelX() {
   if (g_override > 0) return g_override;
   QScreen* s = PrimaryScreen();
-  return s ? FromDpi(s->logicalDotsPerInchX()) : 15.0;
+  return s ? fromDpi(s->logicalDotsPerInchX()) : 15.0;
 }
 
 double TwipsPerPixelY() {
   if (g_override > 0) return g_override;
   QScreen* s = PrimaryScreen();
-  return s ? FromDpi(s->logicalDotsPerInchY()) : 15.0;
+  return s ? fromDpi(s->logicalDotsPerInchY()) : 15.0;
 }
 
 void SetTwipsPerPixelOverride(double twipsPerPixel) { g_override = twipsPerPixel > 0 ? twipsPerPixel : 0; }

@@ -22,7 +22,7 @@ Registry& Reg() {
   return r;
 }
 
-QPointer<QWidget>& LastActivated() {
+QPointer<QWidget>& lastActivated() {
   static QPointer<QWidget> w;
   return w;
 }
@@ -36,7 +36,7 @@ class Tracker : public QObject {
     if (!watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::WindowActivate && w->isWindow()) {
-      LastActivated() = w;
+      lastActivated() = w;
     } else if (event->type() == QEvent::Close && event->spontaneous() && w->isWindow() && !w->isEnabled()) {
       event->ignore();
       return true;
@@ -72,7 +72,7 @@ QWidget* ActiveWindow() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   InstallWindowTracking();
   if (QWidget* w = QApplication::activeWindow()) return w;
-  QWidget* last = LastActivated().data();
+  QWidget* last = lastActivated().data();
   return last && last->isVisible() ? last : nullptr;
 }
 

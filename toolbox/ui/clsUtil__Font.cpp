@@ -17,12 +17,12 @@ namespace Toolbox37 {
 
 namespace {
 
-bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-std::vector<std::string> FontList(int32_t medium, const char* source) {
+std::vector<std::string> fontList(int32_t medium, const char* source) {
   if (medium != cfoa_Screen_ && medium != cfoa_Printer_) Raise(LibError, source, "SW-Err");
   std::vector<std::string> names;
-  if (!HaveGui()) return names;
+  if (!haveGui()) return names;
   for (const QString& f : QFontDatabase::families()) names.push_back(cp1252::FromQString(f));
   return names;
 }
@@ -39,7 +39,7 @@ std::multimap<std::string, int>& Added() {
   return m;
 }
 
-StdFont FromWidget(const QWidget* w, const char* source) {
+StdFont fromWidget(const QWidget* w, const char* source) {
   if (!w) RaisePlatform(errObjectNotSet, source);
   QFont f = w->font();
   double size = f.pointSizeF();
@@ -73,14 +73,14 @@ int32_t Whole(double twips) { return static_cast<int32_t>(std::nearbyint(twips))
 }  // namespace
 
 bool clsUtil__Font::FontAvailable(int32_t OutputMedia_I, const std::string& FontName_I) {
-  return InList(FontList(OutputMedia_I, "Vrk_Toolbox37"), FontName_I);
+  return InList(fontList(OutputMedia_I, "Vrk_Toolbox37"), FontName_I);
 }
 
 void clsUtil__Font::LoadFont(const std::string& FontFaceName_I, const std::string& FontFileSpec_I) {
-  auto screen = FontList(cfoa_Screen_, "LoadFont");
+  auto screen = fontList(cfoa_Screen_, "LoadFont");
   QFileInfo file(cp1252::ToQString(FontFileSpec_I));
   if (InList(screen, cp1252::FromQString(file.completeBaseName())) || InList(screen, FontFaceName_I)) return;
-  int id = HaveGui() ? QFontDatabase::addApplicationFont(file.filePath()) : -1;
+  int id = haveGui() ? QFontDatabase::addApplicationFont(file.filePath()) : -1;
   if (id >= 0) Added().emplace(FontFileSpec_I, id);
   if (id < 0 || QFontDatabase::applicationFontFamilies(id).size() != 1)
     Raise(LibError, "LoadFont", file.isFile() ? "Could not load fontfile!" : "Fontfile missing!");
@@ -94,14 +94,14 @@ float clsUtil__Font::RealFontSize(const std::string&, float FontSize_I) {
 
 cuca_StdReturnError clsUtil__Font::RemoveFont(const std::string& FontFile_I) {
   auto it = Added().find(FontFile_I);
-  if (it == Added().end() || !HaveGui()) return cuca_ERR_;
+  if (it == Added().end() || !haveGui()) return cuca_ERR_;
   bool ok = QFontDatabase::removeApplicationFont(it->second);
   Added().erase(it);
   return ok ? cuca_OK_ : cuca_ERR_;
 }
 
 void clsUtil__Font::xShowAllFonts(int32_t OutputMedia_I) {
-  auto names = FontList(OutputMedia_I, "Vrk_Toolbox37");
+  auto names = fontList(OutputMedia_I, "Vrk_Toolbox37");
   std::string text;
   for (const auto& n : names) text += n + "\n";
   text += "  Fontcount: " + std::to_string(names.size());
@@ -115,7 +115,7 @@ int32_t clsUtil__Font::TextHeight(const std::string& Text_I, const StdFont& Text
 }
 
 int32_t clsUtil__Font::TextHeight(const std::string& Text_I, const QWidget* TextOrFontObject_I) {
-  return TextHeight(Text_I, FromWidget(TextOrFontObject_I, "TextHeight"));
+  return TextHeight(Text_I, fromWidget(TextOrFontObject_I, "TextHeight"));
 }
 
 int32_t clsUtil__Font::TextWidth(const std::string& Text_I, const StdFont& TextOrFontObject_I) {
@@ -126,7 +126,7 @@ int32_t clsUtil__Font::TextWidth(const std::string& Text_I, const StdFont& TextO
 }
 
 int32_t clsUtil__Font::TextWidth(const std::string& Text_I, const QWidget* TextOrFontObject_I) {
-  return TextWidth(Text_I, FromWidget(TextOrFontObject_I, "TextWidth"));
+  return TextWidth(Text_I, fromWidget(TextOrFontObject_I, "TextWidth"));
 }
 
 }  // namespace Toolbox37

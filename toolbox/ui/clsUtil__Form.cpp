@@ -26,7 +26,7 @@ std::optional<detail::CursorClip>& Clip() {
   return clip;
 }
 
-void Need(const QWidget* w, const char* source) {
+void need(const QWidget* w, const char* source) {
   if (!w) RaisePlatform(errObjectNotSet, source);
 }
 
@@ -36,7 +36,7 @@ detail::FormRect Outer(const QWidget* f) {
   return {ui::ToTwipsX(r.x()), ui::ToTwipsY(r.y()), ui::ToTwipsX(r.width()), ui::ToTwipsY(r.height())};
 }
 
-void SetOuter(QWidget* f, const detail::FormRect& r) {
+void setOuter(QWidget* f, const detail::FormRect& r) {
   int extraW = f->frameGeometry().width() - f->width();
   int extraH = f->frameGeometry().height() - f->height();
   f->move(ui::ToPixelsX(r.Left), ui::ToPixelsY(r.Top));
@@ -84,28 +84,28 @@ clsUtil__Form::clsUtil__Form(HelperKey) {
 }
 
 int32_t clsUtil__Form::ActiveHeight(const QWidget* Form_I) const {
-  Need(Form_I, "ActiveHeight");
+  need(Form_I, "ActiveHeight");
   return Long(ui::ToTwipsY(Form_I->height()));
 }
 
 void clsUtil__Form::ActiveHeight(QWidget* Form_I, int32_t value) {
-  Need(Form_I, "ActiveHeight");
+  need(Form_I, "ActiveHeight");
   Form_I->resize(Form_I->width(), ui::ToPixelsY(value));
 }
 
 int32_t clsUtil__Form::ActiveWidth(const QWidget* Form_I) const {
-  Need(Form_I, "ActiveWidth");
+  need(Form_I, "ActiveWidth");
   return Long(ui::ToTwipsX(Form_I->width()));
 }
 
 void clsUtil__Form::ActiveWidth(QWidget* Form_I, int32_t value) {
-  Need(Form_I, "ActiveWidth");
+  need(Form_I, "ActiveWidth");
   Form_I->resize(ui::ToPixelsX(value), Form_I->height());
 }
 
 void clsUtil__Form::AdjustFormToLine(ui::LineControl* MarkerLine_I) {
   if (adjusting_) return;
-  Need(MarkerLine_I, "AdjustFormToLine");
+  need(MarkerLine_I, "AdjustFormToLine");
   adjusting_ = true;
   struct Done {
     bool& flag;
@@ -129,7 +129,7 @@ void clsUtil__Form::BringWindowToScreenTop(int32_t hWnd_I) {
 }
 
 void clsUtil__Form::CoverTaskbar(QWidget* Form_I) {
-  Need(Form_I, "CoverTaskbar");
+  need(Form_I, "CoverTaskbar");
   QScreen* screen = Form_I->screen() ? Form_I->screen() : QGuiApplication::primaryScreen();
   Form_I->setWindowState(Qt::WindowNoState);
   Form_I->setVisible(false);
@@ -139,7 +139,7 @@ void clsUtil__Form::CoverTaskbar(QWidget* Form_I) {
 
 void clsUtil__Form::DragByControl(QWidget* Form_I, QWidget* Control_I, int16_t MouseButton_I) {
   if (MouseButton_I != 1) return;
-  Need(Form_I, "DragByControl");
+  need(Form_I, "DragByControl");
   if (Control_I) Control_I->releaseMouse();
   if (QWindow* window = Form_I->window()->windowHandle()) window->startSystemMove();
 }
@@ -179,7 +179,7 @@ void clsUtil__Form::MousePosition(int32_t hWnd_I, int32_t& X_O, int32_t& Y_O) co
 }
 
 void clsUtil__Form::SetWindowPosition(QWidget* Form_I, int32_t Position_I) {
-  Need(Form_I, "SetWindowPosition");
+  need(Form_I, "SetWindowPosition");
   if (!Form_I->isWindow()) {
     hooks::MsgBox("Unable to set window-position", hooks::mbOKOnly | hooks::mbCritical, "System Error - Sub SetWindow");
     return;
@@ -192,15 +192,15 @@ void clsUtil__Form::SetWindowPosition(QWidget* Form_I, int32_t Position_I) {
 }
 
 void clsUtil__Form::FormAlign(QWidget* Form_I, const Variant& TopOffset_I) {
-  Need(Form_I, "FormAlign");
+  need(Form_I, "FormAlign");
   int16_t offset = TopOffset_I.IsMissing() ? 0 : TopOffset_I.ToInteger();
-  SetOuter(Form_I, detail::FormAlignRect(Outer(Form_I), ScreenWidth(), ScreenHeight(), offset));
+  setOuter(Form_I, detail::FormAlignRect(Outer(Form_I), ScreenWidth(), ScreenHeight(), offset));
 }
 
 void clsUtil__Form::FormSize(QWidget* Form_I, int32_t MargTop_I, int32_t MargButtom_I, int32_t MargLeft_I,
                              int32_t MargRight_I) {
-  Need(Form_I, "FormSize");
-  SetOuter(Form_I, detail::FormSizeRect(Outer(Form_I), ScreenWidth(), ScreenHeight(), MargTop_I, MargButtom_I,
+  need(Form_I, "FormSize");
+  setOuter(Form_I, detail::FormSizeRect(Outer(Form_I), ScreenWidth(), ScreenHeight(), MargTop_I, MargButtom_I,
                                         MargLeft_I, MargRight_I));
 }
 

@@ -17,7 +17,7 @@ namespace Toolbox37 {
 namespace {
 
 // The process-wide font list, enumerated once.
-const std::vector<FontRecord>& ProcessFonts() {
+const std::vector<FontRecord>& processFonts() {
   static const std::vector<FontRecord> list = [] {
     std::vector<FontRecord> out;
     for (const QString& family : QFontDatabase::families()) {
@@ -52,7 +52,7 @@ const std::vector<FontRecord>& ProcessFonts() {
   return list;
 }
 
-bool InRange(int16_t item, size_t size) { return item >= 0 && static_cast<size_t>(item) < size; }
+bool inRange(int16_t item, size_t size) { return item >= 0 && static_cast<size_t>(item) < size; }
 
 }  // namespace
 
@@ -87,18 +87,18 @@ clsUtil__Screen::clsUtil__Screen(HelperKey) {
   refresh_ = static_cast<int16_t>(std::lround(screen->refreshRate()));
   twipsX_ = static_cast<float>(ui::TwipsPerPixelX());
   twipsY_ = static_cast<float>(ui::TwipsPerPixelY());
-  fonts_ = ProcessFonts();
+  fonts_ = processFonts();
   // The list holds the mode in use only, so that is the current one.
   modes_.push_back(DisplayModeRecord{bits_, widthPx_, heightPx_, 0, refresh_});
   current_ = 0;
 }
 
 std::string clsUtil__Screen::DisplayModesText(int16_t Item) const {
-  return InRange(Item, modes_.size()) ? detail::DisplayModeText(modes_[static_cast<size_t>(Item)]) : "";
+  return inRange(Item, modes_.size()) ? detail::DisplayModeText(modes_[static_cast<size_t>(Item)]) : "";
 }
 
 Variant clsUtil__Screen::FontInfo(int16_t Item, int32_t lfi) const {
-  if (!InRange(Item, fonts_.size())) return Variant("");
+  if (!inRange(Item, fonts_.size())) return Variant("");
   const FontRecord& f = fonts_[static_cast<size_t>(Item)];
   switch (lfi) {
     case lfiHeight: return Variant(f.Height);
@@ -121,7 +121,7 @@ Variant clsUtil__Screen::FontInfo(int16_t Item, int32_t lfi) const {
 }
 
 std::string clsUtil__Screen::Fonts(int16_t Item) const {
-  return InRange(Item, fonts_.size()) ? fonts_[static_cast<size_t>(Item)].FaceName : "";
+  return inRange(Item, fonts_.size()) ? fonts_[static_cast<size_t>(Item)].FaceName : "";
 }
 
 int32_t clsUtil__Screen::ChangeDisplayMode(int16_t Item) {
@@ -131,7 +131,7 @@ int32_t clsUtil__Screen::ChangeDisplayMode(int16_t Item) {
 }
 
 int32_t clsUtil__Screen::SetDisplayMode(int16_t Item) {
-  if (!InRange(Item, modes_.size())) RaisePlatform(errSubscriptOutOfRange, "SetDisplayMode");
+  if (!inRange(Item, modes_.size())) RaisePlatform(errSubscriptOutOfRange, "SetDisplayMode");
   // The list holds only the mode in use: "changing" to it is done at once and changes nothing.
   return 0;
 }

@@ -25,22 +25,22 @@ namespace {
 std::string Hex(int32_t value) { return detail::Internal<clsUtil__Hex>().HEX32DEC_Dec2Hex(value, 0); }
 
 // What a read into a buffer of `size` characters gives: at most size - 1 characters.
-std::string Cut(std::string text, size_t size) {
+std::string cut(std::string text, size_t size) {
   if (text.size() > size - 1) text.resize(size - 1);
   return text;
 }
 
-std::string ReadLink(const std::string& path) {
+std::string readLink(const std::string& path) {
   char buf[PATH_MAX];
   ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
   if (n <= 0) return "";
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string OwnExe() { return cp1252::FromUtf8(ReadLink("/proc/self/exe")); }
+std::string ownExe() { return cp1252::FromUtf8(readLink("/proc/self/exe")); }
 
 // The full window text: a window's title, a control's text.
-std::string FullText(const QWidget* w) {
+std::string fullText(const QWidget* w) {
   if (!w) return "";
   if (!w->isWindow()) {
     QVariant t = w->property("text");
@@ -49,7 +49,7 @@ std::string FullText(const QWidget* w) {
   return cp1252::FromQString(w->windowTitle());
 }
 
-std::string FullClass(const QWidget* w) { return w ? w->metaObject()->className() : ""; }
+std::string fullClass(const QWidget* w) { return w ? w->metaObject()->className() : ""; }
 
 // The child windows of a widget (controls; owned windows are not children), in creation order.
 std::vector<QWidget*> Children(const QWidget* w) {
@@ -59,15 +59,15 @@ std::vector<QWidget*> Children(const QWidget* w) {
   return out;
 }
 
-void Descendants(const QWidget* w, std::vector<QWidget*>& out) {
+void descendants(const QWidget* w, std::vector<QWidget*>& out) {
   for (QWidget* c : Children(w)) {
     out.push_back(c);
-    Descendants(c, out);
+    descendants(c, out);
   }
 }
 
 // This process's top-level windows, in the order of their handles (windows that had one first).
-std::vector<QWidget*> TopLevels() {
+std::vector<QWidget*> topLevels() {
   std::vector<QWidget*> out;
   if (!ui::HaveApplication()) return out;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -77,16 +77,16 @@ std::vector<QWidget*> TopLevels() {
   return out;
 }
 
-void AppendWindowTree(const std::vector<QWidget*>& chain, int level, std::string& text) {
+void appendWindowTree(const std::vector<QWidget*>& chain, int level, std::string& text) {
   for (QWidget* w : chain) {
-    text += "\n" + std::string(size_t(2 * level), '.') + Cut(FullText(w), 256) + " (" + Cut(FullClass(w), 256) +
+    text += "\n" + std::string(size_t(2 * level), '.') + cut(fullText(w), 256) + " (" + cut(fullClass(w), 256) +
             ")";
-    AppendWindowTree(Children(w), level + 1, text);
+    appendWindowTree(Children(w), level + 1, text);
   }
 }
 
 // The control's number among its parent's controls (there are no control IDs here).
-int32_t ControlId(const QWidget* w) {
+int32_t controlId(const QWidget* w) {
   auto siblings = Children(w->parentWidget());
   auto it = std::find(siblings.begin(), siblings.end(), w);
   return it == siblings.end() ? 0 : static_cast<int32_t>(it - siblings.begin()) + 1;
@@ -96,7 +96,7 @@ int32_t ControlId(const QWidget* w) {
 
 int32_t clsUtil__WinApi::API_GetDesktopWindow() { return ui::kDesktopWindow; }
 
-std::string clsUtil__WinApi::API_GetModuleFileName() { return Cut(OwnExe(), 255); }
+std::string clsUtil__WinApi::API_GetModuleFileName() { return cut(ownExe(), 255); }
 
 bool clsUtil__WinApi::API_IsWindowVisible(int32_t hWnd_I) {
   QWidget* w = ui::WidgetOf(hWnd_I);
@@ -113,22 +113,22 @@ std::shared_ptr<Dictionary> clsUtil__WinApi::ChildWindowDict(int32_t hWnd_I) {
   dict->RemoveAll();
   if (QWidget* w = ui::WidgetOf(hWnd_I)) {
     std::vector<QWidget*> all;
-    Descendants(w, all);
+    descendants(w, all);
     int32_t key = 0;
     for (QWidget* c : all) dict->Add(Variant(++key), Variant(ui::HandleOf(c)));
   }
   return dict;
 }
 
-std::string clsUtil__WinApi::API_GetClassName(int32_t hWnd_I) { return Cut(FullClass(ui::WidgetOf(hWnd_I)), 255); }
+std::string clsUtil__WinApi::API_GetClassName(int32_t hWnd_I) { return cut(fullClass(ui::WidgetOf(hWnd_I)), 255); }
 
 Variant clsUtil__WinApi::Spy_FindWindow(int32_t hWnd_I) {
   if (QWidget* w = ui::WidgetOf(hWnd_I)) {
     std::vector<QWidget*> all;
-    Descendants(w, all);
+    descendants(w, all);
     for (QWidget* c : all) {
-      (void)Cut(FullClass(c), 255);
-      (void)Cut(FullText(c), 255);
+      (void)cut(fullClass(c), 255);
+      (void)cut(fullText(c), 255);
     }
   }
   return Variant();
@@ -147,7 +147,7 @@ std::string clsUtil__WinApi::Spy_RunningProcesses() {
   std::string text;
   for (int32_t pid : pids) {
     std::string dir = "/proc/" + std::to_string(pid);
-    std::string exe = ReadLink(dir + "/exe");
+    std::string exe = readLink(dir + "/exe");
     std::string name;
     if (!exe.empty()) {
       const std::string_view deleted = " (deleted)";
@@ -158,14 +158,14 @@ std::string clsUtil__WinApi::Spy_RunningProcesses() {
       if (!comm.open(QIODevice::ReadOnly)) continue;  // the process has ended meanwhile
       name = comm.readAll().trimmed().toStdString();
     }
-    text += "\n" + Cut(cp1252::FromUtf8(name), 261) + " ( " + Hex(pid) + "h )";
+    text += "\n" + cut(cp1252::FromUtf8(name), 261) + " ( " + Hex(pid) + "h )";
   }
   return text;
 }
 
 std::string clsUtil__WinApi::Spy_WindowNamesAndClasses() {
   std::string text;
-  AppendWindowTree(TopLevels(), 0, text);
+  appendWindowTree(topLevels(), 0, text);
   return text;
 }
 
@@ -210,16 +210,16 @@ void clsUtil__WinApi::API_GetMouseCursorPosition(int32_t& X_O, int32_t& Y_O) {
   Y_O = p.y();
 }
 
-std::string clsUtil__WinApi::API_GetWindowText(int32_t hWnd_I) { return Cut(FullText(ui::WidgetOf(hWnd_I)), 255); }
+std::string clsUtil__WinApi::API_GetWindowText(int32_t hWnd_I) { return cut(fullText(ui::WidgetOf(hWnd_I)), 255); }
 
 int32_t clsUtil__WinApi::API_GetWindowHandle(int32_t hInstance_I) {
-  for (QWidget* w : TopLevels())
+  for (QWidget* w : topLevels())
     if (static_cast<int32_t>(getpid()) == hInstance_I) return ui::HandleOf(w);
   return 0;
 }
 
 std::string clsUtil__WinApi::API_GetWindowClassName(int32_t hWnd_I) {
-  return Cut(FullClass(ui::WidgetOf(hWnd_I)), 100);
+  return cut(fullClass(ui::WidgetOf(hWnd_I)), 100);
 }
 
 int32_t clsUtil__WinApi::API_GetWindowHandleFromPointXY(int32_t X_I, int32_t Y_I) {
@@ -230,22 +230,22 @@ int32_t clsUtil__WinApi::API_GetWindowHandleFromPointXY(int32_t X_I, int32_t Y_I
 std::string clsUtil__WinApi::Spy_GeneralWindowInformation(int32_t hWnd_I) {
   QWidget* w = ui::WidgetOf(hWnd_I);
   std::string s = "Window Handle: &H" + Hex(hWnd_I);
-  s += "\nWindow Text: " + Cut(FullText(w), 100);
-  s += "\nWindow Class Name: " + Cut(FullClass(w), 100);
+  s += "\nWindow Text: " + cut(fullText(w), 100);
+  s += "\nWindow Class Name: " + cut(fullClass(w), 100);
   s += "\nWindow Style: &H" + Hex(API_GetWindowStyle(hWnd_I));
   QWidget* parent = w ? w->parentWidget() : nullptr;
   if (parent) {
-    s += "\nWindow ID Number: &H" + Hex(ControlId(w));
+    s += "\nWindow ID Number: &H" + Hex(controlId(w));
     s += "\nParent Window Handle: &H" + Hex(ui::HandleOf(parent));
-    s += "\nParent Window Text: " + Cut(FullText(parent), 100);
-    s += "\nParent Window Class Name: " + Cut(FullClass(parent), 100);
+    s += "\nParent Window Text: " + cut(fullText(parent), 100);
+    s += "\nParent Window Class Name: " + cut(fullClass(parent), 100);
   } else {
     s += "\nWindow ID Number: <none>";
     s += "\nParent Window Handle: <none>";
     s += "\nParent Window Text : <none>";
     s += "\nParent Window Class Name: <none>";
   }
-  s += "\nModule: " + (w ? Cut(OwnExe(), 100) : std::string());
+  s += "\nModule: " + (w ? cut(ownExe(), 100) : std::string());
   return s;
 }
 

@@ -108,7 +108,7 @@ class TOOLBOX37_API cls_frmUtil_MsgDlg {
 
  private:
   frmUtil_MsgDlg& Form();
-  std::unique_ptr<frmUtil_MsgDlg> m_form;
+  std::unique_ptr<frmUtil_MsgDlg> form_;
 };
 
 namespace ui {

@@ -32,7 +32,7 @@ class TOOLBOX37_API cls_frmUtil_QuasiModal {
 
  private:
   frmUtil_QuasiModal& Form();
-  std::unique_ptr<frmUtil_QuasiModal> m_form;
+  std::unique_ptr<frmUtil_QuasiModal> form_;
 };
 
 }  // namespace Toolbox37

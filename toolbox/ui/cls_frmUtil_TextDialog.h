@@ -55,7 +55,7 @@ class TOOLBOX37_API cls_frmUtil_TextDialog {
 
  private:
   frmUtil_TextDialog& Form();
-  std::unique_ptr<frmUtil_TextDialog> m_form;
+  std::unique_ptr<frmUtil_TextDialog> form_;
 };
 
 }  // namespace Toolbox37

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -30,7 +31,7 @@ struct StdSet {
   std::vector<std::string> captions;
   int16_t cancel;
 };
-const StdSet* StandardSet(int32_t set) {
+const StdSet* standardSet(int32_t set) {
   static const StdSet sets[] = {
       {{"&OK"}, 0},
       {{"&OK", "&Cancel"}, 2},
@@ -46,7 +47,7 @@ const StdSet* StandardSet(int32_t set) {
 }
 
 // The built-in picture of an icon code.
-int PictureIndex(int64_t code) {
+int pictureIndex(int64_t code) {
   switch (code) {
     case ucIconCritical_: return 1;
     case ucIconQuestion_: return 2;
@@ -62,7 +63,7 @@ int PictureIndex(int64_t code) {
   }
 }
 
-void IllegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
+void illegalButtons() { Raise(LibError, "MsgDlg", "Illegal button parameter-value!"); }
 
 QRect Design(const ui::MsgDlgBox& b) { return ui::PixelRect(b.Left, b.Top, b.Width, b.Height); }
 
@@ -179,14 +180,12 @@ void frmUtil_MsgDlgView::reject() { emit closeRequested(); }
 
 frmUtil_MsgDlg::frmUtil_MsgDlg() {
   ResetDialogState();
-  m_constants = ui::MeasureMsgDlgConstants();
+  constants_ = ui::MeasureMsgDlgConstants();
   // The first window's title is cleared; later ones start from the design.
   SetTitle("");
 }
 
-frmUtil_MsgDlg::~frmUtil_MsgDlg() {
-  if (m_view && QCoreApplication::instance()) delete m_view.data();
-}
+frmUtil_MsgDlg::~frmUtil_MsgDlg() = default;
 
 cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
   static cls_frmUtil_MsgDlg::Responder r;
@@ -194,47 +193,46 @@ cls_frmUtil_MsgDlg::Responder& frmUtil_MsgDlg::Responder() {
 }
 
 frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
-  if (m_native) return *m_native;
-  m_native.emplace();
-  if (!ui::HaveApplication()) return *m_native;
-  auto* v = new frmUtil_MsgDlgView();
-  m_view = v;
+  if (native_) return *native_;
+  native_.emplace();
+  frmUtil_MsgDlgView* v = MakeView();
+  if (!v) return *native_;
   connect(v, &frmUtil_MsgDlgView::buttonClicked, this, [this](int k) { Click(k); });
   connect(v, &frmUtil_MsgDlgView::escapePressed, this, [this] { OnEscape(); });
   connect(v, &frmUtil_MsgDlgView::activated, this, [this] { OnActivated(); });
   connect(v, &frmUtil_MsgDlgView::closeRequested, this, [this] { OnFrameClose(); });
   connect(v, &frmUtil_MsgDlgView::timerTick, this, [this] { CountdownStep(); });
   connect(v->cmdDetails, &QPushButton::clicked, this, [this] { OnDetails(); });
-  return *m_native;
+  return *native_;
 }
 
 void frmUtil_MsgDlg::SetTitle(const std::string& title) {
   EnsureNative().Title = title;
-  if (m_view) m_view->setWindowTitle(cp1252::ToQString(title));
+  if (view_) view_->setWindowTitle(cp1252::ToQString(title));
 }
 
 void frmUtil_MsgDlg::SetCaption(int index, const std::string& caption) {
   EnsureNative().Captions[static_cast<size_t>(index)] = caption;
-  if (m_view) m_view->cmdButton[static_cast<size_t>(index)]->setText(cp1252::ToQString(caption));
+  if (view_) view_->cmdButton[static_cast<size_t>(index)]->setText(cp1252::ToQString(caption));
 }
 
 void frmUtil_MsgDlg::ResetDialogState() {
-  m_count = 1;
-  m_default = 1;
-  m_icon = Variant();
-  m_cancel = 0;
-  m_timeout = 0;
-  if (m_view) {
-    m_view->tmrTimer->stop();
-    m_view->picTimeout->hide();
+  count_ = 1;
+  default_ = 1;
+  icon_ = Variant();
+  cancel_ = 0;
+  timeout_ = 0;
+  if (view_) {
+    view_->tmrTimer->stop();
+    view_->picTimeout->hide();
   }
 }
 
 int16_t frmUtil_MsgDlg::ButtonPressed_() {
   // While the dialog's own window is enabled: its click, Esc and timer handlers (and anything else that
   // is pending, client code included) run inside this read.
-  if (m_quasiModal && m_view && ui::EffectivelyEnabled(m_view)) QCoreApplication::processEvents();
-  return m_pressed;
+  if (quasiModal_ && view_ && ui::EffectivelyEnabled(view_)) QCoreApplication::processEvents();
+  return pressed_;
 }
 
 void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Button2_I, const std::string& Button3_I,
@@ -243,14 +241,14 @@ void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Butto
   const bool missing = Button1_I.IsMissing();
   if (!missing && (Button1_I.VarType() & 8) == 0) {
     // A standard set: numbers, Empty, Null (and arrays of numbers, which are no set code either).
-    if (Button1_I.IsNull() || Button1_I.IsArray()) IllegalButtons();
+    if (Button1_I.IsNull() || Button1_I.IsArray()) illegalButtons();
     int32_t code = Button1_I.IsEmpty() ? 0 : Button1_I.ToLong();
-    const StdSet* set = StandardSet(code & 15);
-    if (!set) IllegalButtons();
+    const StdSet* set = standardSet(code & 15);
+    if (!set) illegalButtons();
     for (size_t k = 0; k < set->captions.size(); ++k) SetCaption(static_cast<int>(k) + 1, set->captions[k]);
-    m_count = static_cast<int16_t>(set->captions.size());
-    if (set->cancel != 0) m_cancel = set->cancel;
-    if (code & 768) m_default = static_cast<int16_t>((code & 768) / 256 + 1);
+    count_ = static_cast<int16_t>(set->captions.size());
+    if (set->cancel != 0) cancel_ = set->cancel;
+    if (code & 768) default_ = static_cast<int16_t>((code & 768) / 256 + 1);
     return;
   }
   if (!missing && Button1_I.IsArray()) {
@@ -258,12 +256,12 @@ void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Butto
     for (const Variant& item : Button1_I.ToArray().Items) {
       if (item.IsEmpty()) continue;
       if (taken == 6) {
-        m_count = 6;
+        count_ = 6;
         RaisePlatform(errControlArrayElementMissing, "Buttons_");
       }
       SetCaption(++taken, item.ToString());
     }
-    if (taken > 0) m_count = taken;
+    if (taken > 0) count_ = taken;
     return;
   }
   const std::string texts[6] = {missing ? std::string() : Button1_I.ToString(), Button2_I, Button3_I, Button4_I,
@@ -271,73 +269,71 @@ void frmUtil_MsgDlg::Buttons_(const Variant& Button1_I, const std::string& Butto
   for (int k = 1; k <= 6; ++k) {
     if (texts[k - 1].empty()) continue;
     SetCaption(k, texts[k - 1]);
-    m_count = static_cast<int16_t>(k);
+    count_ = static_cast<int16_t>(k);
   }
 }
 
 void frmUtil_MsgDlg::CancelButton_(int16_t value) {
   EnsureNative().KeyPreview = value != 0;
-  m_cancel = value;
+  cancel_ = value;
 }
 
 void frmUtil_MsgDlg::Details_(const std::string& value) {
   const std::string text = detail::Internal<clsUtil__String>().StrReplace(value, "\n", "\r\n");
   EnsureNative().Details = text;
-  if (m_view) m_view->txtDetails->setPlainText(ui::DisplayText(text));
+  if (view_) view_->txtDetails->setPlainText(ui::DisplayText(text));
 }
 
 void frmUtil_MsgDlg::Quit_() {
-  m_pressed = 0;
-  if (m_native) CloseView();
+  pressed_ = 0;
+  if (native_) CloseView();
 }
 
 void frmUtil_MsgDlg::Text_(const std::string& value) {
   EnsureNative().Text = value;
-  if (m_view) {
-    m_view->lblText->setText(ui::DisplayText(value));
-    m_view->lblText->adjustSize();
+  if (view_) {
+    view_->lblText->setText(ui::DisplayText(value));
+    view_->lblText->adjustSize();
   }
 }
 
 void frmUtil_MsgDlg::Caption_(const std::string& value) { SetTitle(value); }
 
 bool frmUtil_MsgDlg::Picture(QPixmap& out) const {
-  if (m_icon.IsEmpty()) return false;
+  if (icon_.IsEmpty()) return false;
   // The built-in pictures come from the window's hidden store.
   auto builtIn = [this](int k) {
-    return m_view ? m_view->imgIcon[static_cast<size_t>(k)]->pixmap() : ui::MsgDlgPicture(k);
+    return view_ ? view_->imgIcon[static_cast<size_t>(k)]->pixmap() : ui::MsgDlgPicture(k);
   };
   int index = 0;
   double number = 0;
-  if (m_icon.IsString() && !ParseNumber(m_icon.Get<std::string>(), number)) {
-    if (!out.load(cp1252::ToQString(m_icon.Get<std::string>()))) out = builtIn(0);
+  if (icon_.IsString() && !ParseNumber(icon_.Get<std::string>(), number)) {
+    if (!out.load(cp1252::ToQString(icon_.Get<std::string>()))) out = builtIn(0);
     return true;
   }
-  if (m_icon.IsString()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(number)));
-  else if (m_icon.IsNumericType()) index = PictureIndex(static_cast<int64_t>(std::nearbyint(m_icon.ToDouble())));
+  if (icon_.IsString()) index = pictureIndex(static_cast<int64_t>(std::nearbyint(number)));
+  else if (icon_.IsNumericType()) index = pictureIndex(static_cast<int64_t>(std::nearbyint(icon_.ToDouble())));
   out = builtIn(index);
   return true;
 }
 
 void frmUtil_MsgDlg::ArrangeButtons() {
-  frmUtil_MsgDlgView* v = m_view;
+  frmUtil_MsgDlgView* v = view_;
   auto& font = detail::Internal<clsUtil__Font>();
-  const Native& nat = *m_native;
-  const int n = m_count;
+  const Native& nat = *native_;
+  const int n = count_;
   for (int k = 1; k <= 6; ++k) v->cmdButton[static_cast<size_t>(k)]->hide();
 
   // SizeButtons: the widest caption, measured as written (accelerator marks included).
   std::vector<int32_t> widths;
   for (int k = 1; k <= n; ++k)
     widths.push_back(font.TextWidth(nat.Captions[static_cast<size_t>(k)], v->cmdButton[static_cast<size_t>(k)]));
-  const int32_t w = ui::MsgDlgButtonWidth(widths, m_constants);
+  const int32_t w = ui::MsgDlgButtonWidth(widths, constants_);
 
-  // LayoutDialog.
+  // LayoutDialog, within the screen: a text line that would pass it is wrapped, buttons go to further rows.
   ui::MsgDlgLayoutInput in;
   in.ButtonCount = n;
   in.ButtonWidth = w;
-  in.TextWidth = font.TextWidth(nat.Text, v->lblText);
-  in.TextHeight = font.TextHeight(nat.Text, v->lblText);
   QPixmap picture;
   in.HasPicture = Picture(picture);
   if (in.HasPicture) {
@@ -345,11 +341,29 @@ void frmUtil_MsgDlg::ArrangeButtons() {
     in.PictureHeight = ui::ToTwipsY(picture.height());
   }
   in.HasDetails = !nat.Details.empty();
-  const ui::MsgDlgLayout lay = ui::LayoutMsgDlg(in, m_constants);
+  const QSize maxClient = ui::MaxClientSize(v);
+  if (!maxClient.isEmpty()) {
+    in.MaxClientWidth = ui::ToTwipsX(maxClient.width());
+    in.MaxClientHeight = ui::ToTwipsY(maxClient.height());
+  }
+  std::string shownText = nat.Text;
+  if (in.MaxClientWidth > 0) {
+    const double textLeft =
+        in.HasPicture ? ui::kMsgDlgPictureLeft + in.PictureWidth + constants_.IconMargin : ui::kMsgDlgPictureLeft;
+    const auto maxTextWidth = static_cast<int32_t>(in.MaxClientWidth - textLeft - constants_.IconMargin);
+    shownText = ui::WrapMsgDlgText(nat.Text, maxTextWidth,
+                                   [&](const std::string& line) { return font.TextWidth(line, v->lblText); });
+  }
+  v->lblText->setText(ui::DisplayText(shownText));
+  in.TextWidth = font.TextWidth(shownText, v->lblText);
+  in.TextHeight = font.TextHeight(shownText, v->lblText);
+  const ui::MsgDlgLayout lay = ui::LayoutMsgDlg(in, constants_);
+  const int32_t bw = lay.ButtonWidth;
 
-  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, in.TextHeight);
+  QRect text = ui::PixelRect(lay.TextLeft, ui::kMsgDlgTextTop, in.TextWidth, lay.TextHeight);
   text.setWidth(std::max(text.width(), v->lblText->sizeHint().width()));
-  text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
+  if (lay.TextHeight >= in.TextHeight) text.setHeight(std::max(text.height(), v->lblText->sizeHint().height()));
+  if (!maxClient.isEmpty()) text.setRight(std::min(text.right(), ui::ToPixelsX(lay.ClientWidth) - 1));
   v->lblText->setGeometry(text);
   v->imgPicture->setVisible(in.HasPicture);
   if (in.HasPicture) {
@@ -359,29 +373,30 @@ void frmUtil_MsgDlg::ArrangeButtons() {
   }
   for (int k = 1; k <= n; ++k) {
     QPushButton* b = v->cmdButton[static_cast<size_t>(k)];
-    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTop, w, ui::kMsgDlgButtonHeight));
+    b->setGeometry(ui::PixelRect(lay.ButtonLefts[static_cast<size_t>(k - 1)], lay.ButtonTops[static_cast<size_t>(k - 1)],
+                                 bw, ui::kMsgDlgButtonHeight));
     b->show();
   }
   v->cmdDetails->setVisible(in.HasDetails);
   if (in.HasDetails)
-    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.ButtonTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
+    v->cmdDetails->setGeometry(ui::PixelRect(lay.DetailsLeft, lay.DetailsTop, ui::kMsgDlgDetailsButtonWidth, ui::kMsgDlgButtonHeight));
   v->setFixedSize(ui::ToPixelsX(lay.ClientWidth), ui::ToPixelsY(lay.ClientHeight));
-  m_buttonTop = lay.ButtonTop;
-  m_clientWidth = lay.ClientWidth;
+  buttonTop_ = n > 0 ? lay.ButtonTops.back() : lay.ButtonTop;
+  clientWidth_ = lay.ClientWidth;
 }
 
 MsgDlgShowing frmUtil_MsgDlg::Showing(int32_t style) const {
   MsgDlgShowing s;
   s.Style = style;
-  s.Caption = m_native->Title;
-  s.Text = m_native->Text;
-  for (int k = 1; k <= m_count; ++k) s.Buttons.push_back(m_native->Captions[static_cast<size_t>(k)]);
-  s.DefaultButton = m_default;
-  s.CancelButton = m_cancel;
-  s.Icon = m_icon;
-  s.TimeOut = m_timeout;
-  s.TimeoutButton = m_timeoutButton;
-  s.Details = m_native->Details;
+  s.Caption = native_->Title;
+  s.Text = native_->Text;
+  for (int k = 1; k <= count_; ++k) s.Buttons.push_back(native_->Captions[static_cast<size_t>(k)]);
+  s.DefaultButton = default_;
+  s.CancelButton = cancel_;
+  s.Icon = icon_;
+  s.TimeOut = timeout_;
+  s.TimeoutButton = timeoutButton_;
+  s.Details = native_->Details;
   return s;
 }
 
@@ -390,102 +405,99 @@ void frmUtil_MsgDlg::Show_(int32_t Style_I, const Variant& Caption_I, int32_t Ic
   if (!Caption_I.IsMissing()) Caption_(Caption_I.ToString());
   if (!Text_I.IsMissing()) Text_(Text_I.ToString());
   if (Details_I) Details_(*Details_I);
-  if (Icon_I >= 0) m_icon = Variant(Icon_I);
+  if (Icon_I >= 0) icon_ = Variant(Icon_I);
   if (Buttons_I >= 0) Buttons_(Variant(Buttons_I), "", "", "", "", "");
-  m_pressed = 0;
-  m_quasiModal = Style_I == ucMsgDlg_QuasiModal_;
+  pressed_ = 0;
+  quasiModal_ = Style_I == ucMsgDlg_QuasiModal_;
   Native& nat = EnsureNative();
   if (ui::IsBlankTitle(nat.Title)) SetTitle(" ");
 
   if (Responder()) {
-    m_pressed = Responder()(Showing(Style_I));
+    pressed_ = Responder()(Showing(Style_I));
     CloseView();
     return;
   }
-  if (!m_view) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
+  if (!view_) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
   ArrangeButtons();
-  frmUtil_MsgDlgView* v = m_view;
+  frmUtil_MsgDlgView* v = view_;
 
-  if (m_quasiModal) {
+  if (quasiModal_) {
     v->setWindowModality(Qt::NonModal);
-    m_owner.Take(v);
-    ui::PlaceCentred(v, m_owner.Get());
+    owner_.Take(v);
+    ui::PlaceCentred(v, owner_.Get());
     v->show();
     ui::BringToTop(v);
     CountdownStep();
     return;
   }
 
-  // A dialog that is showing modally cannot be shown modally again (its window is already up).
-  if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   QWidget* reference = ui::ActiveWindow();
   if (reference == v) reference = nullptr;
-  v->setWindowModality(Qt::ApplicationModal);
-  ui::SetTransientOwner(v, reference);
-  ui::PlaceCentred(v, reference);
-  CountdownStep();
-  ui::RunModal(v, m_modalView, [this, v] {
-    if (m_view == v) CloseView();
-  });
+  ShowModal(reference, true, [this] { CountdownStep(); }, [this] { CloseView(); });
 }
 
 void frmUtil_MsgDlg::CountdownStep() {
-  if (m_timeout == 0 || !m_view) return;
-  frmUtil_MsgDlgView* v = m_view;
-  if (m_timeout > 0) detail::Internal<clsUtil__Sound>().Play(cmia_Notify_);
+  if (timeout_ == 0 || !view_) return;
+  frmUtil_MsgDlgView* v = view_;
+  if (timeout_ > 0) detail::Internal<clsUtil__Sound>().Play(cmia_Notify_);
   if (!v->tmrTimer->isActive()) {
     v->picTimeout->show();
-    v->SetTimeoutShown(std::abs(m_timeout));
+    v->SetTimeoutShown(std::abs(timeout_));
     v->tmrTimer->start();
   } else if (int n = v->TimeoutShown(); n != 0) {
     v->SetTimeoutShown(n - 1);
   } else {
-    Click(m_timeoutButton);
+    Click(timeoutButton_);
     return;
   }
-  if (m_quasiModal) ui::KeepOnTop(v);
+  if (quasiModal_) ui::KeepOnTop(v);
 }
 
 void frmUtil_MsgDlg::Click(int index) {
-  m_pressed = static_cast<int16_t>(index == 0 ? -1 : index);
+  pressed_ = static_cast<int16_t>(index == 0 ? -1 : index);
   CloseView();
 }
 
 void frmUtil_MsgDlg::OnEscape() {
-  if (!m_native || !m_native->KeyPreview || m_cancel == 0) return;
-  m_pressed = m_cancel;
+  if (!native_ || !native_->KeyPreview || cancel_ == 0) return;
+  pressed_ = cancel_;
   CloseView();
 }
 
 void frmUtil_MsgDlg::OnFrameClose() {
   // No button is defined for it: the cancel button where there is one, else -1, so that a caller's wait ends.
-  m_pressed = m_cancel != 0 ? m_cancel : int16_t(-1);
+  pressed_ = cancel_ != 0 ? cancel_ : int16_t(-1);
   CloseView();
 }
 
 void frmUtil_MsgDlg::OnActivated() {
-  if (!m_view || m_default < 1 || m_default > 6) return;
-  QPushButton* b = m_view->cmdButton[static_cast<size_t>(m_default)];
-  if (b->isVisibleTo(m_view)) b->setFocus();
+  if (!view_ || default_ < 1 || default_ > 6) return;
+  QPushButton* b = view_->cmdButton[static_cast<size_t>(default_)];
+  if (b->isVisibleTo(view_)) b->setFocus();
 }
 
 void frmUtil_MsgDlg::OnDetails() {
-  frmUtil_MsgDlgView* v = m_view;
+  frmUtil_MsgDlgView* v = view_;
   if (!v) return;
   v->cmdDetails->setEnabled(false);
-  v->txtDetails->setGeometry(ui::PixelRect(ui::kMsgDlgPictureLeft, m_buttonTop + ui::kMsgDlgButtonHeight + m_constants.BottomGap,
-                                m_clientWidth - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight));
+  // Unfolded within the screen: the details box gives up what would pass it.
+  int extra = ui::ToPixelsY(ui::kMsgDlgDetailsHeight + constants_.BottomGap);
+  const QSize maxClient = ui::MaxClientSize(v);
+  if (!maxClient.isEmpty()) extra = std::max(0, std::min(extra, maxClient.height() - v->height()));
+  const int boxHeight = std::max(0, extra - ui::ToPixelsY(constants_.BottomGap));
+  QRect box = ui::PixelRect(ui::kMsgDlgPictureLeft, buttonTop_ + ui::kMsgDlgButtonHeight + constants_.BottomGap,
+                            clientWidth_ - 2 * ui::kMsgDlgPictureLeft, ui::kMsgDlgDetailsHeight);
+  box.setHeight(std::min(box.height(), boxHeight));
+  v->txtDetails->setGeometry(box);
   v->txtDetails->show();
-  v->setFixedSize(v->width(), v->height() + ui::ToPixelsY(ui::kMsgDlgDetailsHeight + m_constants.BottomGap));
+  v->setFixedSize(v->width(), v->height() + extra);
 }
 
 void frmUtil_MsgDlg::CloseView() {
-  frmUtil_MsgDlgView* v = m_view;
   ResetDialogState();
-  m_owner.Release();
-  m_native.reset();
-  m_view = nullptr;
-  ui::DiscardWindow(v, m_modalView);
+  owner_.Release();
+  native_.reset();
+  DiscardView();
 }
 
 // ---- the public class -----------------------------------------------------------------------------------
@@ -494,8 +506,8 @@ cls_frmUtil_MsgDlg::cls_frmUtil_MsgDlg() = default;
 cls_frmUtil_MsgDlg::~cls_frmUtil_MsgDlg() = default;
 
 frmUtil_MsgDlg& cls_frmUtil_MsgDlg::Form() {
-  if (!m_form) m_form = std::make_unique<frmUtil_MsgDlg>();
-  return *m_form;
+  if (!form_) form_ = std::make_unique<frmUtil_MsgDlg>();
+  return *form_;
 }
 
 int16_t cls_frmUtil_MsgDlg::ButtonPressed() { return Form().ButtonPressed_(); }

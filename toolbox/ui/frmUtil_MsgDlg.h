@@ -64,7 +64,7 @@ class TOOLBOX37_API frmUtil_MsgDlgView : public QDialog {
   int timeoutShown_ = 0;
 };
 
-class frmUtil_MsgDlg : public QObject {
+class frmUtil_MsgDlg : public QObject, private ui::DialogWindow<frmUtil_MsgDlgView> {
  public:
   frmUtil_MsgDlg();
   ~frmUtil_MsgDlg() override;
@@ -73,16 +73,16 @@ class frmUtil_MsgDlg : public QObject {
   void Buttons_(const Variant& Button1_I, const std::string& Button2_I, const std::string& Button3_I,
                 const std::string& Button4_I, const std::string& Button5_I, const std::string& Button6_I);
   void CancelButton_(int16_t value);
-  void TimeoutButton_(int16_t value) { m_timeoutButton = value; }
-  void Icon_(const Variant& value) { m_icon = value; }
+  void TimeoutButton_(int16_t value) { timeoutButton_ = value; }
+  void Icon_(const Variant& value) { icon_ = value; }
   void Show_(int32_t Style_I, const Variant& Caption_I, int32_t Icon_I, const Variant& Text_I, int32_t Buttons_I,
              const std::optional<std::string>& Details_I);
   void Details_(const std::string& value);
   void Quit_();
   void Text_(const std::string& value);
   void Caption_(const std::string& value);
-  void DefaultButton_(int16_t value) { m_default = value; }
-  void Timeout_(int16_t value) { m_timeout = value; }
+  void DefaultButton_(int16_t value) { default_ = value; }
+  void Timeout_(int16_t value) { timeout_ = value; }
 
   static cls_frmUtil_MsgDlg::Responder& Responder();
 
@@ -111,22 +111,20 @@ class frmUtil_MsgDlg : public QObject {
   Native& EnsureNative();
   void SetTitle(const std::string& title);
   void SetCaption(int index, const std::string& caption);
-  std::optional<Native> m_native;
+  std::optional<Native> native_;
 
-  int16_t m_pressed = 0;
-  int16_t m_count = 1;
-  int16_t m_default = 1;
-  Variant m_icon;
-  int16_t m_cancel = 0;
-  int16_t m_timeout = 0;
-  int16_t m_timeoutButton = 0;
-  bool m_quasiModal = false;
-  ui::DialogOwner m_owner;
-  ui::MsgDlgConstants m_constants;
-  QPointer<frmUtil_MsgDlgView> m_view;
-  QDialog* m_modalView = nullptr;  // the view exec() runs for (ui::RunModal)
-  int32_t m_buttonTop = 0;
-  int32_t m_clientWidth = 0;
+  int16_t pressed_ = 0;
+  int16_t count_ = 1;
+  int16_t default_ = 1;
+  Variant icon_;
+  int16_t cancel_ = 0;
+  int16_t timeout_ = 0;
+  int16_t timeoutButton_ = 0;
+  bool quasiModal_ = false;
+  ui::DialogOwner owner_;
+  ui::MsgDlgConstants constants_;
+  int32_t buttonTop_ = 0;
+  int32_t clientWidth_ = 0;
 };
 
 }  // namespace Toolbox37

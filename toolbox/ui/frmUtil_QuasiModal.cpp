@@ -79,7 +79,7 @@ void frmUtil_QuasiModalForm::closeEvent(QCloseEvent* event) {
 frmUtil_QuasiModal::frmUtil_QuasiModal() { EnsureView(); }
 
 frmUtil_QuasiModal::~frmUtil_QuasiModal() {
-  if (m_view && QCoreApplication::instance()) delete m_view.data();
+  if (view_ && QCoreApplication::instance()) delete view_.data();
 }
 
 cls_frmUtil_QuasiModal::Responder& frmUtil_QuasiModal::Responder() {
@@ -88,10 +88,10 @@ cls_frmUtil_QuasiModal::Responder& frmUtil_QuasiModal::Responder() {
 }
 
 void frmUtil_QuasiModal::EnsureView() {
-  if (m_view || Responder() || !ui::HaveApplication()) return;
+  if (view_ || Responder() || !ui::HaveApplication()) return;
   auto* v = new frmUtil_QuasiModalForm();
-  m_view = v;
-  v->lblText->setText(ui::DisplayText(m_text));
+  view_ = v;
+  v->lblText->setText(ui::DisplayText(text_));
   connect(v, &frmUtil_QuasiModalForm::timerTick, this, [this] { OnTick(); });
   connect(v, &frmUtil_QuasiModalForm::closed, this, [this] { OnClosed(); });
   connect(v->Command1, &QPushButton::clicked, this, [] {
@@ -100,43 +100,43 @@ void frmUtil_QuasiModal::EnsureView() {
     hooks::MsgBox("Hi there", hooks::mbOKOnly, title);
   });
   connect(v->Command2, &QPushButton::clicked, this, [this] {
-    if (!m_another) m_another = std::make_unique<cls_frmUtil_QuasiModal>();
-    m_another->Show();
+    if (!another_) another_ = std::make_unique<cls_frmUtil_QuasiModal>();
+    another_->Show();
   });
 }
 
 void frmUtil_QuasiModal::Show_() {
   if (Responder()) {
-    Responder()(m_text);
+    Responder()(text_);
     return;
   }
   EnsureView();
-  if (!m_view) Raise(LibError, "Show_", "No window system: the window cannot be shown.");
-  m_owner.Take(m_view);
-  m_view->show();
-  ui::BringToTop(m_view);
+  if (!view_) Raise(LibError, "Show_", "No window system: the window cannot be shown.");
+  owner_.Take(view_);
+  view_->show();
+  ui::BringToTop(view_);
 }
 
 bool frmUtil_QuasiModal::Visible_() {
   if (ui::HaveApplication()) QCoreApplication::processEvents();
   // A closed sample is not loaded again by this read.
-  return m_view && m_view->isVisible();
+  return view_ && view_->isVisible();
 }
 
 void frmUtil_QuasiModal::Text_(const std::string& value) {
-  m_text = value;
+  text_ = value;
   EnsureView();
-  if (m_view) m_view->lblText->setText(ui::DisplayText(value));
+  if (view_) view_->lblText->setText(ui::DisplayText(value));
 }
 
 void frmUtil_QuasiModal::OnTick() {
-  ui::KeepOnTop(m_view);
+  ui::KeepOnTop(view_);
   detail::Internal<clsUtil__Sound>().Bip(1);
 }
 
 void frmUtil_QuasiModal::OnClosed() {
-  m_owner.Release();
-  m_view = nullptr;  // deleted on close
+  owner_.Release();
+  view_ = nullptr;  // deleted on close
 }
 
 // ---- the public class -----------------------------------------------------------------------------------
@@ -145,8 +145,8 @@ cls_frmUtil_QuasiModal::cls_frmUtil_QuasiModal() = default;
 cls_frmUtil_QuasiModal::~cls_frmUtil_QuasiModal() = default;
 
 frmUtil_QuasiModal& cls_frmUtil_QuasiModal::Form() {
-  if (!m_form) m_form = std::make_unique<frmUtil_QuasiModal>();
-  return *m_form;
+  if (!form_) form_ = std::make_unique<frmUtil_QuasiModal>();
+  return *form_;
 }
 
 void cls_frmUtil_QuasiModal::Show() { Form().Show_(); }

@@ -57,10 +57,10 @@ class frmUtil_QuasiModal : public QObject {
   void OnTick();
   void OnClosed();
 
-  ui::DialogOwner m_owner;
-  QPointer<frmUtil_QuasiModalForm> m_view;
-  std::string m_text = "-  -  -  -  -  -  -  -  -  -  -  -  -";
-  std::unique_ptr<cls_frmUtil_QuasiModal> m_another;
+  ui::DialogOwner owner_;
+  QPointer<frmUtil_QuasiModalForm> view_;
+  std::string text_ = "-  -  -  -  -  -  -  -  -  -  -  -  -";
+  std::unique_ptr<cls_frmUtil_QuasiModal> another_;
 };
 
 }  // namespace Toolbox37

@@ -72,9 +72,7 @@ void frmUtil_TextDialogView::reject() { emit closeRequested(); }
 
 // ---- the window object ----------------------------------------------------------------------------------
 
-frmUtil_TextDialog::~frmUtil_TextDialog() {
-  if (m_view && QCoreApplication::instance()) delete m_view.data();
-}
+frmUtil_TextDialog::~frmUtil_TextDialog() = default;
 
 cls_frmUtil_TextDialog::Responder& frmUtil_TextDialog::Responder() {
   static cls_frmUtil_TextDialog::Responder r;
@@ -82,11 +80,10 @@ cls_frmUtil_TextDialog::Responder& frmUtil_TextDialog::Responder() {
 }
 
 frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
-  if (m_native) return *m_native;
-  m_native.emplace();
-  if (!ui::HaveApplication()) return *m_native;
-  auto* v = new frmUtil_TextDialogView();
-  m_view = v;
+  if (native_) return *native_;
+  native_.emplace();
+  frmUtil_TextDialogView* v = MakeView();
+  if (!v) return *native_;
   connect(v, &frmUtil_TextDialogView::closeClicked, this, [this] { Close(1); });
   // No button is defined for the frame: it counts as the Close button, so that a caller's wait ends.
   connect(v, &frmUtil_TextDialogView::closeRequested, this, [this] { Close(1); });
@@ -95,75 +92,75 @@ frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
     ApplySize(Qt::Vertical);
     ApplySize(Qt::Horizontal);
   });
-  return *m_native;
+  return *native_;
 }
 
 void frmUtil_TextDialog::ApplySize(Qt::Orientation which) {
   EnsureNative();
-  if (!m_view) return;
+  if (!view_) return;
   const bool width = which == Qt::Horizontal;
   const auto& screen = detail::Internal<clsUtil__Screen>();
   double outer = std::nearbyint((width ? screen.Width() : screen.Height()) *
-                                (width ? m_widthPercent : m_heightPercent) / 100.0);
+                                (width ? widthPercent_ : heightPercent_) / 100.0);
   // The size given is the window's outer size; it is also the least the user can make it.
-  QSize frame = m_view->frameGeometry().size() - m_view->size();
+  QSize frame = view_->frameGeometry().size() - view_->size();
   int client = std::max(0, (width ? ui::ToPixelsX(outer) - frame.width() : ui::ToPixelsY(outer) - frame.height()));
   if (width) {
-    m_view->setMinimumWidth(client);
-    m_view->resize(client, m_view->height());
+    view_->setMinimumWidth(client);
+    view_->resize(client, view_->height());
   } else {
-    m_view->setMinimumHeight(client);
-    m_view->resize(m_view->width(), client);
+    view_->setMinimumHeight(client);
+    view_->resize(view_->width(), client);
   }
 }
 
 void frmUtil_TextDialog::AddLine_(const std::string& Text_I) {
   EnsureNative().Text += Text_I + "\r\n";
-  if (!m_view) return;
-  QTextCursor cursor(m_view->rtbText->document());
+  if (!view_) return;
+  QTextCursor cursor(view_->rtbText->document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(ui::DisplayText(Text_I + "\r\n"));
 }
 
 void frmUtil_TextDialog::Text_(const std::string& value) {
   EnsureNative().Text = value;
-  if (m_view) m_view->rtbText->setPlainText(ui::DisplayText(value));
+  if (view_) view_->rtbText->setPlainText(ui::DisplayText(value));
 }
 
 void frmUtil_TextDialog::Clear_() { Text_(""); }
 
 void frmUtil_TextDialog::TextBackColor_(int32_t value) {
   EnsureNative();
-  if (!m_view) return;
-  QPalette pal = m_view->rtbText->palette();
+  if (!view_) return;
+  QPalette pal = view_->rtbText->palette();
   pal.setColor(QPalette::Base, ui::ToQColor(value));
-  m_view->rtbText->setPalette(pal);
+  view_->rtbText->setPalette(pal);
 }
 
 void frmUtil_TextDialog::Caption_(const std::string& value) {
   EnsureNative().Title = value;
-  if (m_view) m_view->setWindowTitle(cp1252::ToQString(value));
+  if (view_) view_->setWindowTitle(cp1252::ToQString(value));
 }
 
 void frmUtil_TextDialog::HeightPercent_(int32_t value) {
-  m_heightPercent = Clamp(value);
+  heightPercent_ = Clamp(value);
   ApplySize(Qt::Vertical);
 }
 
 void frmUtil_TextDialog::WidthPercent_(int32_t value) {
-  m_widthPercent = Clamp(value);
+  widthPercent_ = Clamp(value);
   ApplySize(Qt::Horizontal);
 }
 
 void frmUtil_TextDialog::Quit_() {
-  if (m_native) Close(0);
-  m_pressed = 0;
+  if (native_) Close(0);
+  pressed_ = 0;
 }
 
 int16_t frmUtil_TextDialog::ButtonPressed_() {
-  if (m_view && ui::EffectivelyEnabled(m_view) && (m_style == ucModeless_ || m_style == ucQuasiModal_))
+  if (view_ && ui::EffectivelyEnabled(view_) && (style_ == ucModeless_ || style_ == ucQuasiModal_))
     QCoreApplication::processEvents();
-  return m_pressed;
+  return pressed_;
 }
 
 void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, const Variant& Text_I) {
@@ -171,19 +168,19 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
   if (!Text_I.IsMissing()) Text_(Text_I.ToString());
   Native& nat = EnsureNative();
   if (ui::IsBlankTitle(nat.Title)) Caption_(" ");
-  m_pressed = 0;
-  m_style = ShowStyle_I;
+  pressed_ = 0;
+  style_ = ShowStyle_I;
   ApplySize(Qt::Vertical);
   ApplySize(Qt::Horizontal);
   if (ShowStyle_I < ucModeless_ || ShowStyle_I > ucQuasiModal_) Raise(LibError, "Show_", "Illegal show-style!");
 
   if (Responder()) {
-    m_pressed = Responder()(TextDialogShowing{ShowStyle_I, nat.Title, nat.Text});
-    Close(m_pressed);
+    pressed_ = Responder()(TextDialogShowing{ShowStyle_I, nat.Title, nat.Text});
+    Close(pressed_);
     return;
   }
-  if (!m_view) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
-  frmUtil_TextDialogView* v = m_view;
+  if (!view_) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
+  frmUtil_TextDialogView* v = view_;
   switch (ShowStyle_I) {
     case ucModeless_:
       v->setWindowModality(Qt::NonModal);
@@ -191,17 +188,11 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
       v->show();
       return;
     case ucModal_:
-      // A dialog that is showing modally cannot be shown modally again (its window is already up).
-      if (v == m_modalView) RaisePlatform(errFormAlreadyDisplayed, "Show_");
-      v->setWindowModality(Qt::ApplicationModal);
-      ui::PlaceCentred(v, nullptr);
-      ui::RunModal(v, m_modalView, [this, v] {
-        if (m_view == v) Close(m_pressed);
-      });
+      ShowModal(nullptr, false, nullptr, [this] { Close(pressed_); });
       return;
     default:
       v->setWindowModality(Qt::NonModal);
-      m_owner.Take(v);
+      owner_.Take(v);
       ui::PlaceCentred(v, nullptr);
       v->show();
       ui::KeepOnTop(v);  // once per showing
@@ -210,12 +201,10 @@ void frmUtil_TextDialog::Show_(int32_t ShowStyle_I, const Variant& Caption_I, co
 }
 
 void frmUtil_TextDialog::Close(int16_t pressed) {
-  m_pressed = pressed;
-  m_owner.Release();
-  frmUtil_TextDialogView* v = m_view;
-  m_native.reset();
-  m_view = nullptr;
-  ui::DiscardWindow(v, m_modalView);
+  pressed_ = pressed;
+  owner_.Release();
+  native_.reset();
+  DiscardView();
 }
 
 // ---- the public class -----------------------------------------------------------------------------------
@@ -224,8 +213,8 @@ cls_frmUtil_TextDialog::cls_frmUtil_TextDialog() = default;
 cls_frmUtil_TextDialog::~cls_frmUtil_TextDialog() = default;
 
 frmUtil_TextDialog& cls_frmUtil_TextDialog::Form() {
-  if (!m_form) m_form = std::make_unique<frmUtil_TextDialog>();
-  return *m_form;
+  if (!form_) form_ = std::make_unique<frmUtil_TextDialog>();
+  return *form_;
 }
 
 void cls_frmUtil_TextDialog::AddLine(const std::string& Text_I) { Form().AddLine_(Text_I); }

@@ -38,7 +38,7 @@ class TOOLBOX37_API frmUtil_TextDialogView : public QDialog {
   void reject() override;
 };
 
-class frmUtil_TextDialog : public QObject {
+class frmUtil_TextDialog : public QObject, private ui::DialogWindow<frmUtil_TextDialogView> {
  public:
   frmUtil_TextDialog() = default;
   ~frmUtil_TextDialog() override;
@@ -65,14 +65,12 @@ class frmUtil_TextDialog : public QObject {
   void ApplySize(Qt::Orientation which);
   void Close(int16_t pressed);
 
-  int32_t m_heightPercent = 40;
-  int32_t m_widthPercent = 40;
-  int16_t m_pressed = 0;
-  int32_t m_style = ucModeless_;
-  ui::DialogOwner m_owner;
-  std::optional<Native> m_native;
-  QPointer<frmUtil_TextDialogView> m_view;
-  QDialog* m_modalView = nullptr;  // the view exec() runs for (ui::RunModal)
+  int32_t heightPercent_ = 40;
+  int32_t widthPercent_ = 40;
+  int16_t pressed_ = 0;
+  int32_t style_ = ucModeless_;
+  ui::DialogOwner owner_;
+  std::optional<Native> native_;
 };
 
 }  // namespace Toolbox37

@@ -2,7 +2,11 @@
 // texts, the counters and the record of the last transmission.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kelbus/driver/Main.h"
+#include "kelbus/driver/SerialCommLink.h"
+#include "sim/TestPortMap.h"
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "sim/RecordingSink.h"
 #include "toolbox/core/Error.h"
@@ -213,6 +217,18 @@ TEST(KelbusDriver, OpenFailuresNameTheirCause) {
             "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
             "Procedure:     clsDriver.ComPort_\nDescription:    Invalid COM-port no.!");
   EXPECT_FALSE(link->PortOpen());
+  // The serial control with a port map that the variable names but that is gone.
+  c.driver.LineMode(cdri_RS232_);
+  c.driver.ComPort(1);
+  c.driver.ComControl_(std::make_shared<SerialCommLink>());
+  sim::TestPortMap map;
+  std::filesystem::remove(map.File());
+  e = ErrorOf([&] { c.driver.Open_(true); });
+  EXPECT_EQ(e.Number(), 10000);
+  EXPECT_EQ(e.Description(),
+            "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
+            "Unable to open COM-port! (port map " + map.File() +
+                " (TOOLBOX37_SERIAL_PORTS): No such file or directory)");
 }
 
 TEST(KelbusDriver, WithoutHighResolutionCounterOpeningFailsAndLeavesThePortOpen) {

@@ -242,7 +242,7 @@ TEST(KelbusLine, Rs232SendSwitchesParityForSyncAndWaitsUntilTheBytesHaveLeft) {
   const Bytes three{7, 8, 9};
   b.st.settings[cdrb_Tstartmin_] = 0;
   const int64_t t0 = b.Now();
-  EXPECT_EQ(b.line.SendBytes(SendPlain, three.data(), 3), 0);
+  EXPECT_EQ(b.line.SendBytes(kSendPlain, three.data(), 3), 0);
   ASSERT_EQ(b.link->log.size(), 1u);
   EXPECT_EQ(b.link->log[0].second, "O 7 8 9");
   EXPECT_LT(b.link->log[0].first - t0, 5000);  // at once
@@ -252,7 +252,7 @@ TEST(KelbusLine, Rs232SendSwitchesParityForSyncAndWaitsUntilTheBytesHaveLeft) {
   s.st.settings[cdrb_Tdelaymin_] = 2;
   const Bytes call{0x03, 0x14, 0x2F};
   const int64_t s0 = s.Now();
-  EXPECT_EQ(s.line.SendBytes(SendWithSync, call.data(), 3), 0);
+  EXPECT_EQ(s.line.SendBytes(kSendWithSync, call.data(), 3), 0);
   std::vector<std::string> what;
   for (const auto& e : s.link->log) what.push_back(e.second);
   EXPECT_EQ(what, (std::vector<std::string>{"S 19200,E,8,2", "O 0", "O 0", "S 19200,N,8,2", "O 3 20 47"}));
@@ -283,7 +283,7 @@ TEST(KelbusLine, Rs485SyncGoesOutWithEvenParityWhileRtsIsUp) {
     b.st.settings[cdrb_Stopbits_] = stopbits;
     const std::string parity = stopbits == 2 ? "1F" : "1B", plain = stopbits == 2 ? "07" : "03";
     const Bytes call{0x02, 0x00, 0x21};
-    EXPECT_EQ(b.line.SendBytes(SendWithSync, call.data(), 3), 0);
+    EXPECT_EQ(b.line.SendBytes(kSendWithSync, call.data(), 3), 0);
     EXPECT_EQ(b.Writes(), (std::vector<std::string>{"W LCR " + parity, "W MCR 02", "W THR 00", "W THR 00",
                                                     "W LCR " + plain, "W THR 02", "W THR 00", "W THR 21",
                                                     "W MCR 00"}));
@@ -311,7 +311,7 @@ TEST(KelbusLine, Rs485PlainBlockAndStopbitProlongation) {
   b.st.settings[cdrb_StopbitProlongationDelay_] = 100;
   const Bytes two{0x0F, 0xF0};
   const int64_t t0 = b.Now();
-  EXPECT_EQ(b.line.SendBytes(SendPlain, two.data(), 2), 0);
+  EXPECT_EQ(b.line.SendBytes(kSendPlain, two.data(), 2), 0);
   EXPECT_EQ(b.Writes(), (std::vector<std::string>{"W MCR 02", "W THR 0F", "W THR F0", "W MCR 00"}));
   const auto& sent = b.uart->Sent();
   // RTS at once (no Tst); each byte waits for the previous one's last stop bit and 100 us more.
@@ -324,7 +324,7 @@ TEST(KelbusLine, Rs485BusyUartSendsNothingAndReportsADeviceFault) {
   UartBench b;
   b.uart->SetStuckBusy(true);
   const Bytes one{0x0F};
-  EXPECT_EQ(b.line.SendBytes(SendWithSync, one.data(), 1), cdrd_CommDeviceFault_);
+  EXPECT_EQ(b.line.SendBytes(kSendWithSync, one.data(), 1), cdrd_CommDeviceFault_);
   EXPECT_EQ(b.Writes(), (std::vector<std::string>{"W MCR 00", "W LCR 07"}));
   EXPECT_TRUE(b.uart->Sent().empty());
 
@@ -344,7 +344,7 @@ TEST(KelbusLine, Rs485BusyUartSendsNothingAndReportsADeviceFault) {
   sticky->uart = mid.uart.get();
   Toolbox37::portio::ScopedBinding over(0x3F8, 0x3FF, sticky);
   const Bytes block{1, 2, 3};
-  const double us = mid.Micros([&] { EXPECT_EQ(mid.line.SendBytes(SendPlain, block.data(), 3), 1); });
+  const double us = mid.Micros([&] { EXPECT_EQ(mid.line.SendBytes(kSendPlain, block.data(), 3), 1); });
   EXPECT_NEAR(us, 100000 + 2 * 521, 50);
   EXPECT_FALSE(mid.uart->Rts());
   EXPECT_EQ(mid.uart->Register(3), 0x03);

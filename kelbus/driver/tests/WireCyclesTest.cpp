@@ -33,10 +33,10 @@ struct ScriptedLine : LineAccess {
 
   void FlushInput() override { events.push_back("flush"); }
   void WaitStartSync() override { events.push_back("tss"); }
-  int32_t SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override {
+  cdrd_TransmError SendBytes(int32_t mode, const uint8_t* bytes, int32_t count) override {
     events.push_back("send");
     sent.push_back({mode, Bytes(bytes, bytes + count)});
-    return static_cast<int>(sent.size()) - 1 == failSend ? 1 : 0;
+    return static_cast<int>(sent.size()) - 1 == failSend ? cdrd_CommDeviceFault_ : kTransmOk;
   }
   ReceiveStatus ReceiveBytes(int32_t n, RxBuffer& buffer, int32_t& received, int32_t first, int32_t rest) override {
     events.push_back("recv");
@@ -67,8 +67,8 @@ TEST(WireCycles, CommandOfTenBytesSendsCallBlockThenMessageWithItsCrc16) {
     EXPECT_EQ(RunCommandCycle(line, s, 1, msg, 10), 0);
     EXPECT_EQ(line.events, (std::vector<std::string>{"flush", "tss", "send", "recv", "send", "recv"}));
     ASSERT_EQ(line.sent.size(), 2u);
-    EXPECT_EQ(line.sent[0], (std::pair<int32_t, Bytes>{SendWithSync, {0x03, 0x14, 0x2F}}));
-    EXPECT_EQ(line.sent[1].first, SendPlain);
+    EXPECT_EQ(line.sent[0], (std::pair<int32_t, Bytes>{kSendWithSync, {0x03, 0x14, 0x2F}}));
+    EXPECT_EQ(line.sent[1].first, kSendPlain);
     EXPECT_EQ(line.sent[1].second, WithCrc16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(Bytes(msg.begin() + 10, msg.end()), Bytes(line.sent[1].second.begin() + 10, line.sent[1].second.end()));
     EXPECT_EQ(line.receives[0].n, 2);
@@ -113,7 +113,7 @@ TEST(WireCycles, TokenCallBlockInBothSchemes) {
     Bytes rx(258);
     int32_t count = 7;
     EXPECT_EQ(RunTokenCycle(line, s, 1, rx, count), cdrd_S2M_Reject_);
-    EXPECT_EQ(line.sent[0], (std::pair<int32_t, Bytes>{SendWithSync, {0x02, 0x00, static_cast<uint8_t>(crc)}}));
+    EXPECT_EQ(line.sent[0], (std::pair<int32_t, Bytes>{kSendWithSync, {0x02, 0x00, static_cast<uint8_t>(crc)}}));
     EXPECT_EQ(count, 0);
   }
 }
@@ -254,7 +254,7 @@ TEST(WireCycles, SlaveToSlaveExchanges) {
   EXPECT_EQ(count, 4);
   EXPECT_EQ(Bytes(rx.begin(), rx.begin() + 4), (Bytes{9, 8, 7, 6}));
   ASSERT_EQ(toMaster.sent.size(), 4u);
-  EXPECT_EQ(toMaster.sent[2], (std::pair<int32_t, Bytes>{SendPlain, {0xFF, 0x94}}));
+  EXPECT_EQ(toMaster.sent[2], (std::pair<int32_t, Bytes>{kSendPlain, {0xFF, 0x94}}));
   EXPECT_EQ(toMaster.sent[3].second, Bytes{0x0F});
 }
 

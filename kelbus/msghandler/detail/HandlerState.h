@@ -15,7 +15,7 @@ namespace Telh55 {
 
 namespace detail {
 // The output and the input buffer hold bytes 0 to 256.
-inline constexpr int32_t MsgBufferSize = 257;
+inline constexpr int32_t kMsgBufferSize = 257;
 }  // namespace detail
 
 struct clsHandler::Impl {
@@ -28,10 +28,10 @@ struct clsHandler::Impl {
   std::shared_ptr<frmSetup> window;
 
   // Never cleared: bytes stay until they are written again.
-  std::vector<uint8_t> out = std::vector<uint8_t>(detail::MsgBufferSize);
-  std::vector<uint8_t> in = std::vector<uint8_t>(detail::MsgBufferSize);
+  std::vector<uint8_t> out = std::vector<uint8_t>(detail::kMsgBufferSize);
+  std::vector<uint8_t> in = std::vector<uint8_t>(detail::kMsgBufferSize);
   // Extra tokens receive into this; what they bring is discarded.
-  std::vector<uint8_t> scratch = std::vector<uint8_t>(detail::MsgBufferSize);
+  std::vector<uint8_t> scratch = std::vector<uint8_t>(detail::kMsgBufferSize);
   int32_t telegram = 0;
   int32_t outputCount = 0;
   int32_t inputCount = 0;

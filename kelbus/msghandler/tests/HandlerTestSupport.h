@@ -72,7 +72,7 @@ class ScriptedBus : public detail::HandlerBus {
   int32_t SlaveAddress() override { return slave; }
   int32_t MasterAddress() override { return master; }
 
-  int32_t TransmCommand(Bytes& tx, int32_t n) override {
+  Telh55::cmhb_TransmErrors TransmCommand(Bytes& tx, int32_t n) override {
     trace += 'C';
     sent.emplace_back(tx.begin(), tx.begin() + n);
     int32_t code = 0;
@@ -81,10 +81,10 @@ class ScriptedBus : public detail::HandlerBus {
       commands.pop_front();
     }
     Cycle();
-    return code;
+    return static_cast<Telh55::cmhb_TransmErrors>(code);
   }
 
-  int32_t TransmToken(Bytes& rx, int32_t& n) override {
+  Telh55::cmhb_TransmErrors TransmToken(Bytes& rx, int32_t& n) override {
     trace += 'T';
     n = 0;
     Token t = Tok(12);
@@ -104,7 +104,7 @@ class ScriptedBus : public detail::HandlerBus {
       n = static_cast<int32_t>(t.bytes.size());
     }
     Cycle();
-    return t.code;
+    return static_cast<Telh55::cmhb_TransmErrors>(t.code);
   }
 
   size_t Count(char c) const { return static_cast<size_t>(std::count(trace.begin(), trace.end(), c)); }

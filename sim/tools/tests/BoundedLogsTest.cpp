@@ -31,7 +31,7 @@ TEST(SimulatedControllerLogs, RequestsAndRecordsKeepTheLatestEntries) {
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(requests[k].taskA, int32_t(7 + k));
 
   // The controller's records: erased flash sectors, one per request.
-  const size_t limit = ControllerSim::ControllerModel::RecordLimit;
+  const size_t limit = ControllerSim::ControllerModel::kRecordLimit;
   for (size_t k = 0; k < limit + 5; ++k)
     ASSERT_TRUE(controller.Answer(0x0502, {static_cast<uint8_t>(k / 256), static_cast<uint8_t>(k % 256)}));
   const auto erased = controller.State().flashErased;

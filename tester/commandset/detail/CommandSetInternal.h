@@ -14,16 +14,16 @@ namespace RZ5KTest {
 
 // The request data bytes of one telegram; every value is checked before anything is sent.
 struct clsShareTlgRZ5KCtrl_V550::Request {
-  explicit Request(const char* Source_I) : source(Source_I) {}
+  explicit Request(const char* source) : source(source) {}
   // Appends a byte; the standard overflow error outside 0..255.
-  Request& Byte(int64_t Value_I);
+  Request& Byte(int64_t value);
   // Appends an address, low byte first; the standard overflow error outside 0..65535.
-  Request& Address(int32_t Address_I);
-  // Appends Values_I(0..Count_I - 1), each checked as a byte; the standard subscript-out-of-range error when the
+  Request& Address(int32_t address);
+  // Appends values(0..count - 1), each checked as a byte; the standard subscript-out-of-range error when the
   // first missing element is reached.
-  Request& Bytes(const std::vector<int32_t>& Values_I, int32_t Count_I);
+  Request& Bytes(const std::vector<int32_t>& values, int32_t count);
   // Appends the characters of a text as they are (one byte each).
-  Request& Text(const std::string& Text_I);
+  Request& Text(const std::string& text);
 
   const char* source;
   std::vector<uint8_t> bytes;
@@ -32,11 +32,11 @@ struct clsShareTlgRZ5KCtrl_V550::Request {
 namespace commandset {
 
 // Error 20000 with the given description.
-[[noreturn]] void RaiseText(const char* Source_I, const char* Description_I);
-// The standard subscript-out-of-range error unless 0 <= Index_I < Count_I.
-void CheckSubscript(int32_t Index_I, int32_t Count_I, const char* Source_I);
+[[noreturn]] void RaiseText(const char* source, const char* description);
+// The standard subscript-out-of-range error unless 0 <= index < count.
+void CheckSubscript(int32_t index, int32_t count, const char* source);
 // x rounded to the nearest integer, halves to even; the standard overflow error outside the 32-bit range.
-int32_t Near(double Value_I, const char* Source_I);
+int32_t Near(double value, const char* source);
 // The utility library's conversions: its byte-combining functions form the multi-byte values of the replies.
 inline Toolbox37::clsUtil__Conv& Conv() { return Toolbox37::detail::Internal<Toolbox37::clsUtil__Conv>(); }
 
@@ -78,10 +78,10 @@ enum TelegramId : int32_t {
 };
 
 // Header bytes of a MessageSystem message; request and reply data start behind them.
-inline constexpr int32_t HeaderBytes = 10;
+inline constexpr int32_t kHeaderBytes = 10;
 
 // Size of the stored multi-byte arrays (memory bytes, RS-485 received bytes).
-inline constexpr int32_t StoreBytes = 113;
+inline constexpr int32_t kStoreBytes = 113;
 
 }  // namespace commandset
 }  // namespace RZ5KTest

@@ -2,9 +2,10 @@
 // conversion (millivolts, stepper current, resistance, PT100 and the two temperature tables).
 #include <gtest/gtest.h>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 void SetChannel(SimBench& b, int32_t ch, int32_t raw) {

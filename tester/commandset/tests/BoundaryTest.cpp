@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 using Tlg = clsShareTlgRZ5KCtrl_V550;
@@ -172,7 +176,7 @@ TEST(Boundaries, FailedQueriesStillOverwriteTheirStoredValues) {
   EXPECT_EQ(b3.tlg.Tlg_AnalogInput_Value_(0, 0), 60 + 256 * 0x39);
 }
 
-// The tables as the controllers' sensors are specified: entry k of the model-1 table stands for 10 k - 210 degC,
+// The controllers' sensor tables as documented: entry k of the model-1 table stands for 10 k - 210 degC,
 // entry k of the model-2 table for 5 k - 105 degC.
 constexpr int32_t kModel1Table[] = {
     6480,  7988,  9486,  10970, 12442, 13905, 15361, 16806, 18244, 19672, 21093, 22510, 23920, 25320, 26720,
@@ -234,6 +238,26 @@ TEST(Boundaries, ResistancesBeyondThe32BitRange) {
     else
       EXPECT_EQ(ErrorOf([&] { b.tlg.Tlg_AnalogInput_Value_(24, c.unit); }).Number(), c.number);
   }
+}
+
+TEST(CommandSetBoundaries, AReplyTheBusCannotCarryIsRefusedWhereItIsSetAndNoForeignExceptionCrosses) {
+  SimBench b;
+  // 118 data bytes behind the 10-byte header make 128, a length no slave can announce.
+  try {
+    b.ctl.Override(0x011C, Bytes(118));
+    ADD_FAILURE() << "the override was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("118"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(b.layer.QueueRawReply(Bytes(128)), std::invalid_argument);
+  EXPECT_THROW(b.layer.QueueRawReply(Bytes{}), std::invalid_argument);
+  b.ctl.Override(0x011C, Bytes(117));  // 127 bytes: carried
+
+  // A peer that still lets out an exception of its own: the caller meets the driver's error instead.
+  b.layer.OnTelegram(0x011C, [](const ControllerSim::Request&) { return std::optional<Bytes>(Bytes(118)); });
+  const Toolbox37::Error e = ErrorOf([&] { b.tlg.Tlg_MiscInput_Query_(); });
+  EXPECT_EQ(e.Number(), Toolbox37::LibError);
+  EXPECT_NE(e.Description().find("Communication link failed"), std::string::npos) << e.Description();
 }
 
 }  // namespace

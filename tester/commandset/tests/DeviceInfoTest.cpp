@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 using Toolbox37::Variant;
@@ -344,7 +345,7 @@ TEST(DeviceInfo, FailuresEndTheQueryWithTheFailingTelegramsCode) {
     EXPECT_EQ(Text(b, 10), "4");
     EXPECT_EQ(Text(b, 11), "4,4");
     // The control register is as it was.
-    EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::ClockControlRegister), 0x02);
+    EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::kClockControlRegister), 0x02);
     ASSERT_EQ(b.tlg.Tlg_DeviceInfo_Query_(9), 0);
     EXPECT_EQ(Text(b, 9), "OTHER000000");
   }

@@ -2,9 +2,10 @@
 // output telegram's ports and masks, the external output states and the two retriever members.
 #include <gtest/gtest.h>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 void SetInputs(SimBench& b, uint16_t w0, uint16_t w1, uint16_t w2) {

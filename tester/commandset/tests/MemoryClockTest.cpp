@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 TEST(Memory, ReadsAndWritesBytesAndBigEndianWords) {
@@ -138,7 +139,7 @@ TEST(ClockRam, ReadsThroughTheClockRegistersAndRestoresTheControlRegister) {
     EXPECT_EQ(steps[3 + 2 * i], "R1853");
   }
   EXPECT_EQ(steps.back(), "W180A=02");
-  EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::ClockControlRegister), 0x02);
+  EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::kClockControlRegister), 0x02);
 
   // From another start address, into a longer array.
   std::vector<uint8_t> longer(20, 0xEE);
@@ -160,7 +161,7 @@ TEST(ClockRam, AFailedReadStopsLeavesTheRestAndRestoresTheControlRegister) {
   const auto steps = Steps(b.Sent());
   EXPECT_EQ(steps.size(), 1u + 1u + 2u * 6u + 1u);
   EXPECT_EQ(steps.back(), "W180A=02");
-  EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::ClockControlRegister), 0x02);
+  EXPECT_EQ(b.ctl.Memory(0, ControllerSim::ControllerModel::kClockControlRegister), 0x02);
 
   // A failed first read of the control register ends the read at once.
   b.ctl.Override(0x0107, std::nullopt);

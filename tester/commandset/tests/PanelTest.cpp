@@ -2,9 +2,10 @@
 // input and RS-485 against the simulated controller.
 #include <gtest/gtest.h>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 TEST(Panel, SmallCommandsReachTheController) {

@@ -4,9 +4,10 @@
 
 #include <functional>
 
-#include "tester/commandset/tests/SimBench.h"
+#include "tester/testsupport/SimBench.h"
 
 namespace RZ5KTest::test {
+using namespace testsupport;
 namespace {
 
 using Tlg = clsShareTlgRZ5KCtrl_V550;

@@ -11,17 +11,8 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
+using testsupport::Texts;
 using Toolbox37::testsupport::ErrorNumberOf;
-
-namespace {
-
-std::vector<std::string> Texts(const Collection& c) {
-  std::vector<std::string> out;
-  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.Item(i).ToString());
-  return out;
-}
-
-}  // namespace
 
 TEST(Collection, OneBasedPositionsAndCaseInsensitiveKeys) {
   Collection c;

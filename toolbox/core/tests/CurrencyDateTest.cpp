@@ -1,11 +1,16 @@
 // Currency arithmetic and the Date type.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "toolbox/core/Currency.h"
 #include "toolbox/core/Date.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/Format.h"
+#include "toolbox/core/Variant.h"
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
@@ -38,6 +43,52 @@ TEST(Currency, OverflowIsError6) {
   // Exact at the edges.
   EXPECT_EQ((max - tiny + tiny).Raw(), Currency::MaxRaw);
   EXPECT_EQ((min + tiny - tiny).Raw(), Currency::MinRaw);
+}
+
+TEST(Currency, ConversionsRoundTheWrittenDecimalDigits) {
+  // From a double: its shortest decimal text, rounded half to even at the fourth decimal; from text: the digits
+  // as written; whole numbers exact; outside the range overflow, never a saturated value.
+  struct Case {
+    double value;
+    const char* text;
+    int64_t raw;  // 0 with overflow set
+    bool overflow;
+  } cases[] = {
+      {0.00015, "0.00015", 2, false},
+      {1.00005, "1.00005", 10000, false},
+      {0.00025, "0.00025", 2, false},
+      {-0.00015, "-0.00015", -2, false},
+      {2793.65115, "2793.65115", 27936512, false},
+      {922337203685477.0, "922337203685477", 9223372036854770000, false},
+      {-922337203685477.0, "-922337203685477", -9223372036854770000, false},
+      {1e-20, "1E-20", 0, false},
+      {-922337203685477.625, "-922337203685477.625", 0, true},
+      {1e300, "1E300", 0, true},
+  };
+  for (const auto& c : cases) {
+    const Variant fromText{std::string(c.text)};
+    if (c.overflow) {
+      EXPECT_EQ(ErrorNumberOf([&] { Currency::FromDouble(c.value); }), errOverflow) << c.text;
+      EXPECT_EQ(ErrorNumberOf([&] { fromText.ToCurrency(); }), errOverflow) << c.text;
+      continue;
+    }
+    EXPECT_EQ(Currency::FromDouble(c.value).Raw(), c.raw) << c.text;
+    EXPECT_EQ(Variant(c.value).ToCurrency().Raw(), c.raw) << c.text;
+    EXPECT_EQ(fromText.ToCurrency().Raw(), c.raw) << c.text;
+  }
+  // Text digits beyond a double's precision still count; a tie decided far behind the fourth decimal.
+  EXPECT_EQ(Variant(std::string("922337203685477.5807")).ToCurrency().Raw(), Currency::MaxRaw);
+  EXPECT_EQ(Variant(std::string("-922337203685477.5808")).ToCurrency().Raw(), Currency::MinRaw);
+  EXPECT_EQ(ErrorNumberOf([] { Variant(std::string("922337203685477.58075")).ToCurrency(); }), errOverflow);
+  EXPECT_EQ(Variant(std::string("0.000050000000000000000001")).ToCurrency().Raw(), 1);
+  EXPECT_EQ(Variant(std::string(" 2.5D-4 ")).ToCurrency().Raw(), 2);
+  EXPECT_EQ(Variant(std::string("&HFF")).ToCurrency().Raw(), 2550000);
+  EXPECT_EQ(ErrorNumberOf([] { Variant(std::string("1.5x")).ToCurrency(); }), errTypeMismatch);
+  // Whole units: exact up to the range, overflow beyond it.
+  EXPECT_EQ(Currency::FromUnits(922337203685477).Raw(), 9223372036854770000);
+  EXPECT_EQ(Currency::FromUnits(-922337203685477).Raw(), -9223372036854770000);
+  EXPECT_EQ(ErrorNumberOf([] { Currency::FromUnits(922337203685478); }), errOverflow);
+  EXPECT_EQ(ErrorNumberOf([] { Currency::FromUnits(INT64_MIN / 2); }), errOverflow);
 }
 
 TEST(Currency, ProductUses128BitsAndRoundsHalfToEven) {
@@ -102,6 +153,32 @@ TEST(Date, PartsRoundTripIncludingNegativeDays) {
     EXPECT_EQ(p.Second, c.s);
     EXPECT_EQ(p.Weekday, c.weekday) << c.y << "-" << c.mo << "-" << c.d;
   }
+}
+
+TEST(Date, SerialsOutsideTheCalendarAreRefused) {
+  // Only the years FromParts accepts have calendar parts; NaN has none.
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int32_t error;
+  } cases[] = {
+      {"Date(NAN).ToString()", [] { (void)Date(NAN).ToString(); }, errInvalidProcedureCall},
+      {"Date(1e300).Parts()", [] { (void)Date(1e300).Parts(); }, errInvalidProcedureCall},
+      {"Date(-1e18).Parts()", [] { (void)Date(-1e18).Parts(); }, errInvalidProcedureCall},
+      {"Date(2958466).Parts()", [] { (void)Date(2958466.0).Parts(); }, errInvalidProcedureCall},
+      {"Date(-657435).Parts()", [] { (void)Date(-657435.0).Parts(); }, errInvalidProcedureCall},
+      {"rounds into 10000", [] { (void)Date(2958466.0 - 0.1 / 86400).Parts(); }, errInvalidProcedureCall},
+      {"Format(1e18, yyyy-mm-dd)", [] { (void)Format(Variant(1e18), "yyyy-mm-dd"); }, errInvalidProcedureCall},
+      {"Format(1e300, yyyy)", [] { (void)Format(Variant(1e300), "yyyy"); }, errInvalidProcedureCall},
+      {"text 1E300 ToDate", [] { (void)Variant(std::string("1E300")).ToDate().ToString(); }, errOverflow},
+      {"1e18 ToDate", [] { (void)Variant(1e18).ToDate(); }, errOverflow},
+      {"NaN ToDate", [] { (void)Variant(std::nan("")).ToDate(); }, errOverflow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorNumberOf(c.call), c.error) << c.what;
+  // The edges themselves still convert.
+  EXPECT_EQ(Date(-657434.9).ToString(), "0100-01-01 21:36:00");
+  EXPECT_EQ(Format(Variant(2958465.5), "yyyy-mm-dd hh"), "9999-12-31 12");
+  EXPECT_EQ(Variant(std::string("2958465")).ToDate().ToString(), "9999-12-31");
 }
 
 TEST(Date, TimeRoundingCarriesIntoTheNextCalendarDay) {

@@ -100,7 +100,7 @@ TEST(LinkedList, FindSearchesForwardIgnoringCaseAndWrapsToLineZero) {
   EXPECT_EQ(l.LineNo(), 4);
 }
 
-TEST(LinkedList, InsertAndDeleteMoveTheCursorAsSpecified) {
+TEST(LinkedList, InsertAndDeleteMoveTheCursorAsDocumented) {
   clsUtil_LinkedList l;
   Fill(l, {"1", "2", "3"});
   l.Reset();

@@ -35,6 +35,29 @@ TEST(Val, OverflowBeyondTheDoubleRange) {
   EXPECT_TRUE(testsupport::Raises([] { Val("-1D309"); }, errOverflow));
 }
 
+TEST(Val, TextConversionsAgreeOnTheRangeWhateverTheSpelling) {
+  // Too small to represent is 0, too large is overflow, for Val and the coercions of a Variant holding text.
+  const std::string tiny = "0." + std::string(330, '0') + "1";
+  const std::string huge = "1" + std::string(310, '0');
+  struct Case {
+    std::string text;
+    bool overflow;
+  } cases[] = {
+      {tiny, false}, {"-" + tiny, false}, {"1E-400", false}, {"1D-400", false}, {"0.0001E-330", false},
+      {huge, true},  {"-" + huge, true},  {"1E400", true},   {"0.001E312", true}, {"1E999999999999999999999", true},
+  };
+  for (const auto& c : cases) {
+    if (c.overflow) {
+      EXPECT_TRUE(testsupport::Raises([&] { Val(c.text); }, errOverflow)) << c.text;
+      EXPECT_TRUE(testsupport::Raises([&] { Variant(c.text).ToDouble(); }, errOverflow)) << c.text;
+    } else {
+      EXPECT_EQ(Val(c.text), 0.0) << c.text;
+      EXPECT_EQ(Variant(c.text).ToDouble(), 0.0) << c.text;
+      EXPECT_EQ(Variant(c.text).ToLong(), 0) << c.text;
+    }
+  }
+}
+
 TEST(GeneralNumberText, FifteenSignificantDigitsAndTheExponentSwitch) {
   struct Case {
     double value;

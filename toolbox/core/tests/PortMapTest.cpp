@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "sim/TestPortMap.h"
+#include "toolbox/core/CommControl.h"
+#include "toolbox/core/Error.h"
 #include "toolbox/core/PortMap.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
 
@@ -79,6 +82,33 @@ TEST_F(UserMapTest, TheVariablesFileReplacesTheUserFile) {
     EXPECT_EQ(portmap::SerialDevice(1), "/dev/pts/77");
   }
   EXPECT_EQ(portmap::SerialDevice(1), "/dev/user");
+}
+
+TEST_F(UserMapTest, AMapTheVariableNamesMustExistAndBeReadable) {
+  // The user's file is optional: its absence is no error.
+  EXPECT_EQ(portmap::MapError(), "");
+  sim::TestPortMap map;
+  EXPECT_EQ(portmap::MapError(), "");
+  struct Case {
+    std::string file;
+    std::string cause;
+  } cases[] = {
+      {dir + "/missing.ini", "No such file or directory"},
+      {dir, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    setenv(portmap::EnvVar, c.file.c_str(), 1);
+    EXPECT_EQ(portmap::MapError(), "port map " + c.file + " (TOOLBOX37_SERIAL_PORTS): " + c.cause);
+    // Every opening fails and says why, even for a port the defaults would have.
+    for (int16_t port : {int16_t{1}, int16_t{5}}) {
+      CommControl comm;
+      comm.CommPort(port);
+      const Error e = testsupport::ErrorOf([&] { comm.PortOpen(true); });
+      EXPECT_EQ(e.Number(), LibError) << c.file;
+      EXPECT_EQ(e.Description(), "Unable to open COM-port! (" + portmap::MapError() + ")");
+      EXPECT_FALSE(comm.PortOpen());
+    }
+  }
 }
 
 }  // namespace

@@ -271,9 +271,12 @@ TEST_F(SoundTest, StartUpChecksBeep) {
   EXPECT_EQ(recorder_.boxes[0].Title, "WARNING - Hardware Check");
   EXPECT_EQ(tonesAtBox, (std::vector<size_t>{3}));
 
+  // One beep of its own, then three before the removal's question (answered OK here, which is not Yes).
   sink_->Clear();
+  tonesAtBox.clear();
   utl.xRemovePortIOSysDriver();
-  EXPECT_EQ(sink_->Tones().size(), 1u);
+  EXPECT_EQ(sink_->Tones().size(), 4u);
+  EXPECT_EQ(tonesAtBox, (std::vector<size_t>{4}));
 }
 
 TEST(AlsaSink, TonesAndWavesThroughTheDefaultDevice) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "toolbox/core/Collection.h"
 #include "toolbox/core/Error.h"
 
 namespace Toolbox37::testsupport {
@@ -44,6 +46,13 @@ template <class F>
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "nothing raised";
+}
+
+// The items of a collection as texts, in order.
+inline std::vector<std::string> Texts(const Collection& c) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.Item(i).ToString());
+  return out;
 }
 
 }  // namespace Toolbox37::testsupport

@@ -1,6 +1,8 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <set>
 
 #include "UiTest.h"
 #include "toolbox/core/Error.h"
@@ -106,6 +110,108 @@ TEST(MsgDlgLayout, ConstantsAndFormulas) {
   // The picture is centred on the text block.
   ui::MsgDlgLayout l = ui::LayoutMsgDlg({1, 1215, 100, 600, true, 480, 480, false}, c);
   EXPECT_DOUBLE_EQ(l.PictureTop, 360 + 300 - 240);
+}
+
+TEST(MsgDlgLayout, StaysWithinTheLimit) {
+  const ui::MsgDlgConstants c = ui::MeasureMsgDlgConstants();
+  struct Case {
+    const char* what;
+    ui::MsgDlgLayoutInput in;
+    int32_t buttonWidth, clientWidth, clientHeight;
+    std::vector<int32_t> tops;
+    std::vector<double> lefts;
+    int32_t detailsTop;
+  } cases[] = {
+      {"six wide buttons: three a row",
+       {6, 3000, 1000, 195, false, 0, 0, false, 12000, 9000},
+       3000, 11490, 2070, {900, 900, 900, 1470, 1470, 1470}, {1020, 4245, 7470, 1020, 4245, 7470}, 1470},
+      {"with details: two a row, details after the last",
+       {6, 1215, 1000, 195, false, 0, 0, true, 6000, 9000},
+       1215, 5565, 2640, {900, 900, 1470, 1470, 2040, 2040}, {1020, 2460, 1020, 2460, 1020, 2460}, 2040},
+      {"one caption wider than the screen: the button narrowed",
+       {2, 20000, 1000, 195, false, 0, 0, false, 12000, 9000},
+       9960, 12000, 2070, {900, 1470}, {1020, 1020}, 1470},
+      {"a text taller than the screen is cut, the buttons stay",
+       {1, 1215, 1000, 20000, false, 0, 0, false, 12000, 9000},
+       1215, 3255, 9000, {8400}, {1020}, 8400},
+      {"within the limit: one row as without one",
+       {3, 1215, 1000, 195, false, 0, 0, false, 12000, 9000},
+       1215, 6135, 1500, {900, 900, 900}, {1020, 2460, 3900}, 900},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const ui::MsgDlgLayout l = ui::LayoutMsgDlg(k.in, c);
+    EXPECT_EQ(l.ButtonWidth, k.buttonWidth);
+    EXPECT_EQ(l.ClientWidth, k.clientWidth);
+    EXPECT_EQ(l.ClientHeight, k.clientHeight);
+    EXPECT_LE(l.ClientWidth, k.in.MaxClientWidth);
+    EXPECT_LE(l.ClientHeight, k.in.MaxClientHeight);
+    EXPECT_EQ(l.ButtonTops, k.tops);
+    EXPECT_EQ(l.ButtonLefts, k.lefts);
+    EXPECT_EQ(l.DetailsTop, k.detailsTop);
+    if (k.in.HasDetails) {
+      EXPECT_LE(l.DetailsLeft + ui::kMsgDlgDetailsButtonWidth, l.ClientWidth);
+    }
+  }
+}
+
+TEST(MsgDlgLayout, WrapBreaksAtBlanksAndInsideWordsTooLongForALine) {
+  const auto width = [](const std::string& s) { return static_cast<int32_t>(s.size()) * 100; };
+  struct Case {
+    const char* text;
+    int32_t maxWidth;
+    const char* wrapped;
+  } cases[] = {
+      {"aaa bbb ccc", 700, "aaa bbb\r\nccc"},
+      {"aaa bbb ccc", 1100, "aaa bbb ccc"},
+      {"abcdefghij", 400, "abcd\r\nefgh\r\nij"},
+      {"aa bb\r\ncc dd\nee", 300, "aa\r\nbb\r\ncc\r\ndd\nee"},
+      {"aa   bb", 300, "aa\r\nbb"},
+      {"x abcdefgh y", 500, "x\r\nabcde\r\nfgh y"},
+      {"", 300, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::WrapMsgDlgText(c.text, c.maxWidth, width), c.wrapped) << c.text;
+}
+
+TEST_F(MsgDlgTest, ALongTextAndSixLongCaptionsStayOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  cls_frmUtil_MsgDlg dlg;
+  std::string text;
+  for (int k = 0; k < 60; ++k) text += "word" + std::to_string(k) + " ";
+  text += std::string(200, 'L');  // one word longer than any line
+  QRect frame, client, label;
+  std::vector<QRect> buttons;
+  QString shown;
+  Later([&] {
+    QWidget* v = Shown("frmUtil_MsgDlg");
+    ASSERT_NE(v, nullptr);
+    frame = v->frameGeometry();
+    client = v->rect();
+    auto* lbl = v->findChild<QLabel*>("lblText");
+    label = lbl->geometry();
+    shown = lbl->text();
+    for (int k = 1; k <= 6; ++k) buttons.push_back(Button(v, k)->geometry());
+    Button(v, 6)->click();
+  });
+  const std::string caption = "A caption far longer than any button would normally carry";
+  dlg.Buttons(caption + " 1", caption + " 2", caption + " 3", caption + " 4", caption + " 5", caption + " 6");
+  dlg.Show(ucMsgDlg_Modal_, "t", ucIconInformation_, text);
+  EXPECT_EQ(dlg.ButtonPressed(), 6);
+  EXPECT_LE(client.width(), screen.width());
+  EXPECT_LE(client.height(), screen.height());
+  EXPECT_TRUE(client.contains(label)) << label.right() << " " << client.right();
+  std::set<int> rows;
+  for (const QRect& b : buttons) {
+    EXPECT_TRUE(client.contains(b)) << b.left() << "," << b.top() << " " << b.right() << "," << b.bottom();
+    rows.insert(b.top());
+  }
+  EXPECT_GE(rows.size(), 2u);
+  // Wrapped at blanks; the long word broken; nothing of the text lost.
+  EXPECT_GT(shown.count('\n'), 1);
+  EXPECT_TRUE(shown.contains("word59\nL") || shown.contains("word59 L")) << shown.toStdString();
+  QString joined = shown;
+  joined.replace('\n', ' ');
+  EXPECT_EQ(joined.remove(' '), QString::fromStdString(text).remove(' '));
 }
 
 TEST_F(MsgDlgTest, ButtonSetsCaptionsDefaultsAndCancel) {

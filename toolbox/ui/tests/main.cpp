@@ -1,36 +1,4 @@
 // The user-interface tests run inside one QApplication (offscreen platform unless another is set).
-#include <gtest/gtest.h>
+#include "toolbox/ui/tests/WindowTestMain.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
-#include <cstdlib>
-
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-
-  // No test may wait for ever on a modal window it failed to answer: one left up for 30 s fails the running
-  // test and is closed, which ends its showing.
-  QTimer watchdog;
-  QPointer<QWidget> modal;
-  QElapsedTimer since;
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    QWidget* now = QApplication::activeModalWidget();
-    if (now != modal.data()) {
-      modal = now;
-      since.start();
-    } else if (now && since.elapsed() > 30000) {
-      ADD_FAILURE() << "a modal window was left unanswered: " << now->objectName().toStdString() << " \""
-                    << now->windowTitle().toStdString() << "\"";
-      now->hide();
-      modal = nullptr;
-    }
-  });
-  watchdog.start(250);
-
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return Toolbox37::testsupport::RunWindowTests(argc, argv); }

@@ -1,5 +1,6 @@
 // The command set against the simulated controller, end to end: command set -> message handler -> bus driver ->
 // in-process link -> simulated Kelbus slave -> message-system layer -> controller model, on a virtual clock.
+// Shared by the tests of every tester layer: the command set's fake is the real command set on this bench.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/tests/TestSupport.h"
 
-namespace RZ5KTest::test {
+namespace RZ5KTest::testsupport {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -89,4 +90,4 @@ class SimBench {
   clsShareTlgRZ5KCtrl_V550 tlg;
 };
 
-}  // namespace RZ5KTest::test
+}  // namespace RZ5KTest::testsupport

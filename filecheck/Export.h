@@ -1,0 +1,4 @@
+// Export macro of the Chk15_01 shared library (built with hidden visibility).
+#pragma once
+
+#define CHK15_01_API __attribute__((visibility("default")))

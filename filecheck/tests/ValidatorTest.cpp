@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filecheck/JWV_0001.h"
+#include "filecheck/tests/ValidatorTestSupport.h"
+#include "toolbox/core/AppObject.h"
+#include "toolbox/core/Error.h"
+
+namespace Chk15_01 {
+namespace {
+
+using testsupport::ValidatorTest;
+
+// The template as the format requires it, byte for byte.
+const std::string kTemplate =
+    "[AboutFile]\r\nFormat= JWV_0001\r\nChecksum= \r\nDescription= \r\nReleaseDate= \r\nApprovedBy= \r\n"
+    "Comments= \r\nCompatibleAppName= \r\nCompatibleAppVersions= ";
+
+// A complete "[AboutFile]" section with the checksum line given, then the lines of `more`.
+std::vector<std::string> dataFile(const std::string& checksum, const std::string& appName, const std::string& versions,
+                                  std::vector<std::string> more = {}) {
+  std::vector<std::string> lines{"[AboutFile]",
+                                 "Format= JWV_0001",
+                                 "Checksum= " + checksum,
+                                 "Description= Limits",
+                                 "ReleaseDate= 2024-03-01 12:00:00",
+                                 "ApprovedBy= QA",
+                                 "Comments= ",
+                                 "CompatibleAppName= " + appName,
+                                 "CompatibleAppVersions= " + versions};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// Checksums worked out by hand: StringHash(s) = sum of code(s_i) * i * k, k raised whenever the hashed text
+// differs (case ignored) from the one before; a section name counts with its first key; the sum is kept in
+// 16 bits. "AboutFile" at k = 1 is 4570, "FormatJWV_0001" at k = 2 is 15206: 19776 after the first key.
+TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
+  const std::string kLong = "x=" + std::string(10000, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // 4570 + hash of the empty text "" (0, k = 2)
+      {"section name alone", {"[AboutFile]", "=", "Checksum= 11DA"}},
+      // Description 21564 (k 3), ReleaseDate 26328, ApprovedBy 28275, Comments 23694, CompatibleAppName 106883,
+      // CompatibleAppVersions 194984 (k 8): 28288
+      {"template",
+       {"[AboutFile]", "Format= JWV_0001", "Checksum= 6E80", "Description= ", "ReleaseDate= ", "ApprovedBy= ",
+        "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "}},
+      {"stored digits in lower case",
+       {"[AboutFile]", "Format= JWV_0001", "Checksum= 6e80", "Description= ", "ReleaseDate= ", "ApprovedBy= ",
+        "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "}},
+      // section "A" 195 (k 3) + "x1" 872 (k 4)
+      {"second section", {"[AboutFile]", "Format=JWV_0001", "Checksum=516B", "[A]", "x=1"}},
+      {"checksum key in any case, anywhere", {"[AboutFile]", "checksum = 516b", "Format=JWV_0001", "[A]", "x=1"}},
+      // "E" takes k 3: "A" 260 (k 4), "x1" 1090 (k 5)
+      {"empty section raises k", {"[AboutFile]", "Format=JWV_0001", "Checksum=5286", "[E]", "[A]", "x=1"}},
+      // "x1" twice at k 3: 654 + 654
+      {"equal consecutive texts share k", {"[AboutFile]", "Format=JWV_0001", "Checksum=525C", "[x1]", "x=1"}},
+      // "X1" 558 at k 3, "x1" equal but for case: still k 3, 654
+      {"k ignores case, codes do not", {"[AboutFile]", "Format=JWV_0001", "Checksum=51FC", "[X1]", "x=1"}},
+      // both keys read the first value: "x1" 872 twice at k 4
+      {"duplicate keys", {"[AboutFile]", "Format=JWV_0001", "Checksum=54D3", "[A]", "x=1", "x=2"}},
+      // "x" + 10000 "a": 120 + 97 * (10001 * 10002 / 2 - 1) = 4851455120, times k 4 is beyond 32 bits;
+      // 19405820480 mod 65536 = 21056; + 195 + 19776 = 41027
+      {"long value beyond 32 bits", {"[AboutFile]", "Format=JWV_0001", "Checksum=A043", "[A]", kLong}},
+  };
+  JWV_0001 validator;
+  for (const Case& c : cases) {
+    const std::string file = writeLines("known.lim", c.lines);
+    validator.File_(file);
+    EXPECT_TRUE(validator.ChecksumValidCur_()) << c.what;
+    // The same content with another stored value does not check.
+    std::vector<std::string> wrong = c.lines;
+    for (auto& line : wrong)
+      if (line.find("hecksum") != std::string::npos) line = "Checksum= 0001";
+    validator.File_(writeLines("known.lim", wrong));
+    EXPECT_FALSE(validator.ChecksumValidCur_()) << c.what;
+  }
+}
+
+// A file stamped elsewhere (value E748 = 59208, worked out by hand as above) checks here, and stamping it again
+// changes nothing.
+TEST_F(ValidatorTest, FileStampedElsewhereIsValidAndRestampsUnchanged) {
+  const std::string file =
+      writeLines("sample.lim", dataFile("E748", "Tester.exe", "1.05, 2.10", {"[Limits]", "Umin= 10", "Umax= 20"}));
+  const std::string before = readBytes(file);
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  JWV_0001 validator;
+  EXPECT_TRUE(validator.IsValidCur_(&app, file));
+  EXPECT_EQ(validator.GetLastError_(), "");
+  ASSERT_TRUE(validator.MakeValidCur_());
+  EXPECT_EQ(readBytes(file), before + "\r\n");  // written back with a line end after every line
+}
+
+TEST_F(ValidatorTest, TemplateIsNineLinesAndStampsToItsHandValue) {
+  JWV_0001 validator;
+  const std::string file = path("Template.dat");
+  validator.CreateTemplateFile_(file);
+  EXPECT_EQ(readBytes(file), kTemplate);
+
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  EXPECT_FALSE(validator.IsValidCur_(&app, file));
+  EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + file);
+
+  ASSERT_TRUE(validator.MakeValidCur_());
+  EXPECT_EQ(readBytes(file),
+            "[AboutFile]\r\nFormat= JWV_0001\r\nChecksum= 6E80\r\nDescription= \r\nReleaseDate= \r\n"
+            "ApprovedBy= \r\nComments= \r\nCompatibleAppName= \r\nCompatibleAppVersions= \r\n");
+  // Checksum fits now; the empty application name does not.
+  EXPECT_FALSE(validator.IsValidCur_(&app, file));
+  EXPECT_EQ(validator.GetLastError_(), "Compatible Application Name invalid in file:\r\n" + file);
+
+  validator.SetValidationData_(cvaa_CompatibleAppName_, "Tester.exe");
+  validator.SetValidationData_(cvaa_CompatibleAppVersions_, "1.05, 2.10");
+  ASSERT_TRUE(validator.MakeValidCur_());
+  EXPECT_TRUE(validator.IsValidCur_(&app, file));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ValidatorTest, TemplateReplacesReadOnlyFileAndRaisesFileErrors) {
+  JWV_0001 validator;
+  const std::string file = writeBytes("old.lim", "old content");
+  makeReadOnly(file);
+  validator.CreateTemplateFile_(file);
+  EXPECT_EQ(readBytes(file), kTemplate);
+  EXPECT_FALSE(isReadOnly(file));
+
+  try {
+    validator.CreateTemplateFile_(path("missing/Template.dat"));
+    FAIL() << "no error for a missing folder";
+  } catch (const Toolbox37::Error& e) {
+    EXPECT_EQ(e.Number(), Toolbox37::errPathNotFound);
+  }
+}
+
+struct ValidityCase {
+  const char* what;
+  std::string appName, versions;
+  int32_t major, minor;
+  bool valid;
+  const char* message;  // of a failure, before CR LF and the file
+};
+
+TEST_F(ValidatorTest, IsValidChecksApplicationNameAndVersion) {
+  const ValidityCase cases[] = {
+      {"name and version listed", "Tester.exe", "1.05, 2.10", 2, 10, true, ""},
+      {"name in other case", "TESTER.EXE", "2.10", 2, 10, true, ""},
+      {"minor with two digits", "Tester.exe", "1.05, 2.10", 1, 5, true, ""},
+      {"contained in a longer number", "Tester.exe", "11.05", 1, 5, true, ""},
+      {"other program", "Other.exe", "2.10", 2, 10, false, "Compatible Application Name invalid in file:"},
+      {"name without extension", "Tester", "2.10", 2, 10, false, "Compatible Application Name invalid in file:"},
+      {"version written short", "Tester.exe", "2.1", 2, 10, false, "Compatible Application Version invalid in file:"},
+      {"version not listed", "Tester.exe", "1.05", 2, 10, false, "Compatible Application Version invalid in file:"},
+  };
+  JWV_0001 stamper, validator;
+  for (const ValidityCase& c : cases) {
+    const std::string file = writeLines("data.lim", dataFile("", c.appName, c.versions, {"[Limits]", "Umin= 10"}));
+    stamper.File_(file);
+    ASSERT_TRUE(stamper.MakeValidCur_()) << c.what;
+    Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", c.major, c.minor, 0);
+    EXPECT_EQ(validator.IsValidCur_(&app, file), c.valid) << c.what;
+    if (!c.valid) {
+      EXPECT_EQ(validator.GetLastError_(), c.message + std::string("\r\n") + file) << c.what;
+    }
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ValidatorTest, IsValidReportsFormatAndChecksumFailuresAndKeepsLastErrorForMissingFile) {
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  JWV_0001 validator;
+  const std::string wrongTag = writeLines("tag.lim", {"[AboutFile]", "Format= JWV_0002", "Checksum= 0000"});
+  EXPECT_FALSE(validator.IsValidCur_(&app, wrongTag));
+  EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + wrongTag);
+
+  std::vector<std::string> lines = dataFile("", "Tester.exe", "2.10");
+  lines.erase(lines.begin() + 6);  // no Comments
+  const std::string missingKey = writeLines("key.lim", lines);
+  EXPECT_FALSE(validator.IsValidCur_(&app, missingKey));
+  EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + missingKey);
+
+  const std::string changed = writeLines("changed.lim", dataFile("", "Tester.exe", "2.10", {"[Limits]", "Umin= 10"}));
+  validator.File_(changed);
+  ASSERT_TRUE(validator.MakeValidCur_());
+  std::string bytes = readBytes(changed);
+  bytes.replace(bytes.find("Umin= 10"), 8, "Umin= 11");
+  writeBytes("changed.lim", bytes);
+  EXPECT_FALSE(validator.IsValidCur_(&app, changed));
+  EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + changed);
+
+  // A missing file: false, the last error stays.
+  EXPECT_FALSE(validator.IsValidCur_(&app, path("nowhere.lim")));
+  EXPECT_EQ(validator.GetLastError_(), "Invalid checksum in Data File:\r\n" + changed);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(sink->Events().empty());
+
+  try {
+    validator.IsValidCur_(&app, "");
+    FAIL() << "no error for an empty file name";
+  } catch (const Toolbox37::Error& e) {
+    EXPECT_EQ(e.Number(), 20000);
+    EXPECT_EQ(e.Source(), "Chk15_01");
+    EXPECT_EQ(e.Description(), "Missing Data File.\r\nsw-err 305526.144659");
+  }
+}
+
+TEST_F(ValidatorTest, IsValidShowsItsMessagesOnlyWhenAsked) {
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  JWV_0001 validator;
+  const std::string file = writeLines("tag.lim", {"[AboutFile]", "Format= JWV_0002"});
+  EXPECT_FALSE(validator.IsValidCur_(&app, file, true));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "Invalid File Format in Data File\n" + file);
+  EXPECT_EQ(boxes[0].Title, "Invalid file format");
+  EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbExclamation);
+  EXPECT_EQ(sink->Tones().size(), 1u);  // one beep
+
+  boxes.clear();
+  EXPECT_FALSE(validator.IsValidCur_(&app, path("nowhere.lim"), true));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "File NOT found: \n" + path("nowhere.lim"));
+  EXPECT_EQ(boxes[0].Title, "File error");
+  EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{66, 500}));  // the error tone pattern
+  EXPECT_EQ(validator.GetLastError_(), "Invalid File Format in Data File\r\n" + file);
+}
+
+TEST_F(ValidatorTest, LoadingReportsAboutFileSectionFaults) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* text;
+    const char* title;
+    int32_t icon;
+  } cases[] = {
+      {"no [AboutFile]",
+       {"[Limits]", "Umin= 10"},
+       "The selected file is invalid, \"Format\" Key is missing!!",
+       "Invalid Data File",
+       Toolbox37::hooks::mbCritical},
+      {"other tag",
+       {"[AboutFile]", "Format= JWV_0002"},
+       "File Format NOT supported.\nSupported format is: JWV_0001",
+       "File Format",
+       Toolbox37::hooks::mbCritical},
+      {"descriptive key missing",
+       {"[AboutFile]", "Format= jwv_0001", "Description= x"},
+       "Data File error, [AboutFile] section is invalid!!",
+       "Invalid Data File",
+       Toolbox37::hooks::mbExclamation},
+  };
+  JWV_0001 validator;
+  for (const Case& c : cases) {
+    boxes.clear();
+    EXPECT_FALSE(validator.File_(writeLines("bad.lim", c.lines))) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].Text, c.text) << c.what;
+    EXPECT_EQ(boxes[0].Title, c.title) << c.what;
+    EXPECT_EQ(boxes[0].Style, c.icon) << c.what;
+  }
+  EXPECT_TRUE(dialogs.empty());  // missing keys are recorded, not shown
+}
+
+TEST_F(ValidatorTest, StampingAReadOnlyFileAsksFirst) {
+  JWV_0001 validator;
+  const std::string file = writeLines("ro.lim", dataFile("", "Tester.exe", "2.10"));
+  const std::string before = readBytes(file);
+  makeReadOnly(file);
+
+  boxAnswers = {Toolbox37::hooks::mrNo};  // File_ offers write access too: keep it read-only there
+  EXPECT_TRUE(validator.File_(file));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "The selected file is Read-Only:\n" + file + "\nRemove write protection??");
+  EXPECT_EQ(boxes[0].Title, "Read-Only file");
+  EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbYesNo | Toolbox37::hooks::mbInformation);
+  EXPECT_TRUE(isReadOnly(file));
+
+  boxes.clear();
+  boxAnswers = {Toolbox37::hooks::mrNo};
+  EXPECT_FALSE(validator.MakeValidCur_());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].Text, "Changes will NOT be saved to the current file:\n" + file);
+  EXPECT_EQ(boxes[1].Title, "Read-Only file");
+  EXPECT_EQ(readBytes(file), before);
+  EXPECT_TRUE(isReadOnly(file));
+
+  boxes.clear();
+  boxAnswers = {Toolbox37::hooks::mrYes};
+  EXPECT_TRUE(validator.MakeValidCur_());
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(isReadOnly(file));
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
+}
+
+TEST_F(ValidatorTest, ValidationDataIdsAreChecked) {
+  JWV_0001 validator;
+  validator.File_(writeLines("data.lim", dataFile("", "Tester.exe", "2.10")));
+  EXPECT_EQ(validator.GetValidationData_(cvaa_Description_), "Limits");
+  EXPECT_EQ(validator.GetValidationData_(cvaa_CompatibleAppVersions_), "2.10");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* description;
+  } cases[] = {
+      {"set checksum", [&] { validator.SetValidationData_(cvaa_Checksum_, "0000"); },
+       "Read ONLY parameter!!\r\nsw-err 30401.073154"},
+      {"set id 8", [&] { validator.SetValidationData_(static_cast<cvaa_InfoID>(8), "x"); }, "sw-err 30401.072816"},
+      {"set id -1", [&] { validator.SetValidationData_(static_cast<cvaa_InfoID>(-1), "x"); }, "sw-err 30401.072816"},
+      {"get id 8", [&] { validator.GetValidationData_(static_cast<cvaa_InfoID>(8)); }, "sw-err 30331.135727"},
+      {"get id -1", [&] { validator.GetValidationData_(static_cast<cvaa_InfoID>(-1)); }, "sw-err 30331.135727"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no error: " << c.what;
+    } catch (const Toolbox37::Error& e) {
+      EXPECT_EQ(e.Number(), 20000) << c.what;
+      EXPECT_EQ(e.Source(), "Chk15_01") << c.what;
+      EXPECT_EQ(e.Description(), c.description) << c.what;
+    }
+  }
+}
+
+TEST_F(ValidatorTest, ChangedFormatTagMakesStampingRefuse) {
+  JWV_0001 validator;
+  const std::string file = writeLines("data.lim", dataFile("", "Tester.exe", "2.10"));
+  const std::string before = readBytes(file);
+  ASSERT_TRUE(validator.File_(file));
+  validator.SetValidationData_(cvaa_Format_, "JWV_0002");
+  EXPECT_FALSE(validator.MakeValidCur_());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Title, "File Format");
+  EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(ValidatorTest, SectionSpelledInLowerCaseIsStampedFromTheValuesItIsCheckedWith) {
+  std::vector<std::string> lines = dataFile("", "Tester.exe", "2.10");
+  lines[0] = "[aboutfile]";
+  const std::string file = writeLines("lower.lim", lines);
+  JWV_0001 validator;
+  ASSERT_TRUE(validator.File_(file));
+  EXPECT_FALSE(validator.ChecksumValidCur_());  // reads every value once
+  validator.SetValidationData_(cvaa_Description_, "Limits, revised");
+  ASSERT_TRUE(validator.MakeValidCur_());
+  EXPECT_NE(readBytes(file).find("Description= Limits, revised\r\n"), std::string::npos);
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  EXPECT_TRUE(JWV_0001().IsValidCur_(&app, file));
+}
+
+TEST_F(ValidatorTest, SameChecksumAfterOtherFiles) {
+  JWV_0001 validator;
+  const std::string first = writeLines("first.lim", {"[AboutFile]", "Format=JWV_0001", "Checksum=516B", "[A]", "x=1"});
+  const std::string other = writeLines("other.lim", dataFile("", "Tester.exe", "2.10", {"[B]", "y=2", "z=3"}));
+  validator.File_(first);
+  EXPECT_TRUE(validator.ChecksumValidCur_());
+  EXPECT_TRUE(validator.ChecksumValidCur_());
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  EXPECT_FALSE(validator.IsValidCur_(&app, other));
+  validator.File_(first);
+  EXPECT_TRUE(validator.ChecksumValidCur_());
+}
+
+TEST_F(ValidatorTest, AMissingChecksumKeyIsReportedByTheFileObjectAndFails) {
+  JWV_0001 validator;
+  const std::string file = writeLines("nosum.lim", {"[AboutFile]", "Format=JWV_0001", "[A]", "x=1"});
+  validator.File_(file);
+  EXPECT_FALSE(validator.ChecksumValidCur_());
+  ASSERT_EQ(dialogs.size(), 1u);  // the file object's own report (its error behaviour asks whether to go on)
+  EXPECT_NE(dialogs[0].Details.find("Key:  Checksum"), std::string::npos);
+}
+
+TEST_F(ValidatorTest, AStampThatCouldNotBeSavedIsNoSuccess) {
+  const std::string folder = path("gone");
+  std::filesystem::create_directory(folder);
+  JWV_0001 validator;
+  std::ofstream(folder + "/data.lim", std::ios::binary) << kTemplate;
+  ASSERT_TRUE(validator.File_(folder + "/data.lim"));
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(validator.MakeValidCur_());
+  ASSERT_EQ(dialogs.size(), 1u);  // the file object reported the failed save
+  EXPECT_EQ(dialogs[0].Message.rfind("Unable to save data", 0), 0u);
+}
+
+}  // namespace
+}  // namespace Chk15_01

@@ -1,0 +1,46 @@
+// The pseudo-terminal transport of the simulated RQ-Bus slave: the slave runs in its own thread on the master end of
+// a pseudo-terminal (raw, no echo, its slave end kept open for the transport's whole life), on the machine's
+// monotonic clock; the master opens the slave end as its serial port (map it with sim::TestPortMap).
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/PtyPair.h"
+#include "sim/rqbus/RqbusSlave.h"
+
+namespace RqbusSim {
+
+class PtyTransport {
+ public:
+  explicit PtyTransport(SlaveSim& slave);
+  ~PtyTransport();
+  PtyTransport(const PtyTransport&) = delete;
+  PtyTransport& operator=(const PtyTransport&) = delete;
+
+  // The device the master opens.
+  const std::string& SlavePath() const { return pty_.SlavePath(); }
+  // The transport's clock (for SlaveSim::SendAt).
+  static int64_t NowNs();
+
+ private:
+  struct Scheduled {
+    int64_t atNs;
+    std::string bytes;
+  };
+  void Run();
+  void Wake();
+
+  SlaveSim& slave_;
+  sim::PtyPair pty_;
+  int wake_[2] = {-1, -1};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Scheduled> schedule_;  // by time, then in order of scheduling
+  std::thread thread_;
+};
+
+}  // namespace RqbusSim

@@ -1,0 +1,112 @@
+#include "toolbox/ui/KeyPress.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
+
+namespace Toolbox37::ui {
+
+int16_t KeyAsciiOf(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  if (key == Qt::Key_Backspace) return 8;
+  if (modifiers & Qt::ControlModifier) {
+    switch (key) {
+      case Qt::Key_C:
+        return 3;
+      case Qt::Key_V:
+        return 22;
+      case Qt::Key_X:
+        return 24;
+      case Qt::Key_Z:
+        return 26;
+      default:
+        break;
+    }
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
+  if (key == Qt::Key_Escape) return 27;
+  if (text.size() != 1) return 0;
+  bool ok = false;
+  uint8_t c = cp1252::FromUnicode(text.front().unicode(), &ok);
+  return ok ? static_cast<int16_t>(c) : 0;
+}
+
+KeyPressFilter::KeyPressFilter(QWidget* control, Handler handler) : QObject(control), handler_(std::move(handler)) {
+  control->installEventFilter(this);
+}
+
+bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (replaying_) return false;
+  const int16_t typed = KeyAsciiOf(key->key(), key->modifiers(), key->text());
+  if (typed == 0) return false;
+  int16_t ascii = typed;
+  handler_(ascii);
+  if (ascii == typed) return false;
+  // A handler that replaced the key (upper case, for example) gets its character typed instead.
+  if (ascii > 0 && ascii <= 255) {
+    QString text(QChar(cp1252::ToUnicode(static_cast<uint8_t>(ascii))));
+    QKeyEvent replacement(QEvent::KeyPress, 0, key->modifiers() & ~Qt::ControlModifier, text);
+    replaying_ = true;
+    QCoreApplication::sendEvent(watched, &replacement);
+    replaying_ = false;
+  }
+  return true;
+}
+
+namespace {
+
+// Keeps the last text that passed and takes back any other.
+class NumberTextGuard : public QObject {
+ public:
+  NumberTextGuard(QWidget* box, int32_t numberType) : QObject(box), box_(box), numberType_(numberType) {
+    accepted_ = Current();
+    auto check = [this] { Check(); };
+    if (auto* e = qobject_cast<QLineEdit*>(box)) connect(e, &QLineEdit::textChanged, this, check);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box)) connect(e, &QPlainTextEdit::textChanged, this, check);
+    if (auto* e = qobject_cast<QTextEdit*>(box)) connect(e, &QTextEdit::textChanged, this, check);
+  }
+
+ private:
+  QString Current() const {
+    if (auto* e = qobject_cast<QLineEdit*>(box_)) return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box_)) return e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(box_)) return e->toPlainText();
+    return {};
+  }
+  void Check() {
+    QString now = Current();
+    if (now == accepted_ || restoring_) return;
+    if (detail::TextFitsNumberType(numberType_, cp1252::FromQString(now))) {
+      accepted_ = now;
+      return;
+    }
+    detail::RequestBip(1, 0);
+    restoring_ = true;
+    if (auto* e = qobject_cast<QLineEdit*>(box_)) e->setText(accepted_);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box_)) e->setPlainText(accepted_);
+    if (auto* e = qobject_cast<QTextEdit*>(box_)) e->setPlainText(accepted_);
+    restoring_ = false;
+  }
+  QWidget* box_;
+  int32_t numberType_;
+  QString accepted_;
+  bool restoring_ = false;
+};
+
+}  // namespace
+
+void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialog) {
+  new KeyPressFilter(textBox, [textBox, numberType, errorDialog](int16_t& ascii) {
+    detail::Internal<clsUtil__CtrlSpecFunc>().TextBox_CheckKey(textBox, numberType, ascii, errorDialog);
+  });
+  new NumberTextGuard(textBox, numberType);
+}
+
+}  // namespace Toolbox37::ui
