@@ -41,16 +41,16 @@ asan: deps
 	cd $(ASAN_DIR) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 900
 
 # Every libFuzzer harness of fuzz/ (clang, with ASan and UBSan) for FUZZ_SECONDS each, from the seeds in
-# fuzz/corpus; an input that crashes or runs over 5 s is left in $(FUZZ_DIR) as crash-* / timeout-*.
+# fuzz/corpus/<harness> where there are any; an input that crashes or runs over 5 s is left in $(FUZZ_DIR) as crash-* / timeout-*.
 fuzz:
 	bash scripts/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_DIR) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DSANITIZE=address,undefined \
 	  -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target fuzzers
 	@failed=""; for f in $(FUZZ_DIR)/fuzzers/*; do n=$$(basename $$f); echo "== $$n"; \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$n; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$n; seeds=""; if [ -d fuzz/corpus/$$n ]; then seeds=fuzz/corpus/$$n; fi; \
 	  $(ASAN_ENV) QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=4096 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/$$n- $(FUZZ_DIR)/corpus/$$n fuzz/corpus/$$n \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/$$n- $(FUZZ_DIR)/corpus/$$n $$seeds \
 	    || failed="$$failed $$n"; \
 	done; if [ -n "$$failed" ]; then echo "make fuzz: findings in$$failed (inputs in $(FUZZ_DIR))"; exit 1; fi
 

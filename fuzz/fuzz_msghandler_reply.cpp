@@ -24,8 +24,8 @@ class FuzzBus : public detail::HandlerBus {
   bool Open() override { return true; }
   int32_t SlaveAddress() override { return 5; }
   int32_t MasterAddress() override { return 126; }
-  int32_t TransmCommand(std::vector<uint8_t>&, int32_t) override { return cycle(); }
-  int32_t TransmToken(std::vector<uint8_t>& rx, int32_t& n) override {
+  cmhb_TransmErrors TransmCommand(std::vector<uint8_t>&, int32_t) override { return cycle(); }
+  cmhb_TransmErrors TransmToken(std::vector<uint8_t>& rx, int32_t& n) override {
     n = 0;
     const size_t length = std::min<size_t>(in_.Byte(), rx.size());
     for (size_t i = 0; i < length && !in_.Empty(); ++i) rx[n++] = in_.Byte();
@@ -34,11 +34,11 @@ class FuzzBus : public detail::HandlerBus {
 
  private:
   // A transmission code 0 to 22 (mostly 0); the input's end ends every exchange with a failure.
-  int32_t cycle() {
+  cmhb_TransmErrors cycle() {
     clock_->Advance(2'000'000);
-    if (in_.Empty() || ++cycles_ > 200) return 12;
+    if (in_.Empty() || ++cycles_ > 200) return static_cast<cmhb_TransmErrors>(12);
     const uint8_t c = in_.Byte();
-    return c < 200 ? 0 : c % 23;
+    return static_cast<cmhb_TransmErrors>(c < 200 ? 0 : c % 23);
   }
   fuzzsupport::Input& in_;
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock_;
