@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
@@ -17,7 +18,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace RZ5KTest {
 namespace {
@@ -34,7 +35,7 @@ TEST(ContextWiring, TheSequenceFactoryMakesTheControllerCableAndRelayboardTests)
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(relayboard), nullptr);
   EXPECT_NE(app.Factories().CreateSequence(seq_Relayboard_), relayboard);
   for (SequenceKind kind : {seq_ControllerFairchildIssue_}) {
-    EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(kind); }, Toolbox37::errObjectNotSet))
+    EXPECT_TRUE(Toolbox37::testsupport::Raises([&] { app.Factories().CreateSequence(kind); }, Toolbox37::errObjectNotSet))
         << kind;
   }
 }
@@ -42,7 +43,7 @@ TEST(ContextWiring, TheSequenceFactoryMakesTheControllerCableAndRelayboardTests)
 TEST(ContextWiring, TheRunControlAndTheTroubleshootingWindowAreTheSequencesFaces) {
   testsupport::ShellTestGuard guard;
   guard.WriteSupportFiles();
-  Toolbox37::sound::ScopedSink sink{std::make_shared<Toolbox37::sound::RecordingSink>()};
+  Toolbox37::sound::ScopedSink sink{std::make_shared<sim::RecordingSink>()};
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
   testsupport::RecordingMainWindowFace mainWindow;
   auto settings = std::make_shared<testsupport::FakeSettings>();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/RecordingSink.h"
 #include "tester/shell/clsShare_FlagFile_V100.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
@@ -122,7 +123,7 @@ class FirstRun : public ::testing::Test {
   Toolbox37::clsUtil_IniFile ini_;
   clsShare_FlagFile_V100 flagFile_;
   testsupport::FakeSettings settings_;
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds_ = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds_ = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSounds_{sounds_};
 };
 
@@ -135,7 +136,7 @@ TEST_F(FirstRun, NothingWithoutFlagOrSwitch) {
   ScriptedOperator op;
   Run();
   EXPECT_FALSE(Saved());
-  EXPECT_EQ(sounds_->Count(Toolbox37::sound::RecordingSink::WaveEvent), 0u);
+  EXPECT_EQ(sounds_->Count(sim::RecordingSink::WaveEvent), 0u);
   EXPECT_TRUE(settings_.Calls.empty());
 }
 
@@ -147,7 +148,7 @@ TEST_F(FirstRun, TheSwitchAloneGreetsButRenamesNothing) {
   EXPECT_TRUE(Saved());
   EXPECT_EQ(op.Transcript(), (std::vector<std::string>{std::string(kWelcome) + "1"}));
   EXPECT_EQ(settings_.Calls, (std::vector<std::string>{"Show_(1)"}));
-  ASSERT_EQ(sounds_->Count(Toolbox37::sound::RecordingSink::WaveEvent), 1u);
+  ASSERT_EQ(sounds_->Count(sim::RecordingSink::WaveEvent), 1u);
   const auto wave = sounds_->Events().back();
   EXPECT_EQ(wave.Bytes, WelcomeWave().size());
   EXPECT_NE(wave.Flags & Toolbox37::cprd_Async_, 0);

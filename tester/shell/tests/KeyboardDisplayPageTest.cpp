@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterTime.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/KeyboardDisplayPage.h"
@@ -35,7 +36,7 @@ const std::string kBlank20(20, ' ');
 
 // The tones one sound id plays (recorded on a sink of its own).
 std::vector<std::pair<int32_t, int32_t>> TonesOf(int32_t soundId) {
-  auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto reference = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scope(reference);
   Utl().Snd()->Play(soundId);
   return reference->Tones();
@@ -93,7 +94,7 @@ class PageBench {
   SimBench sim;
   std::shared_ptr<testsupport::FakeAppContext> app = std::make_shared<testsupport::FakeAppContext>();
   ScopedAppContext appScope{app};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   QWidget window;
   QWidget* frame = new QWidget(&window);

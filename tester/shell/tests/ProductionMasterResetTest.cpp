@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/AccessFile.h"
 #include "tester/shell/ProductionMasterReset.h"
@@ -70,7 +71,7 @@ class ResetApp : public testsupport::FakeAppContext {
 
 // The tones one sound plays.
 std::vector<std::pair<int32_t, int32_t>> TonesOf(const std::function<void()>& play) {
-  auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto reference = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scope(reference);
   play();
   return reference->Tones();
@@ -174,7 +175,7 @@ TEST(ProductionMasterReset, ChecksResetsAndFailures) {
     app->settings.DefaultOperatorName = c.operatorName;
     app->status = c.status;
     ScopedAppContext appScope(app);
-    auto recorded = std::make_shared<Toolbox37::sound::RecordingSink>();
+    auto recorded = std::make_shared<sim::RecordingSink>();
     Toolbox37::sound::ScopedSink soundScope(recorded);
 
     std::vector<Toolbox37::LoginShowing> logins;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
@@ -138,7 +139,7 @@ class ProgramWindow : public ::testing::Test {
   testsupport::SimBench sim{3};
   std::shared_ptr<FakeAppContext> context = std::make_shared<FakeAppContext>();
   ScopedAppContext scoped{context};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   ShellParts parts;
   std::vector<int32_t> runs;

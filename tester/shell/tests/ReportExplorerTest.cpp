@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include "sim/RecordingSink.h"
 #include "tester/shell/tests/KeyPresses.h"
 #include <QToolBar>
 #include <QTreeWidget>
@@ -119,7 +120,7 @@ class ReportExplorer : public ::testing::Test {
   // The tester's Utl object is made once per process, on the real clock (it measures the clock when it starts).
   bool utlMade_ = (Utl(), true);
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000)};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds{sink};
   frm_ReportExplorer explorer;
 

@@ -18,6 +18,7 @@
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/clsDriver.h"
 #include "sim/PtyPair.h"
+#include "sim/RecordingSink.h"
 #include "sim/TestPortMap.h"
 #include "tester/shell/ShellPrompts.h"
 #include "tester/shell/frm_Settings.h"
@@ -95,7 +96,7 @@ class SettingsBench {
   }
 
   ShellTestGuard guard;
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSounds{sounds};
   std::string iniPath;
   std::shared_ptr<Toolbox37::clsUtil_IniFile> ini;
