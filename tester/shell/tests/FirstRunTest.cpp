@@ -14,6 +14,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/common/TesterUtl.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
@@ -22,6 +23,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 namespace fs = std::filesystem;
 using testsupport::ScriptedOperator;
@@ -64,13 +67,8 @@ TEST(FlagFile, AcknowledgingAFlagThatIsGoneIsAnError) {
   ASSERT_TRUE(firstRun.Detected_(flag));
   fs::remove(flag);
   for (int attempt = 0; attempt < 2; ++attempt) {  // the second time nothing is remembered any more
-    try {
-      firstRun.Acknowledge_("~");
-      ADD_FAILURE() << "no error";
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), 20000);
-      EXPECT_EQ(e.Description(), "Can't acknowledge flagfile as it is not existing!");
-    }
+    EXPECT_TRUE(Raises([&] { firstRun.Acknowledge_("~"); }, 20000, std::nullopt,
+                       "Can't acknowledge flagfile as it is not existing!"));
   }
   EXPECT_FALSE(firstRun.Detected_(guard.AppDir() + "/Missing.Flg"));
 }

@@ -17,6 +17,7 @@
 #include "tester/shell/SevenSegmentDigit.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
@@ -26,6 +27,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::SimBench;
 using Segment = SevenSegmentDigit::Segment;
@@ -145,13 +148,7 @@ TEST(SevenSegment, DigitsMasksAndTheOutOfRangeValue) {
   for (auto [value, segments] : masks) EXPECT_EQ(detail::LedSegmentPattern(value), segments) << value;
 
   for (int32_t bad : {-1, 0, 9, 32}) {
-    try {
-      detail::LedSegmentPattern(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Toolbox37::Error& error) {
-      EXPECT_EQ(error.Number(), 20000);
-      EXPECT_EQ(error.Description(), "SW-Err 105626");
-    }
+    EXPECT_TRUE(Raises([&] { detail::LedSegmentPattern(bad); }, 20000, std::nullopt, "SW-Err 105626"));
   }
   SevenSegmentDigit digit;
   digit.SetValue(0x55);

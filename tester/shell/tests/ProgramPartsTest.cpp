@@ -32,6 +32,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
@@ -39,17 +40,10 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
+
 using testsupport::FakeAppContext;
 using testsupport::ScriptedOperator;
-
-int32_t ErrorNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Toolbox37::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 // The application controller started with the program's parts; settings and main window face are the test's.
 class ProgramStart : public ::testing::Test {
@@ -92,8 +86,8 @@ TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheSequences) 
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq1_Cables>(app.Factories().CreateSequence(seq_Cables_)), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq2_Relayboard>(app.Factories().CreateSequence(seq_Relayboard_)),
             nullptr);
-  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(seq_ControllerFairchildIssue_); }),
-            Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(
+      Raises([&] { app.Factories().CreateSequence(seq_ControllerFairchildIssue_); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(ProgramStart, PartsAlreadyGivenStay) {
@@ -107,7 +101,7 @@ TEST_F(ProgramStart, PartsAlreadyGivenStay) {
   parts.ShowReportExplorer("a", "b");
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(app.Factories().CreateReportViewer(), viewer);
-  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreatePrintPreview(); }), Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(Raises([&] { app.Factories().CreatePrintPreview(); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(ProgramStart, TheReportExplorerPartShowsTheControllersExplorerOnTheReportFolder) {

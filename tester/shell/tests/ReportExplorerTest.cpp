@@ -24,6 +24,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
@@ -32,6 +33,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::ScriptedOperator;
 using Toolbox37::hooks::mrCancel;
@@ -452,13 +455,7 @@ TEST_F(ReportExplorer, AnUnknownButtonKeyIsAnInternalFault) {
   explorer.Show_(Folder("reports"), Folder("dest"));
   QAction stray("&Stray", nullptr);
   stray.setData(QString("Stray"));
-  try {
-    explorer.tlbMain_ButtonClick(&stray);
-    ADD_FAILURE() << "no error";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), 20000);
-    EXPECT_EQ(e.Description(), "SW-Err 105715");
-  }
+  EXPECT_TRUE(Raises([&] { explorer.tlbMain_ButtonClick(&stray); }, 20000, std::nullopt, "SW-Err 105715"));
 }
 
 }  // namespace
