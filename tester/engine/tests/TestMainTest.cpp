@@ -78,7 +78,7 @@ TEST_F(TestMainTest, UnknownTestTypesAreRefusedWithTheirOwnTexts) {
   for (const auto& [accessor, text] : accessors)
     for (int32_t type : {-1, 5, 1000}) {
       SCOPED_TRACE(text + " " + std::to_string(type));
-      ExpectTesterError([&] { accessor(type); }, text, "");
+      ExpectTesterError([&call = accessor, type] { call(type); }, text, "");
     }
 }
 

@@ -166,7 +166,7 @@ TEST_F(TroubleShootingTest, EndingsWithoutAConfirmedReportGiveAnEmptyText) {
   };
   for (const auto& [presses, what] : endings) {
     SCOPED_TRACE(what);
-    script_ = [&presses](frm_TroubleShooting& w) { Press(w, presses); };
+    script_ = [&keys = presses](frm_TroubleShooting& w) { Press(w, keys); };
     wizard_.Show_();
     EXPECT_EQ(wizard_.ReportText(), "");
     EXPECT_FALSE(wizard_.Open());
