@@ -13,7 +13,7 @@
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/Main.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/PtyTransport.h"
 #include "toolbox/core/Hooks.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Idempotent; quiet when all is present.
+# `install-deps.sh fuzz` also installs what the fuzzing build needs (clang with libFuzzer and its sanitizer
+# run-time libraries); `make test` never asks for it.
 set -euo pipefail
 
 # Compiler and build tools; Qt 6 Core, Gui, Widgets, PrintSupport and Test (qt6-base-dev brings the
@@ -17,6 +19,16 @@ PACKAGES=(
   locales
   libcrypt-dev
 )
+
+# The fuzzing build (make fuzz): clang 14 and its run-time libraries (libFuzzer, ASan, UBSan).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+for group in "$@"; do
+  case "$group" in
+    fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    *) echo "install-deps: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

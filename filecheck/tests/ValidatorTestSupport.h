@@ -14,6 +14,7 @@
 #include "toolbox/core/Date.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/WallClock.h"
 
@@ -68,7 +69,7 @@ class ValidatorTest : public ::testing::Test {
   std::vector<int32_t> boxAnswers;  // answers given in order, then each box's default
   std::vector<Toolbox37::hooks::MsgDlgRequest> dialogs;
   int32_t dialogAnswer = 0;  // the button number every message dialog answers with; 0: its default button
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   // 2026-12-17 09:05:03
   Toolbox37::ScopedWallClock wallClock{Toolbox37::Date::FromParts(2026, 12, 17, 9, 5, 3)};
 

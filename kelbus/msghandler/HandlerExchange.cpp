@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "kelbus/msghandler/HandlerState.h"
-#include "kelbus/msghandler/LibUtl.h"
+#include "kelbus/msghandler/detail/HandlerState.h"
+#include "kelbus/msghandler/detail/LibUtl.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"

@@ -1,4 +1,4 @@
-#include "kelbus/msghandler/LibUtl.h"
+#include "kelbus/msghandler/detail/LibUtl.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "kelbus/msghandler/Main.h"
 
-#include "kelbus/msghandler/LibUtl.h"
+#include "kelbus/msghandler/detail/LibUtl.h"
 #include "kelbus/msghandler/frmSetup.h"
 
 namespace Telh55 {

@@ -4,7 +4,7 @@
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
-#include "kelbus/msghandler/HandlerState.h"
+#include "kelbus/msghandler/detail/HandlerState.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 #include "sim/kelbus/KeepLatest.h"
 
 namespace ControllerSim {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 
 namespace ControllerSim {
 

@@ -15,8 +15,8 @@
 
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/BusSim.h"
+#include "sim/kelbus/PtyTransport.h"
 #include "sim/testkit/TestKit.h"
 #include "toolbox/core/clsUtil__Hex.h"
 

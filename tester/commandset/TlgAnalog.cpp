@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Conv.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "kelbus/msghandler/clsHandler.h"
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"

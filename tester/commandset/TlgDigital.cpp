@@ -1,6 +1,6 @@
 // Digital inputs (three inverted words), the output-port telegram, the external output states and the two
 // retriever members that work through them.
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 
 namespace RZ5KTest {

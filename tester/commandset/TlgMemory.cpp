@@ -1,7 +1,7 @@
 // Memory, flash, pattern and real-time-clock telegrams, the stepper-motor output and the clock's extended RAM.
 #include <algorithm>
 
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
 

@@ -2,7 +2,7 @@
 // input and the controller's RS-485 port.
 #include <algorithm>
 
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
 

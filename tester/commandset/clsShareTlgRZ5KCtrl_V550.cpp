@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "kelbus/msghandler/clsHandler.h"
-#include "tester/commandset/CommandSetInternal.h"
+#include "tester/commandset/detail/CommandSetInternal.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
 

@@ -75,7 +75,7 @@ class frm_Settings : public ISettings {
   int32_t Val_Baudrate_();
   // A rate the driver refuses is reported in a box; 19200 is used and written instead.
   void Val_Baudrate_(int32_t value);
-  void BenchTestMode_(bool value);
+  void BenchTestMode_(bool value) override;
   bool BenchTestMode_() override { return benchTestMode_; }
   bool DevelopmentMode_() override { return developmentMode_; }
   void DevelopmentMode_(bool value) override;
@@ -86,7 +86,7 @@ class frm_Settings : public ISettings {
   void Val_SerialPort_(int32_t port);
   std::string SettingsInfo();
   int32_t Val_ViewMode_() const { return viewMode_; }
-  void Val_ViewMode_(int32_t ViewMode_I);
+  void Val_ViewMode_(int32_t ViewMode_I) override;
   // Shows the dialog modally on the page (a negative index becomes 0, written back).
   void Show_(int16_t& TabIndex_I);
   void Show_(int32_t Tab_I) override;

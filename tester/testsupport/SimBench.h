@@ -14,8 +14,8 @@
 #include "kelbus/msghandler/clsHandler.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/BusSim.h"
+#include "sim/kelbus/InProcessLink.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
@@ -25,7 +25,7 @@ namespace RZ5KTest::testsupport {
 
 using Bytes = std::vector<uint8_t>;
 
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 class SimBench {
  public:

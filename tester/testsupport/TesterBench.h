@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/RecordingSink.h"
 #include "sim/testkit/TestKit.h"
 #include "tester/common/AppContext.h"
 #include "tester/common/Paths.h"
@@ -113,7 +114,7 @@ class TesterBench {
   FixedControllerInfo controllerInfo;
   Toolbox37::Date wallTime = Toolbox37::Date::FromParts(2009, 6, 4, 16, 13, 22);
   Toolbox37::ScopedWallClock wallClock{[this] { return wallTime; }};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   std::string supportFolder;
   std::shared_ptr<FakeAppContext> app = std::make_shared<FakeAppContext>();

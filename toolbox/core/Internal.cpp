@@ -1,7 +1,7 @@
-// The library's internal helper instances: one per class and process, created on first use.
-#include <memory>
-
-#include "toolbox/core/Helper.h"
+// The library's internal helper instances: one per class and process, created on first use (the core's
+// classes here, the user-interface part's in toolbox/ui/UiHelpers.cpp), and the user-interface helper factory.
+#include "toolbox/core/detail/InternalStore.h"
+#include "toolbox/core/detail/UiHelperFactory.h"
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Array.h"
 #include "toolbox/core/clsUtil__Comm.h"
@@ -21,40 +21,39 @@
 #include "toolbox/core/clsUtil__Timer.h"
 #include "toolbox/core/clsUtil__Void.h"
 #include "toolbox/core/clsUtil__WinApi.h"
-#include "toolbox/ui/clsUtil__Controls.h"
-#include "toolbox/ui/clsUtil__CtrlPosAndFmt.h"
-#include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
-#include "toolbox/ui/clsUtil__Font.h"
-#include "toolbox/ui/clsUtil__Form.h"
-#include "toolbox/ui/clsUtil__Screen.h"
 
 namespace Toolbox37::detail {
 
-template <class T>
-T& Internal() {
-  static std::unique_ptr<T> instance = std::make_unique<T>(InternalAccess::Key());
-  return *instance;
+namespace {
+UiHelperFactory& registeredUiHelperFactory() {
+  static UiHelperFactory factory = nullptr;
+  return factory;
+}
+}  // namespace
+
+UiHelperFactory SetUiHelperFactory(UiHelperFactory factory) {
+  UiHelperFactory old = registeredUiHelperFactory();
+  registeredUiHelperFactory() = factory;
+  return old;
 }
 
-#define TOOLBOX37_INTERNAL(T) template TOOLBOX37_API T& Internal<T>();
+UiHelpers MakeUiHelpers(const HelperKey& key) {
+  UiHelperFactory factory = registeredUiHelperFactory();
+  return factory ? factory(key) : UiHelpers{};
+}
+
 TOOLBOX37_INTERNAL(clsUtil__Array)
 TOOLBOX37_INTERNAL(clsUtil__Appl)
 TOOLBOX37_INTERNAL(clsUtil__Comm)
-TOOLBOX37_INTERNAL(clsUtil__Controls)
-TOOLBOX37_INTERNAL(clsUtil__CtrlSpecFunc)
 TOOLBOX37_INTERNAL(clsUtil__Conv)
-TOOLBOX37_INTERNAL(clsUtil__CtrlPosAndFmt)
 TOOLBOX37_INTERNAL(clsUtil__DateAndTime)
 TOOLBOX37_INTERNAL(clsUtil__File)
-TOOLBOX37_INTERNAL(clsUtil__Font)
-TOOLBOX37_INTERNAL(clsUtil__Form)
 TOOLBOX37_INTERNAL(clsUtil__Hex)
 TOOLBOX37_INTERNAL(clsUtil__LPT)
 TOOLBOX37_INTERNAL(clsUtil__Math)
 TOOLBOX37_INTERNAL(clsUtil__MarineSpecFunc)
 TOOLBOX37_INTERNAL(clsUtil__Misc)
 TOOLBOX37_INTERNAL(clsUtil__Registry)
-TOOLBOX37_INTERNAL(clsUtil__Screen)
 TOOLBOX37_INTERNAL(clsUtil__Sound)
 TOOLBOX37_INTERNAL(clsUtil__String)
 TOOLBOX37_INTERNAL(clsUtil__System)

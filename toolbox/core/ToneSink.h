@@ -58,36 +58,6 @@ class TOOLBOX37_API SilentSink : public ToneSink {
   bool PlayWave(std::shared_ptr<const std::vector<uint8_t>> wave, int32_t flags) override;
 };
 
-// Records what would sound (tests). Tones take their time on the time source.
-class TOOLBOX37_API RecordingSink : public ToneSink {
- public:
-  enum Kind { ToneEvent, StandardBeepEvent, WaveEvent };
-  struct Event {
-    Kind What = ToneEvent;
-    int32_t Frequency = 0;
-    int32_t DurationMs = 0;
-    int64_t StartNs = 0;  // time-source reading when it began
-    int32_t Flags = 0;    // waves
-    size_t Bytes = 0;     // waves
-  };
-  void Tone(int32_t frequency, int32_t durationMs) override;
-  void StandardBeep() override;
-  bool PlayWave(std::shared_ptr<const std::vector<uint8_t>> wave, int32_t flags) override;
-
-  std::vector<Event> Events() const;
-  // The tones only, as (frequency, duration) pairs.
-  std::vector<std::pair<int32_t, int32_t>> Tones() const;
-  size_t Count(Kind kind) const;
-  void Clear();
-  // Makes every wave fail (to test the fallback to the standard beep).
-  void FailWaves(bool fail) { failWaves_ = fail; }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Event> events_;
-  bool failWaves_ = false;
-};
-
 // The kernel's Beep: a tone outside 37..32767 Hz or with a duration not above 0 sounds nothing and takes
 // no time; otherwise the installed sink sounds it.
 TOOLBOX37_API void Beep(int32_t frequency, int32_t durationMs);

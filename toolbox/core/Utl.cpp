@@ -25,12 +25,7 @@
 #include "toolbox/core/clsUtil__Timer.h"
 #include "toolbox/core/clsUtil__Void.h"
 #include "toolbox/core/clsUtil__WinApi.h"
-#include "toolbox/ui/clsUtil__Controls.h"
-#include "toolbox/ui/clsUtil__CtrlPosAndFmt.h"
-#include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
-#include "toolbox/ui/clsUtil__Font.h"
-#include "toolbox/ui/clsUtil__Form.h"
-#include "toolbox/ui/clsUtil__Screen.h"
+#include "toolbox/core/detail/UiHelperFactory.h"
 
 namespace Toolbox37 {
 
@@ -149,24 +144,25 @@ void Utl::Initialize_OtherClient(const std::string& PortIODriverFolder_I, bool D
 
 void Utl::InitializeCommon(std::string folder, bool discardDriver, bool discardPerfNotice, bool osCheck) {
   HelperKey key;
+  detail::UiHelpers ui = detail::MakeUiHelpers(key);
   Arr(std::make_shared<clsUtil__Array>(key));
   Appl(std::make_shared<clsUtil__Appl>(key));
   Comm(std::make_shared<clsUtil__Comm>(key));
-  Ctls(std::make_shared<clsUtil__Controls>(key));
-  CSpc(std::make_shared<clsUtil__CtrlSpecFunc>(key));
+  Ctls(ui.controls);
+  CSpc(ui.ctrlSpecFunc);
   Conv(std::make_shared<clsUtil__Conv>(key));
-  CPos(std::make_shared<clsUtil__CtrlPosAndFmt>(key));
+  CPos(ui.ctrlPosAndFmt);
   DaTi(std::make_shared<clsUtil__DateAndTime>(key));
   File(std::make_shared<clsUtil__File>(key));
-  Font(std::make_shared<clsUtil__Font>(key));
-  Form(std::make_shared<clsUtil__Form>(key));
+  Font(ui.font);
+  Form(ui.form);
   Hex(std::make_shared<clsUtil__Hex>(key));
   LPT(std::make_shared<clsUtil__LPT>(key));
   Math(std::make_shared<clsUtil__Math>(key));
   Mar(std::make_shared<clsUtil__MarineSpecFunc>(key));
   Misc(std::make_shared<clsUtil__Misc>(key));
   Rgst(std::make_shared<clsUtil__Registry>(key));
-  Scrn(std::make_shared<clsUtil__Screen>(key));
+  Scrn(ui.screen);
   Snd(std::make_shared<clsUtil__Sound>(key));
   Strn(std::make_shared<clsUtil__String>(key));
   Syst(std::make_shared<clsUtil__System>(key));

@@ -60,8 +60,10 @@ struct TOOLBOX37_API VariantArray {
   int32_t ElementType = vbVariant;
   int32_t LowerBound = 0;
   std::vector<Variant> Items;
-  int32_t UpperBound() const { return LowerBound + static_cast<int32_t>(Items.size()) - 1; }
+  int32_t UpperBound() const;  // defined below, where Variant is complete
 };
+
+TOOLBOX37_API bool operator==(const VariantArray& a, const VariantArray& b);
 
 // The "missing" error value of an optional argument that was not passed.
 inline constexpr int32_t DispErrParamNotFound = static_cast<int32_t>(0x80020004u);
@@ -163,7 +165,7 @@ class TOOLBOX37_API Variant {
   Storage v_;
 };
 
-TOOLBOX37_API bool operator==(const VariantArray& a, const VariantArray& b);
+inline int32_t VariantArray::UpperBound() const { return LowerBound + static_cast<int32_t>(Items.size()) - 1; }
 
 // The platform's comparison of two variant values: numbers numerically, texts as texts (bytewise, or ignoring
 // case), a number below a text, Empty as 0 or "". Returns -1, 0 or 1; Null compares unequal (returns 2).

@@ -103,6 +103,7 @@ class frmUtil_MsgDlg : public QObject, private ui::DialogWindow<frmUtil_MsgDlgVi
   MsgDlgShowing Showing(int32_t style) const;
   // What was written into the native window; without a QApplication it exists without widgets.
   struct Native {
+    Native() {}  // user-provided, so the optional below can make one while this class is still incomplete
     std::string Title = "- - -";
     std::string Text = "-  -  -  -  -  -  -  -  -  -  -  -  -  -";
     std::array<std::string, 7> Captions{"", "OK", "", "", "", "", ""};  // 1..6

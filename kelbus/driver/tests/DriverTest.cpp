@@ -8,6 +8,7 @@
 #include "kelbus/driver/SerialCommLink.h"
 #include "sim/TestPortMap.h"
 #include "kelbus/driver/tests/InProcessBench.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/tests/TestSupport.h"
@@ -15,10 +16,10 @@
 namespace Kelbus55 {
 namespace {
 
+using testsupport::InProcessBench;
+using testsupport::NoticeRecorder;
 using Toolbox37::Variant;
-using testing::InProcessBench;
-using testing::NoticeRecorder;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 struct ClockedDriver {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000, 100);
@@ -70,7 +71,7 @@ TEST(KelbusDriver, SettingsLoadTakesNumbersKeepsOnNullWarnsOnTextAndNeverClearsT
 }
 
 TEST(KelbusDriver, WithoutABipObserverTheWarningBeepsThroughTheSoundHelper) {
-  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSink(sink);
   std::vector<std::string> titles;
   auto previous = Toolbox37::hooks::SetMsgBoxHandler([&](const Toolbox37::hooks::MsgBoxRequest& r) {
@@ -199,7 +200,7 @@ TEST(KelbusDriver, OpenedDriverRefusesLineModeAndControlChanges) {
 
 TEST(KelbusDriver, OpenFailuresNameTheirCause) {
   ClockedDriver c;
-  testing::AnswerSettings(c.driver);
+  testsupport::AnswerSettings(c.driver);
   c.driver.Initialize();
   // No control bound.
   Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
@@ -239,7 +240,7 @@ TEST(KelbusDriver, WithoutHighResolutionCounterOpeningFailsAndLeavesThePortOpen)
   KelbusSim::BusSim sim;
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
   d.ComControl_(link);
-  testing::AnswerSettings(d);
+  testsupport::AnswerSettings(d);
   d.Initialize();
   d.LineMode(cdri_RS232_);
   d.BaudRate(19200);

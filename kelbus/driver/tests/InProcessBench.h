@@ -10,13 +10,13 @@
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
-#include "sim/kelbus/KelbusBusSim.h"
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/BusSim.h"
+#include "sim/kelbus/InProcessLink.h"
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
-namespace Kelbus55::testing {
+namespace Kelbus55::testsupport {
 
 // Records message boxes and beeps instead of showing them (the count of every Bip request; all of them sound the
 // stored tone).
@@ -78,4 +78,4 @@ struct InProcessBench {
   int64_t Now() { return clock->Peek(); }
 };
 
-}  // namespace Kelbus55::testing
+}  // namespace Kelbus55::testsupport

@@ -8,10 +8,10 @@
 
 #include "kelbus/driver/KelbusLine.h"
 #include "kelbus/driver/tests/InProcessBench.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortIo.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace Kelbus55::detail {
 namespace {
@@ -130,8 +130,8 @@ TEST(KelbusLine, PollLimitsAreRoundedHalfToEven) {
     EXPECT_EQ(l.RestCp, r.expected.RestCp);
     EXPECT_EQ(l.Rest, r.expected.Rest);
   }
-  EXPECT_TRUE(
-      Toolbox37::test::Raises([] { ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2); }, Toolbox37::errOverflow));
+  EXPECT_TRUE(Toolbox37::testsupport::Raises([] { ReceiveLimitsFor(16.0f, 2'000'000'000, 2, 99, 0, 2); },
+                                             Toolbox37::errOverflow));
 }
 
 TEST(KelbusLine, ReceiveTimeOutsLastTheirPollsCalibratedTimeWhateverTheTicks) {
@@ -263,7 +263,7 @@ TEST(KelbusLine, Rs232SendSwitchesParityForSyncAndWaitsUntilTheBytesHaveLeft) {
 
 // An emulated 16550 at COM1's base, for the RS-485 line mode.
 struct UartBench : LineBench {
-  std::shared_ptr<Toolbox37::EmulatedUart16550> uart = std::make_shared<Toolbox37::EmulatedUart16550>(0x3F8);
+  std::shared_ptr<sim::EmulatedUart16550> uart = std::make_shared<sim::EmulatedUart16550>(0x3F8);
   Toolbox37::portio::ScopedBinding binding{0x3F8, 0x3FF, uart};
   UartBench() {
     st.lineMode = cdri_RS485_;
@@ -272,7 +272,7 @@ struct UartBench : LineBench {
   std::vector<std::string> Writes() const {
     std::vector<std::string> w;
     for (const auto& a : uart->Trace())
-      if (a.Write) w.push_back(Toolbox37::EmulatedUart16550::Describe(a));
+      if (a.Write) w.push_back(sim::EmulatedUart16550::Describe(a));
     return w;
   }
 };
@@ -333,7 +333,7 @@ TEST(KelbusLine, Rs485BusyUartSendsNothingAndReportsADeviceFault) {
   mid.st.settings[cdrb_Tstartmin_] = 0;
   mid.st.settings[cdrb_Stopbits_] = 1;
   struct StickAfterFirstByte : Toolbox37::portio::PortIoBackend {
-    Toolbox37::EmulatedUart16550* uart;
+    sim::EmulatedUart16550* uart;
     uint8_t Read(uint16_t port) override { return uart->Read(port); }
     void Write(uint16_t port, uint8_t value) override {
       uart->Write(port, value);
@@ -384,7 +384,7 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
        {"Warning - Initializing Kelbuss Handler"}},
   };
   for (const Row& r : rows) {
-    testing::NoticeRecorder notices;
+    testsupport::NoticeRecorder notices;
     // The busy pointer, with the number of boxes shown when it changed.
     std::vector<std::pair<bool, size_t>> pointer;
     auto previous =

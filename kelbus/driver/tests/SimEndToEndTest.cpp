@@ -9,8 +9,8 @@
 #include "kelbus/driver/SerialCommLink.h"
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimPty.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/kelbus/PtyTransport.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 
 namespace Kelbus55 {
@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using KelbusSim::Fault;
 using KelbusSim::WithCrc16;
-using testing::InProcessBench;
+using testsupport::InProcessBench;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -174,19 +174,19 @@ TEST(KelbusOnTheWire, AnswerTimeOutOnTheVirtualClock) {
 TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
   Toolbox37::ScopedClock scoped(clock);
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   detail::SetFixedReceiveTimerTicks(1000);
   KelbusSim::BusSim sim;
   sim.AddSlave(3);
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
-  auto uart = std::make_shared<Toolbox37::EmulatedUart16550>(0x2F8);
+  auto uart = std::make_shared<sim::EmulatedUart16550>(0x2F8);
   uart->SetBaudrate(19200);
-  uart->SetSink([&](const Toolbox37::EmulatedUart16550::TxByte& t) { link->Transmit(t.Data, t.EndNs, t.NinthBit); });
+  uart->SetSink([&](const sim::EmulatedUart16550::TxByte& t) { link->Transmit(t.Data, t.EndNs, t.NinthBit); });
   Toolbox37::portio::ScopedBinding binding(0x2F8, 0x2FF, uart);
 
   clsDriver d;
   d.ComControl_(link);
-  testing::AnswerSettings(d);
+  testsupport::AnswerSettings(d);
   d.Initialize();
   // The UART follows the com port when the line mode is switched: COM2's, not COM1's.
   d.ComPort(1);
@@ -197,7 +197,7 @@ TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   d.SlaveAddress(3);
   d.Open_(true);
   ASSERT_FALSE(uart->Trace().empty());
-  EXPECT_EQ(Toolbox37::EmulatedUart16550::Describe(uart->Trace().front()), "W FCR 00");
+  EXPECT_EQ(sim::EmulatedUart16550::Describe(uart->Trace().front()), "W FCR 00");
   sim.QueueReply(3, {0x77});
   Bytes tx{0x42, 0, 0};
   EXPECT_EQ(d.TransmCommand(tx, 1), 0);
@@ -230,7 +230,7 @@ struct PtyBench {
     sim.AddSlave(1);
     pty = std::make_unique<KelbusSim::PtyTransport>(sim);
     ports.Serial(1, pty->SlavePath());
-    testing::AnswerSettings(*d, std::move(settings));
+    testsupport::AnswerSettings(*d, std::move(settings));
     d->Initialize();
     d->LineMode(cdri_RS232_);
     d->BaudRate(19200);
@@ -243,7 +243,7 @@ struct PtyBench {
 };
 
 TEST(KelbusOverPty, DefaultSettingsSmoke) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   PtyBench b({});
   b.d->Open_(true);
   ASSERT_TRUE(b.d->Open_());
@@ -279,7 +279,7 @@ TEST(KelbusOverPty, DefaultSettingsSmoke) {
 }
 
 TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   detail::SetFixedReceiveTimerTicks(380000);
   std::map<int32_t, Toolbox37::Variant> slow;
   // First-byte time-outs of 250 CP (143 ms at 19200 baud; the driver takes values beyond the setup window's 99):

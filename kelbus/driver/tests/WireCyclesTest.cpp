@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kelbus/driver/WireCycles.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace Kelbus55::detail {
 namespace {
@@ -278,7 +278,7 @@ TEST(WireCycles, WithoutCrcChecksCorruptBlocksPass) {
 
 TEST(WireCycles, UnknownCrcSchemeRaisesTheSoftwareErrorOfTheCheckDue) {
   auto expectSwError = [](auto&& run, const std::string& text) {
-    EXPECT_TRUE(Toolbox37::test::Raises(run, 10000, "", text)) << text;
+    EXPECT_TRUE(Toolbox37::testsupport::Raises(run, 10000, "", text)) << text;
   };
   SettingValues s = Defaults();
   s[cdrb_CRCScheme_] = 2;
@@ -314,7 +314,7 @@ TEST(WireCycles, UnknownCrcSchemeRaisesTheSoftwareErrorOfTheCheckDue) {
 }
 
 TEST(WireCycles, ArgumentsOutsideTheBlocksRaiseBeforeAnythingIsSent) {
-  auto expectError = [](int32_t number, auto&& run) { EXPECT_TRUE(Toolbox37::test::Raises(run, number)); };
+  auto expectError = [](int32_t number, auto&& run) { EXPECT_TRUE(Toolbox37::testsupport::Raises(run, number)); };
   Bytes msg(300);
   ScriptedLine line;
   expectError(Toolbox37::errOverflow, [&] { RunCommandCycle(line, Defaults(), 128, msg, 1); });

@@ -6,8 +6,8 @@
 #include "kelbus/msghandler/Main.h"
 #include "kelbus/msghandler/tests/HandlerTestSupport.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimLink.h"
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/InProcessLink.h"
+#include "sim/kelbus/PtyTransport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/tests/TestSupport.h"
@@ -15,8 +15,8 @@
 namespace Telh55 {
 namespace {
 
-using testing::Bytes;
 using KelbusSim::Cycle;
+using testsupport::Bytes;
 using Toolbox37::Variant;
 
 constexpr int32_t kSlave = 1;
@@ -56,7 +56,7 @@ struct InProcessStation : Host {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock =
       std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
   Toolbox37::ScopedClock scoped{clock};
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   KelbusSim::BusSim bus;
   ControllerSim::MessageLayer controller{bus, kSlave};
   std::shared_ptr<KelbusSim::InProcessLink> link = std::make_shared<KelbusSim::InProcessLink>(bus);
@@ -74,7 +74,7 @@ struct InProcessStation : Host {
   }
 
   void Telegram(int32_t telegram, const Bytes& data, int32_t exp) {
-    testing::WriteTelegram(*handler, telegram, data, exp);
+    testsupport::WriteTelegram(*handler, telegram, data, exp);
   }
 
   Bytes ReplyData() const {
@@ -230,7 +230,7 @@ TEST(MsgEndToEnd, ClosedPortAndOtherProtocols) {
   // The driver refuses a message that its length byte cannot announce.
   st.handler->MsgProtocol(cmhe_Raw_);
   st.handler->MsgOutputCount(256);
-  EXPECT_EQ(Toolbox37::test_support::ErrorOf([&] { st.handler->MsgExecute(); }).Number(), Toolbox37::errOverflow);
+  EXPECT_EQ(Toolbox37::testsupport::ErrorOf([&] { st.handler->MsgExecute(); }).Number(), Toolbox37::errOverflow);
 }
 
 TEST(MsgEndToEnd, ExchangesPumpNoWindowMessages) {
@@ -252,7 +252,7 @@ TEST(MsgEndToEnd, ExchangesPumpNoWindowMessages) {
 // The host's set-up on a real serial port: the simulated controller on a pseudo-terminal mapped as COM1, real
 // threads and real time. The bus time-outs are generous so that a loaded machine does not miss a cycle.
 TEST(MsgOverPty, TelegramsToTheSimulatedController) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
   sim::TestPortMap ports;
   KelbusSim::BusSim bus;
@@ -272,13 +272,13 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   });
   controller.OnTelegram(0x0112, [](const ControllerSim::Request&) { return std::optional<Bytes>(Bytes{}); });
   for (int i = 0; i < 10; ++i) {
-    testing::WriteTelegram(*handler, 0x0512, {static_cast<uint8_t>(i), 0x20, 0x30}, 13);
+    testsupport::WriteTelegram(*handler, 0x0512, {static_cast<uint8_t>(i), 0x20, 0x30}, 13);
     if (i == 5) controller.WrongCountersFirst();
     ASSERT_EQ(handler->MsgExecute(), cmhb_OK_) << i;
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db00_), 0x30);
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db02_), i);
   }
-  testing::WriteTelegram(*handler, 0x0112, {}, 10);
+  testsupport::WriteTelegram(*handler, 0x0112, {}, 10);
   EXPECT_EQ(handler->MsgExecute(), cmhb_OK_);
   EXPECT_EQ(handler->Info(cmhc_TransmOnlineCount_).ToLong(), 11);
   EXPECT_EQ(host.after.size(), 11u);

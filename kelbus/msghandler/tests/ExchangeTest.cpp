@@ -9,14 +9,14 @@
 namespace Telh55 {
 namespace {
 
-using testing::Answer;
-using testing::Bytes;
-using testing::NoExtraTokens;
-using testing::Raw;
-using testing::ScriptedHandler;
-using testing::Stale;
-using testing::Tok;
-using Toolbox37::test_support::ErrorOf;
+using testsupport::Answer;
+using testsupport::Bytes;
+using testsupport::NoExtraTokens;
+using testsupport::Raw;
+using testsupport::ScriptedHandler;
+using testsupport::Stale;
+using testsupport::Tok;
+using Toolbox37::testsupport::ErrorOf;
 
 // Places the clock's millisecond count so that it wraps at 2^32 in ms milliseconds (0: leaves it).
 void WrapMsCountIn(Toolbox37::VirtualTimeSource& clock, uint32_t ms) {
@@ -106,7 +106,7 @@ TEST(MsgExchange, CommandRetriesAsTheSettingsAllowWithOneTokenBeforeEach) {
 
 TEST(MsgExchange, PollsUntilTheReplyComesAsTheTokenRetriesAllow) {
   struct Case {
-    std::deque<testing::Token> tokens;
+    std::deque<testsupport::Token> tokens;
     cmhb_TransmErrors result;
     std::string trace;
   };
@@ -155,7 +155,7 @@ TEST(MsgExchange, ReplyToAnotherRequestIsDroppedAndRestartsTheRejectCount) {
 TEST(MsgExchange, PollsThatNoRetryCountsAreBounded) {
   // A slave that keeps the bus busy with slave-to-slave exchanges, and one that keeps sending stale replies.
   struct Case {
-    testing::Token token;
+    testsupport::Token token;
     cmhb_TransmErrors result;
   };
   const Case cases[] = {{Tok(20), cmhb_ErrKelbus_S2S_CycleDone_}, {Stale(), cmhb_ErrKelbus_S2M_Reject_}};
@@ -452,7 +452,7 @@ TEST(MsgExchange, ValuesThatDoNotFitAHeaderByteOrABuffer) {
 }
 
 TEST(MsgExchange, UnknownProtocolAndFailingEventHandlers) {
-  testing::NoticeRecorder notices;
+  testsupport::NoticeRecorder notices;
   ScriptedHandler s(NoExtraTokens());
   clsHandler& h = s.handler;
   int after = 0;

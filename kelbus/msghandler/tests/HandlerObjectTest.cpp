@@ -11,10 +11,10 @@
 namespace Telh55 {
 namespace {
 
-using testing::NoticeRecorder;
-using testing::ScriptedHandler;
+using testsupport::NoticeRecorder;
+using testsupport::ScriptedHandler;
 using Toolbox37::Variant;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 const char* const kKeys[] = {"ErrorRetryMaxCount",         "CommandRejectRetryMaxCount", "CommandNoResponseRetryMaxCount",
                              "TokenRejectRetryMaxCount",   "TokenNoResponseRetryMaxCount", "PreTokens",
@@ -126,7 +126,7 @@ TEST(MsgHandler, ChangedSettingNeedsTheHostsConfirmation) {
 }
 
 TEST(MsgHandler, NewSettingIsUsedByTheNextExchange) {
-  ScriptedHandler s(testing::NoExtraTokens());
+  ScriptedHandler s(testsupport::NoExtraTokens());
   s.handler.SettingChanged.Connect(
       [](cmhd_MsgSettingsID, const std::string&, const Variant&, bool& confirmed) { confirmed = true; });
   s.Telegram(0x0301, {}, 0);
@@ -163,9 +163,9 @@ TEST(MsgHandler, StatusAndDescriptionOfErrors) {
   EXPECT_EQ(h.TransmErrorDescription(Variant("12")), "Reject: S-M answer-block ( reject retry timeout )");
 
   // Without an argument: the last exchange.
-  ScriptedHandler s(testing::NoExtraTokens());
+  ScriptedHandler s(testsupport::NoExtraTokens());
   s.Telegram(0x0301, {}, 10);
-  s.bus->tokens = {testing::Tok(12), testing::Tok(12), testing::Tok(12), testing::Tok(12)};
+  s.bus->tokens = {testsupport::Tok(12), testsupport::Tok(12), testsupport::Tok(12), testsupport::Tok(12)};
   ASSERT_EQ(s.handler.MsgExecute(), cmhb_ErrKelbus_S2M_Reject_);
   EXPECT_EQ(s.handler.TransmStatus(), cmha_Error_);
   EXPECT_EQ(s.handler.TransmErrorDescription(), "Reject: S-M answer-block ( reject retry timeout )");
@@ -200,7 +200,7 @@ TEST(MsgHandler, InfoSubjectsAndTheirErrors) {
 TEST(MsgHandler, ReplacingTheDriverAfterInitialize) {
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
   clsHandler h;
-  testing::AnswerSettings(h);
+  testsupport::AnswerSettings(h);
   auto first = std::make_shared<Kelbus55::clsDriver>();
   first->SlaveAddress(3);
   h.Initialize(first);
@@ -237,7 +237,7 @@ TEST(MsgHandlerMain, PassesTheHandlersEventsOnWithTheSameArguments) {
   m.BeforeMsgExecute.Connect([&] { ++before; });
   m.AfterMsgExecute.Connect(
       [&](cmha_TransmStatus st, cmhb_TransmErrors e, bool changed) { after.emplace_back(st, e, changed); });
-  auto bus = std::make_shared<testing::ScriptedBus>();
+  auto bus = std::make_shared<testsupport::ScriptedBus>();
   detail::SetBus(*h, bus);
   h->MsgOutputCount(10);
   h->MsgInputCountExp(0);

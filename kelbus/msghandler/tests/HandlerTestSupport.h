@@ -17,12 +17,12 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
-namespace Telh55::testing {
+namespace Telh55::testsupport {
 
 using Bytes = std::vector<uint8_t>;
 
 // Records message boxes and beeps instead of showing them.
-using Kelbus55::testing::NoticeRecorder;
+using Kelbus55::testsupport::NoticeRecorder;
 
 // Writes a MessageSystem telegram with the data bytes given, expecting exp reply bytes.
 inline void WriteTelegram(clsHandler& handler, int32_t telegram, const Bytes& data, int32_t exp) {
@@ -153,4 +153,4 @@ inline std::vector<std::pair<int32_t, int32_t>> NoExtraTokens(std::vector<std::p
   return more;
 }
 
-}  // namespace Telh55::testing
+}  // namespace Telh55::testsupport

@@ -13,14 +13,14 @@
 #include "sim/rqbus/RqbusCodec.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
 using namespace RQBDrv25;
 using RqbusSim::Bytes;
 using testsupport::FakePort;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 

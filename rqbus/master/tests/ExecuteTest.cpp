@@ -6,7 +6,7 @@
 
 #include "rqbus/master/tests/MasterBench.h"
 #include "sim/rqbus/RqbusCodec.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using RqbusSim::BuildReply;
 using RqbusSim::Fault;
 using RqbusSim::Protocol;
 using testsupport::MasterBench;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 constexpr double kToleranceUs = 30;
 

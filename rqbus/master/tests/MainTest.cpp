@@ -7,14 +7,14 @@
 #include "sim/TestPortMap.h"
 #include "sim/rqbus/RqbusCodec.h"
 #include "sim/rqbus/RqbusPty.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
 using namespace RQBusM45;
 using RqbusSim::Bytes;
 using testsupport::MasterBench;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 // Counts the openings of the in-process port.
 class CountingPort : public RqbusSim::InProcessPort {

@@ -4,14 +4,14 @@
 
 #include "rqbus/master/tests/MasterBench.h"
 #include "toolbox/core/Format.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
 using namespace RQBusM45;
 using RqbusSim::Bytes;
 using testsupport::MasterBench;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 TEST(MessageLayout, RequestAndReplyPerProtocol) {
   struct Case {

@@ -9,7 +9,7 @@
 #include "rqbus/master221/tests/Bench.h"
 #include "sim/rqbus/GoldenFrames.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using RqbusSim::EncodeFrame;
 using RqbusSim::Fault;
 using testsupport::Bench;
 using testsupport::Text;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 constexpr int64_t kMs = 1'000'000;
 

@@ -11,7 +11,7 @@
 #include "rqbus/master221/Main.h"
 #include "rqbus/master221/tests/Bench.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using RqbusSim::AckMode;
 using RqbusSim::Bytes;
 using RqbusSim::EncodeFrame;
 using RqbusSim::Fault;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 constexpr int64_t kMs = 1'000'000;
 

@@ -9,15 +9,15 @@
 #include "sim/TestPortMap.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/tests/BoxRecorder.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
 using namespace RQBusM221;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 std::string SettingsBox(clsShrPortZ_V30X& p, const std::optional<std::string>& caption, std::string* title) {
-  Toolbox37::test::BoxRecorder boxes;
+  Toolbox37::testsupport::BoxRecorder boxes;
   EXPECT_TRUE(p.xShowAllSettings_(caption).IsEmpty());
   EXPECT_EQ(boxes.boxes.size(), 1u);
   if (boxes.boxes.empty()) return {};

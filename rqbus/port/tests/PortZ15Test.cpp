@@ -9,20 +9,20 @@
 #include "rqbus/port/Main.h"
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/tests/BoxRecorder.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace {
 
 using namespace PortZ15;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 std::string SettingsOf(Main& m) {
-  Toolbox37::test::BoxRecorder boxes;
+  Toolbox37::testsupport::BoxRecorder boxes;
   m.xShowAllSettings_();
   const std::string& text = boxes.boxes.at(0).Text;
   const size_t at = text.find("Settings= ");
@@ -104,7 +104,7 @@ TEST(PortZ15Settings, SixteenBitPropertiesOverflow) {
 TEST(PortZ15Settings, SettingsBox) {
   Main m;
   m.LineMode(ccoc_RS485_TxRTS_);
-  Toolbox37::test::BoxRecorder boxes;
+  Toolbox37::testsupport::BoxRecorder boxes;
   EXPECT_TRUE(m.xShowAllSettings_().IsEmpty());
   m.xShowAllSettings_(std::string("Line 2"));
   m.xShowAllSettings_(std::string());
@@ -183,7 +183,7 @@ TEST_F(PortZ15OnPty, CommEventOnlyDuringOnComm) {
 TEST(PortZ15Rs485, SendKeyedByRtsOnTheUart) {
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
   Toolbox37::ScopedClock scoped(clock);
-  auto uart = std::make_shared<Toolbox37::EmulatedUart16550>(0x3F8);
+  auto uart = std::make_shared<sim::EmulatedUart16550>(0x3F8);
   Toolbox37::portio::ScopedBinding bind(0x3F8, 0x3FF, uart);
   uart->SetBaudrate(19200);
   Main m;
@@ -198,7 +198,7 @@ TEST(PortZ15Rs485, SendKeyedByRtsOnTheUart) {
   EXPECT_EQ(uart->Sent()[0].Data, 'a');
   EXPECT_EQ(uart->Sent()[1].Data, 'b');
   std::vector<std::string> lines;
-  for (const auto& a : uart->Trace()) lines.push_back(Toolbox37::EmulatedUart16550::Describe(a));
+  for (const auto& a : uart->Trace()) lines.push_back(sim::EmulatedUart16550::Describe(a));
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0], "R LSR 60");  // transmitter idle
   EXPECT_EQ(lines[2], "W MCR 02");  // RTS up before the first byte

@@ -11,7 +11,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 TEST(SimulatedControllerLogs, RequestsAndRecordsKeepTheLatestEntries) {
-  Kelbus55::testing::InProcessBench b;
+  Kelbus55::testsupport::InProcessBench b;
   ControllerSim::MessageLayer layer(b.sim, 1);
   ControllerSim::ControllerModel controller;
   controller.Attach(layer);

@@ -11,8 +11,8 @@
 #include "sim/TestPortMap.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/BusSim.h"
+#include "sim/kelbus/PtyTransport.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 
 namespace RZ5KTest::test {

@@ -14,7 +14,7 @@ namespace RZ5KTest {
 namespace {
 
 using Toolbox37::Variant;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 TEST(AppContext, MainAppIsTheInstalledContextAndNothingWithoutOne) {
   ASSERT_FALSE(HaveAppContext());

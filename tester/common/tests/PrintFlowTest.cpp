@@ -8,10 +8,13 @@
 
 #include "tester/common/PrintFlow.h"
 #include "tester/testsupport/FakePrinters.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::FakePrinters;
 using testsupport::PdfPageCount;
@@ -53,12 +56,7 @@ TEST(PrintFlow, MarginBoxesGiveTheirLeadingNumberRounded) {
   const Case cases[] = {{"abc", 0}, {"", 0}, {"1440", 1440}, {" 1000 twips", 1000},
                         {"12.5", 12}, {"13.5", 14}, {"-20", -20}, {"&H10", 16}};
   for (const Case& c : cases) EXPECT_EQ(MarginFromText(c.text), c.margin) << c.text;
-  try {
-    MarginFromText("1e12");
-    ADD_FAILURE() << "no overflow";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), Toolbox37::errOverflow);
-  }
+  EXPECT_TRUE(Raises([&] { MarginFromText("1e12"); }, Toolbox37::errOverflow));
 }
 
 TEST(PrintFlow, TheDefaultFontIsTheFirstInstalledFixedPitchFamily) {

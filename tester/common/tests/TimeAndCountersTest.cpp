@@ -10,6 +10,7 @@
 #include "tester/testsupport/SimBench.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
@@ -19,7 +20,7 @@
 namespace RZ5KTest {
 namespace {
 
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 constexpr int64_t kMs = 1'000'000;
 constexpr int64_t kWrapMs = int64_t{1} << 32;
@@ -71,7 +72,7 @@ TEST(TesterTime, NowIsTheProcessWallClock) {
 TEST(TesterUtl, WarningBeepsSoundOnTheLibrarysToneSink) {
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
   Toolbox37::ScopedClock scoped(clock);
-  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds(sink);
   Utl().Snd()->Bip(3, 0);  // the run control's warning
   EXPECT_EQ(sink->Tones(), (std::vector<std::pair<int32_t, int32_t>>{{760, 13}, {760, 13}, {760, 13}}));

@@ -11,7 +11,7 @@
 namespace RZ5KTest {
 namespace {
 
-using Toolbox37::test_support::ErrorNumberOf;
+using Toolbox37::testsupport::ErrorNumberOf;
 
 struct Page {
   std::string name;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tester/common/TesterError.h"
@@ -12,7 +13,9 @@ namespace RZ5KTest::testsupport {
 
 template <class F>
 void ExpectTesterError(F&& f, const std::string& description, const char* source = nullptr) {
-  filetest::ExpectError(std::forward<F>(f), kTesterError, description, source);
+  EXPECT_TRUE(Toolbox37::testsupport::Raises(std::forward<F>(f), kTesterError,
+                                             source ? std::optional<std::string>(source) : std::nullopt,
+                                             description.empty() ? std::nullopt : std::optional<std::string>(description)));
 }
 
 // Compares a text with a file of the expected-texts folder byte for byte; on a difference the actual text is

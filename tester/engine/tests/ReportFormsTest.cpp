@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterTime.h"
 #include "tester/engine/detail/ReportFields.h"
 #include "tester/engine/frm_MakeReport.h"
@@ -34,7 +35,7 @@
 namespace RZ5KTest::testsupport {
 namespace {
 
-using Sink = Toolbox37::sound::RecordingSink;
+using Sink = sim::RecordingSink;
 
 class ReportFormsTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_MakeReport.h"
@@ -43,7 +44,7 @@ class ReportSideProbe {
 
 namespace {
 
-using Sink = Toolbox37::sound::RecordingSink;
+using Sink = sim::RecordingSink;
 
 // What sounded, by name: "bip" (760 Hz), "notify", "ok" (two tones), "error".
 std::vector<std::string> Sounds(const Sink& sink) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/WarningSound.h"
 #include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_TestProgress.h"
@@ -88,7 +89,7 @@ class SoundFixture : public ::testing::Test {
 
   // The warning: the wave played asynchronously, then the attention pattern twice.
   static std::vector<std::string> Warning(size_t times) {
-    auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
+    auto reference = std::make_shared<sim::RecordingSink>();
     {
       Toolbox37::sound::ScopedSink inner(reference);
       Utl().Snd()->Play(Toolbox37::cmia_Attention_);
@@ -103,9 +104,9 @@ class SoundFixture : public ::testing::Test {
   std::vector<std::string> Heard() const {
     std::vector<std::string> heard;
     for (const auto& e : sink_->Events()) {
-      if (e.What == Toolbox37::sound::RecordingSink::WaveEvent)
+      if (e.What == sim::RecordingSink::WaveEvent)
         heard.push_back(std::string("wave ") + ((e.Flags & 1) ? "async " : "sync ") + std::to_string(e.Bytes));
-      else if (e.What == Toolbox37::sound::RecordingSink::ToneEvent)
+      else if (e.What == sim::RecordingSink::ToneEvent)
         heard.push_back(std::to_string(e.Frequency) + " Hz " + std::to_string(e.DurationMs) + " ms");
       else
         heard.push_back("beep");
@@ -114,7 +115,7 @@ class SoundFixture : public ::testing::Test {
   }
 
   Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>()};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink_ = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink_ = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sinkScope_{sink_};
 };
 
@@ -351,8 +352,8 @@ TEST_F(TestProgressTest, TheWindowActiveBeforeIsDisabledUntilQuit) {
 }
 
 TEST_F(TestProgressTest, AnIllegalBarStyleShowsNothingAndDisablesNothing) {
-  filetest::ExpectError([&] { progress_.Show_(1, std::string("Relay Board Test")); }, Toolbox37::LibError,
-                        "Illegal progressbar showstyle!", "Show_");
+  EXPECT_TRUE(Toolbox37::testsupport::Raises([&] { progress_.Show_(1, std::string("Relay Board Test")); },
+                                              Toolbox37::LibError, "Show_", "Illegal progressbar showstyle!"));
   EXPECT_TRUE(main_.isEnabled());
   EXPECT_EQ(progress_.Window(), nullptr);
   EXPECT_FALSE(progress_.Shown());

@@ -15,6 +15,7 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
 using Toolbox37::Date;
 using Toolbox37::Variant;
 
@@ -216,8 +217,8 @@ TEST_F(DataFileSession, ParameterNeedsADeclaredItemAndASession) {
                                  "Fatal error: Test-ID missing!", "GetTestParameter");
   Declare("9");
   handler.CloseSession_();
-  filetest::ExpectError([&] { handler.GetTestParameter("k", Variant(1.0)); }, Toolbox37::errObjectNotSet);
-  filetest::ExpectError([&] { Declare("9"); }, Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(Raises([&] { handler.GetTestParameter("k", Variant(1.0)); }, Toolbox37::errObjectNotSet));
+  EXPECT_TRUE(Raises([&] { Declare("9"); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(DataFileSession, OnlyCloseSessionWritesTheDisk) {

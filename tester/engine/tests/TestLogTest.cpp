@@ -13,6 +13,7 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
 using testsupport::ExpectTesterError;
 using Toolbox37::Variant;
 
@@ -85,8 +86,8 @@ TEST(TestLog, RetriedItemKeepsOneSummaryWithItsCounts) {
   EXPECT_EQ(c->lng_LastExecutionIndex, 5);
   EXPECT_EQ(c->lng_PassedCount + c->lng_FailedCount + c->lng_OfflineCount, 0);
 
-  filetest::ExpectError([&] { log.GetItem_Summary_(3); }, Toolbox37::errSubscriptOutOfRange);
-  filetest::ExpectError([&] { log.GetItem_Execution_(-1); }, Toolbox37::errSubscriptOutOfRange);
+  EXPECT_TRUE(Raises([&] { log.GetItem_Summary_(3); }, Toolbox37::errSubscriptOutOfRange));
+  EXPECT_TRUE(Raises([&] { log.GetItem_Execution_(-1); }, Toolbox37::errSubscriptOutOfRange));
 }
 
 TEST(TestLog, InfoAndPassedOverResultSequences) {
@@ -225,8 +226,8 @@ TEST(TestLog, ReportDataKeepsTheFirstValueAndItemZeroCollects) {
 
   for (int32_t id : {-1, 18}) {
     SCOPED_TRACE(id);
-    filetest::ExpectError([&] { log.ReportData_(id, Variant("x")); }, Toolbox37::errSubscriptOutOfRange);
-    filetest::ExpectError([&] { log.ReportData_(id); }, Toolbox37::errSubscriptOutOfRange);
+    EXPECT_TRUE(Raises([&] { log.ReportData_(id, Variant("x")); }, Toolbox37::errSubscriptOutOfRange));
+    EXPECT_TRUE(Raises([&] { log.ReportData_(id); }, Toolbox37::errSubscriptOutOfRange));
   }
 }
 

@@ -13,9 +13,12 @@
 #include "tester/engine/tests/EngineTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace RZ5KTest::testsupport {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 struct SequenceStub : ITestSequence {
   void RunTest(int32_t) override {}
@@ -75,7 +78,7 @@ TEST_F(TestMainTest, UnknownTestTypesAreRefusedWithTheirOwnTexts) {
   for (const auto& [accessor, text] : accessors)
     for (int32_t type : {-1, 5, 1000}) {
       SCOPED_TRACE(text + " " + std::to_string(type));
-      ExpectTesterError([&] { accessor(type); }, text, "");
+      ExpectTesterError([&call = accessor, type] { call(type); }, text, "");
     }
 }
 
@@ -83,7 +86,7 @@ TEST_F(TestMainTest, ControllerInformationIsEmptyBeforeAnyIdentification) {
   EXPECT_EQ(ctm_.GetTestControllerInfo_Model_(), 0);
   for (int32_t i = 0; i <= 8; ++i) EXPECT_EQ(ctm_.GetTestControllerInfo_Misc_(i), "");
   for (int32_t i : {-1, 9})
-    filetest::ExpectError([&] { ctm_.GetTestControllerInfo_Misc_(i); }, Toolbox37::errSubscriptOutOfRange);
+    EXPECT_TRUE(Raises([&] { ctm_.GetTestControllerInfo_Misc_(i); }, Toolbox37::errSubscriptOutOfRange));
   EXPECT_FALSE(ctm_.TestRunning_());
   EXPECT_FALSE(ctm_.PerformFairchildIssueTest);
 }
@@ -111,7 +114,7 @@ TEST_F(TestMainTest, SequencesAreMadeByTheFactoryOnTheFirstReadOnly) {
 }
 
 TEST_F(TestMainTest, WithoutAFactoryASequenceIsAnObjectNotSet) {
-  filetest::ExpectError([&] { ctm_.TestSeq_Relayboard(); }, Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(Raises([&] { ctm_.TestSeq_Relayboard(); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(TestMainTest, ViewerAndPreviewAreMadeOnceAndWindowsExistOnlyWhenShown) {

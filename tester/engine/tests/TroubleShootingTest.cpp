@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/engine/tests/EngineTestSupport.h"
@@ -102,7 +103,7 @@ class TroubleShootingTest : public ::testing::Test {
   std::deque<int32_t> statuses_;
   frm_TroubleShooting::Responder old_;
   Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>()};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink_ = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink_ = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sinkScope_{sink_};
 };
 
@@ -165,7 +166,7 @@ TEST_F(TroubleShootingTest, EndingsWithoutAConfirmedReportGiveAnEmptyText) {
   };
   for (const auto& [presses, what] : endings) {
     SCOPED_TRACE(what);
-    script_ = [&presses](frm_TroubleShooting& w) { Press(w, presses); };
+    script_ = [&keys = presses](frm_TroubleShooting& w) { Press(w, keys); };
     wizard_.Show_();
     EXPECT_EQ(wizard_.ReportText(), "");
     EXPECT_FALSE(wizard_.Open());

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "sim/testkit/TestKit.h"
 #include "tester/common/TesterTime.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
@@ -36,7 +37,7 @@ class RelayboardProbe {
 
 namespace {
 
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 
 constexpr int32_t kAnalogG2 = 0x0112, kAnalogG3 = 0x011D, kMemoryRead = 0x0107;
 const char kCaption[] = "Test high power relays and voltage/current inputs";
@@ -231,7 +232,7 @@ TEST(RelayboardSequence, UnpluggedCablesWarnOnceWithBeepsAndABox) {
       EXPECT_EQ(run.bench.sim.tlg.Tlg_AnalogInput_Query_(false), 0);
       EXPECT_GT(run.bench.sim.tlg.Tlg_AnalogInput_Value_(21, 2), 520);
     }
-    auto sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+    auto sounds = std::make_shared<sim::RecordingSink>();
     Toolbox37::sound::ScopedSink soundScope(sounds);
     std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
     size_t tonesAtBox = 0;

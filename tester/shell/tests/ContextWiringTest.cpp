@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
@@ -18,7 +19,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace RZ5KTest {
 namespace {
@@ -38,14 +39,14 @@ TEST(ContextWiring, TheSequenceFactoryMakesEveryTest) {
   EXPECT_NE(std::dynamic_pointer_cast<cls_Test_Seq3_Ctrl_Fairch>(gateIssue), nullptr);
   EXPECT_NE(app.Factories().CreateSequence(seq_ControllerFairchildIssue_), gateIssue);
   // A kind the program has no sequence for.
-  EXPECT_TRUE(Toolbox37::test::Raises([&] { app.Factories().CreateSequence(SequenceKind(4)); },
+  EXPECT_TRUE(Toolbox37::testsupport::Raises([&] { app.Factories().CreateSequence(SequenceKind(4)); },
                                       Toolbox37::errObjectNotSet));
 }
 
 TEST(ContextWiring, TheRunControlAndTheTroubleshootingWindowAreTheSequencesFaces) {
   testsupport::ShellTestGuard guard;
   guard.WriteSupportFiles();
-  Toolbox37::sound::ScopedSink sink{std::make_shared<Toolbox37::sound::RecordingSink>()};
+  Toolbox37::sound::ScopedSink sink{std::make_shared<sim::RecordingSink>()};
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
   testsupport::RecordingMainWindowFace mainWindow;
   auto settings = std::make_shared<testsupport::FakeSettings>();

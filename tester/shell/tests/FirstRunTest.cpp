@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/RecordingSink.h"
 #include "tester/shell/clsShare_FlagFile_V100.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/common/TesterUtl.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
@@ -21,6 +23,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 namespace fs = std::filesystem;
 using testsupport::ScriptedOperator;
@@ -63,13 +67,8 @@ TEST(FlagFile, AcknowledgingAFlagThatIsGoneIsAnError) {
   ASSERT_TRUE(firstRun.Detected_(flag));
   fs::remove(flag);
   for (int attempt = 0; attempt < 2; ++attempt) {  // the second time nothing is remembered any more
-    try {
-      firstRun.Acknowledge_("~");
-      ADD_FAILURE() << "no error";
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), 20000);
-      EXPECT_EQ(e.Description(), "Can't acknowledge flagfile as it is not existing!");
-    }
+    EXPECT_TRUE(Raises([&] { firstRun.Acknowledge_("~"); }, 20000, std::nullopt,
+                       "Can't acknowledge flagfile as it is not existing!"));
   }
   EXPECT_FALSE(firstRun.Detected_(guard.AppDir() + "/Missing.Flg"));
 }
@@ -122,7 +121,7 @@ class FirstRun : public ::testing::Test {
   Toolbox37::clsUtil_IniFile ini_;
   clsShare_FlagFile_V100 flagFile_;
   testsupport::FakeSettings settings_;
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds_ = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds_ = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSounds_{sounds_};
 };
 
@@ -135,7 +134,7 @@ TEST_F(FirstRun, NothingWithoutFlagOrSwitch) {
   ScriptedOperator op;
   Run();
   EXPECT_FALSE(Saved());
-  EXPECT_EQ(sounds_->Count(Toolbox37::sound::RecordingSink::WaveEvent), 0u);
+  EXPECT_EQ(sounds_->Count(sim::RecordingSink::WaveEvent), 0u);
   EXPECT_TRUE(settings_.Calls.empty());
 }
 
@@ -147,7 +146,7 @@ TEST_F(FirstRun, TheSwitchAloneGreetsButRenamesNothing) {
   EXPECT_TRUE(Saved());
   EXPECT_EQ(op.Transcript(), (std::vector<std::string>{std::string(kWelcome) + "1"}));
   EXPECT_EQ(settings_.Calls, (std::vector<std::string>{"Show_(1)"}));
-  ASSERT_EQ(sounds_->Count(Toolbox37::sound::RecordingSink::WaveEvent), 1u);
+  ASSERT_EQ(sounds_->Count(sim::RecordingSink::WaveEvent), 1u);
   const auto wave = sounds_->Events().back();
   EXPECT_EQ(wave.Bytes, WelcomeWave().size());
   EXPECT_NE(wave.Flags & Toolbox37::cprd_Async_, 0);

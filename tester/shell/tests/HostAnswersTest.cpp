@@ -8,6 +8,7 @@
 
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/clsHandler.h"
+#include "sim/RecordingSink.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
@@ -54,7 +55,7 @@ class HostAnswers : public ::testing::Test {
 
   ShellTestGuard guard_;
   Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSounds_{sounds};
   std::shared_ptr<cls_Test_Main> ctm = std::make_shared<cls_Test_Main>();
   std::shared_ptr<testsupport::FakeSettings> settings = std::make_shared<testsupport::FakeSettings>();

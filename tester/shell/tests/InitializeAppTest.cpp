@@ -9,6 +9,7 @@
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/Main.h"
+#include "sim/RecordingSink.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
@@ -97,7 +98,7 @@ class InitializeApp : public ::testing::Test {
   Log log;
   std::shared_ptr<LoggingSettings> settings = std::make_shared<LoggingSettings>(log);
   LoggingMainWindow mainWindow{log};
-  Toolbox37::sound::ScopedSink sink_{std::make_shared<Toolbox37::sound::RecordingSink>()};
+  Toolbox37::sound::ScopedSink sink_{std::make_shared<sim::RecordingSink>()};
   Toolbox37::ScopedClock clock_{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
   std::function<void(bool)> previousBusy_;
 };

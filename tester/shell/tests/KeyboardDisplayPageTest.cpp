@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterTime.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/SevenSegmentDigit.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
@@ -26,6 +28,8 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
+
 using testsupport::SimBench;
 using Segment = SevenSegmentDigit::Segment;
 
@@ -35,7 +39,7 @@ const std::string kBlank20(20, ' ');
 
 // The tones one sound id plays (recorded on a sink of its own).
 std::vector<std::pair<int32_t, int32_t>> TonesOf(int32_t soundId) {
-  auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto reference = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scope(reference);
   Utl().Snd()->Play(soundId);
   return reference->Tones();
@@ -93,7 +97,7 @@ class PageBench {
   SimBench sim;
   std::shared_ptr<testsupport::FakeAppContext> app = std::make_shared<testsupport::FakeAppContext>();
   ScopedAppContext appScope{app};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   QWidget window;
   QWidget* frame = new QWidget(&window);
@@ -144,13 +148,7 @@ TEST(SevenSegment, DigitsMasksAndTheOutOfRangeValue) {
   for (auto [value, segments] : masks) EXPECT_EQ(detail::LedSegmentPattern(value), segments) << value;
 
   for (int32_t bad : {-1, 0, 9, 32}) {
-    try {
-      detail::LedSegmentPattern(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Toolbox37::Error& error) {
-      EXPECT_EQ(error.Number(), 20000);
-      EXPECT_EQ(error.Description(), "SW-Err 105626");
-    }
+    EXPECT_TRUE(Raises([&] { detail::LedSegmentPattern(bad); }, 20000, std::nullopt, "SW-Err 105626"));
   }
   SevenSegmentDigit digit;
   digit.SetValue(0x55);

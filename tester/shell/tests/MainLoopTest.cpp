@@ -13,12 +13,15 @@
 #include "tester/shell/frm__Main.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::FakeAppContext;
 using testsupport::SimBench;
@@ -270,13 +273,7 @@ TEST_F(MainLoopBench, PortThatFailsIsClosedAndReopenedOncePerPoll) {
 TEST_F(MainLoopBench, UnknownStatusIsAProgrammingError) {
   loop.UpdateMain_(false);
   for (int32_t status : {1, -3}) {
-    try {
-      loop.Telh_AfterMsgExecute(status);
-      ADD_FAILURE() << status;
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), 20000);
-      EXPECT_EQ(e.Description(), "SW-Err 105732");
-    }
+    EXPECT_TRUE(Raises([&] { loop.Telh_AfterMsgExecute(status); }, 20000, std::nullopt, "SW-Err 105732"));
   }
 }
 

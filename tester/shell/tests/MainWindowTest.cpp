@@ -16,6 +16,7 @@
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
@@ -24,18 +25,11 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
+
 using testsupport::FakeAppContext;
 using testsupport::ScriptedOperator;
 using Toolbox37::ui::GetProperty;
-
-std::string ErrorText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Toolbox37::Error& e) {
-    return std::to_string(e.Number()) + " " + e.Description();
-  }
-  return "no error";
-}
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -106,8 +100,8 @@ TEST_F(MainWindow, ReportToolbarsOfferTheirButtonsAndActOnTheirTestType) {
     Button(window->tlbTestReport(c.index), c.key)->trigger();
     EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.index << c.key;
   }
-  EXPECT_EQ(ErrorText([&] { window->tlbTestReport_ButtonClick(4, "View"); }), "20000 SW-Err 105656");
-  EXPECT_EQ(ErrorText([&] { window->tlbTestReport_ButtonClick(0, "Save"); }), "20000 SW-Err 105703");
+  EXPECT_TRUE(Raises([&] { window->tlbTestReport_ButtonClick(4, "View"); }, 20000, std::nullopt, "SW-Err 105656"));
+  EXPECT_TRUE(Raises([&] { window->tlbTestReport_ButtonClick(0, "Save"); }, 20000, std::nullopt, "SW-Err 105703"));
 }
 
 TEST_F(MainWindow, LogToolbarsShowTheDetailsOfTheirRow) {
@@ -118,8 +112,9 @@ TEST_F(MainWindow, LogToolbarsShowTheDetailsOfTheirRow) {
     Button(bar, "ViewLogDetails")->trigger();
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"Details 0", "Details 1", "Details 2"}));
-  EXPECT_EQ(ErrorText([&] { window->tlbViewTestDetails_ButtonClick(3, "ViewLogDetails"); }), "20000 SW-Err 105637");
-  EXPECT_EQ(ErrorText([&] { window->tlbViewTestDetails_ButtonClick(0, "View"); }), "20000 SW-Err 105646");
+  EXPECT_TRUE(Raises([&] { window->tlbViewTestDetails_ButtonClick(3, "ViewLogDetails"); }, 20000, std::nullopt,
+                     "SW-Err 105637"));
+  EXPECT_TRUE(Raises([&] { window->tlbViewTestDetails_ButtonClick(0, "View"); }, 20000, std::nullopt, "SW-Err 105646"));
 }
 
 TEST_F(MainWindow, PointingAtATestButtonHighlightsItsToDoPanel) {
@@ -135,8 +130,8 @@ TEST_F(MainWindow, PointingAtATestButtonHighlightsItsToDoPanel) {
     EXPECT_EQ(GetProperty(panel, "BackColor").ToLong(), design) << row;
     EXPECT_EQ(panel->BevelOuter(), 1) << row;
   }
-  EXPECT_EQ(ErrorText([&] { window->SetToDoHighlight(3, true); }), "20000 SW-Err 105610");
-  EXPECT_EQ(ErrorText([&] { window->MouseOver_MouseOverChange(false, window->tabMain()); }), "20000 ");
+  EXPECT_TRUE(Raises([&] { window->SetToDoHighlight(3, true); }, 20000, std::nullopt, "SW-Err 105610"));
+  EXPECT_TRUE(Raises([&] { window->MouseOver_MouseOverChange(false, window->tabMain()); }, 20000, std::nullopt, ""));
 }
 
 TEST_F(MainWindow, ViewMenuSelectsThePageAndRunsTheKeyboardDisplayTimerInModeOne) {
@@ -153,7 +148,7 @@ TEST_F(MainWindow, ViewMenuSelectsThePageAndRunsTheKeyboardDisplayTimerInModeOne
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(window->fra_TabMainContainer(i)->isEnabled(), i == 0) << i;
   EXPECT_FALSE(window->tmrKeyboardDisplayTest()->isActive());
   EXPECT_FALSE(window->findChild<QAction*>("mnuViewMode(1)")->isChecked());
-  EXPECT_EQ(ErrorText([&] { window->mnuViewMode_Click(2); }), "20000 Err: 160233");
+  EXPECT_TRUE(Raises([&] { window->mnuViewMode_Click(2); }, 20000, std::nullopt, "Err: 160233"));
 }
 
 TEST_F(MainWindow, TestButtonRunsWithTheButtonDisabledAndThePollStopped) {
@@ -261,7 +256,7 @@ TEST(MainWindowParts, CountersAndTheMainLoopFollowTheLiveMessageHandler) {
   EXPECT_EQ(app.CommStatusCounters(1), 1);
   EXPECT_EQ(app.CommStatusCounters(2), 1);
   EXPECT_EQ(app.CommStatusCounters(0), 0);
-  EXPECT_EQ(ErrorText([&] { app.CommStatusCounters(3); }), "20000 SW-Err 105723");
+  EXPECT_TRUE(Raises([&] { app.CommStatusCounters(3); }, 20000, std::nullopt, "SW-Err 105723"));
   EXPECT_EQ(seen, (std::vector<int32_t>{-1, -2}));
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/PrintFlow.h"
 #include "tester/common/Prompts.h"
 #include "tester/shell/detail/OuterSize.h"
@@ -26,6 +27,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/CommonDialog.h"
 #include "toolbox/ui/Twips.h"
 
@@ -33,6 +35,7 @@ namespace RZ5KTest {
 namespace {
 
 using Toolbox37::Variant;
+using Toolbox37::testsupport::Raises;
 using testsupport::FakePrinters;
 using testsupport::ScriptedOperator;
 using Preview = frmSharePrintControl_V120;
@@ -67,7 +70,7 @@ class PrintControl : public ::testing::Test {
   // The tester's Utl object is made once per process, on the real clock (it measures the clock when it starts).
   bool utlMade_ = (Utl(), true);
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000)};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds{sink};
 };
 
@@ -80,18 +83,6 @@ struct EventLog {
   }
   std::vector<std::string> lines;
 };
-
-void ExpectError(const std::function<void()>& call, int32_t number, const std::string& source,
-                 const std::string& description) {
-  try {
-    call();
-    ADD_FAILURE() << "no error: " << description;
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), number);
-    EXPECT_EQ(e.Source(), source);
-    EXPECT_EQ(e.Description(), description);
-  }
-}
 
 TEST_F(PrintControl, StartsWithTheDefaultPrinterTheDefaultFontAndInchMargins) {
   Preview preview;
@@ -156,18 +147,18 @@ TEST_F(PrintControl, PropertyChangedOnlyOnARealChange) {
 
 TEST_F(PrintControl, BadIdentifiersRaiseTheirInternalErrors) {
   Preview preview;
-  ExpectError([&] {
+  EXPECT_TRUE(Raises([&] {
     int32_t id = 4;
     Variant v = 1;
     preview.Font_(id, v);
-  }, 10000, "Font_", "SW-Err 105427");
-  ExpectError([&] { preview.Font_(-1); }, 10000, "Font_", "SW-Err 105436");
-  ExpectError([&] {
+  }, 10000, "Font_", "SW-Err 105427"));
+  EXPECT_TRUE(Raises([&] { preview.Font_(-1); }, 10000, "Font_", "SW-Err 105436"));
+  EXPECT_TRUE(Raises([&] {
     int32_t id = 2;
     int32_t v = 5;
     preview.Margin_(id, v);
-  }, 10000, "Margin_", "SW-Err 105446");
-  ExpectError([&] { preview.Margin_(2); }, 10000, "Margin_", "SW-Err 105505");
+  }, 10000, "Margin_", "SW-Err 105446"));
+  EXPECT_TRUE(Raises([&] { preview.Margin_(2); }, 10000, "Margin_", "SW-Err 105505"));
 }
 
 TEST_F(PrintControl, PrintWritesTheTextOnTheChosenPrinterAfterTheNotice) {
@@ -250,14 +241,14 @@ TEST_F(PrintControl, OutsideAShowingAMissingPrinterOrFontIsRaised) {
   Preview preview;
   std::string gone = "Gone";
   preview.PrinterName_(gone);
-  ExpectError([&] { preview.Print_(); }, 10000, "Print_", "The printer 'Gone' is not available!");
+  EXPECT_TRUE(Raises([&] { preview.Print_(); }, 10000, "Print_", "The printer 'Gone' is not available!"));
   std::string alpha = "Alpha";
   preview.PrinterName_(alpha);
   int32_t id = Preview::kFontName;
   Variant name = "No Such Font";
   preview.Font_(id, name);
-  ExpectError([&] { preview.Print_(); }, 10000, "Print_",
-              "The font 'No Such Font' is not available for the selected printer!");
+  EXPECT_TRUE(Raises([&] { preview.Print_(); }, 10000, "Print_",
+              "The font 'No Such Font' is not available for the selected printer!"));
   EXPECT_FALSE(Printed("alpha"));
 }
 

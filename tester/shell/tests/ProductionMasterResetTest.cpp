@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/AccessFile.h"
 #include "tester/shell/ProductionMasterReset.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/ToneSink.h"
@@ -36,6 +38,8 @@ struct ProductionMasterResetAccess {
 }  // namespace testsupport
 
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::ScriptedOperator;
 using testsupport::SimBench;
@@ -70,7 +74,7 @@ class ResetApp : public testsupport::FakeAppContext {
 
 // The tones one sound plays.
 std::vector<std::pair<int32_t, int32_t>> TonesOf(const std::function<void()>& play) {
-  auto reference = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto reference = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scope(reference);
   play();
   return reference->Tones();
@@ -174,7 +178,7 @@ TEST(ProductionMasterReset, ChecksResetsAndFailures) {
     app->settings.DefaultOperatorName = c.operatorName;
     app->status = c.status;
     ScopedAppContext appScope(app);
-    auto recorded = std::make_shared<Toolbox37::sound::RecordingSink>();
+    auto recorded = std::make_shared<sim::RecordingSink>();
     Toolbox37::sound::ScopedSink soundScope(recorded);
 
     std::vector<Toolbox37::LoginShowing> logins;
@@ -258,13 +262,7 @@ TEST(ProductionMasterReset, FlashSectorsAndTheirCheckWords) {
       {14, {0xC0, 0xB800}}, {15, {0xE0, 0xB800}}, {16, {0xF0, 0xB800}}, {17, {0xF4, 0xB800}}, {18, {0xF8, 0xB800}}};
   for (const auto& [sector, where] : table) EXPECT_EQ(detail::FlashSectorCheckWord(sector), where) << sector;
   for (int32_t bad : {-1, 19}) {
-    try {
-      detail::FlashSectorCheckWord(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Toolbox37::Error& e) {
-      EXPECT_EQ(e.Number(), 20000);
-      EXPECT_EQ(e.Description(), "sw-err");
-    }
+    EXPECT_TRUE(Raises([&] { detail::FlashSectorCheckWord(bad); }, 20000, std::nullopt, "sw-err"));
   }
 
   // Against the controller: erased, left as it was, a refused erase, a refused read; the wait is the tester's.

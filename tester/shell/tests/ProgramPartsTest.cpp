@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
@@ -34,6 +35,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/testsupport/SimBench.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/ui/ControlWidgets.h"
@@ -42,17 +44,10 @@
 namespace RZ5KTest {
 namespace {
 
+using Toolbox37::testsupport::Raises;
+
 using testsupport::FakeAppContext;
 using testsupport::ScriptedOperator;
-
-int32_t ErrorNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Toolbox37::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 // The application controller started with the program's parts; settings and main window face are the test's.
 class ProgramStart : public ::testing::Test {
@@ -98,7 +93,7 @@ TEST_F(ProgramStart, BuildsTheEngineObjectsWithTheReportWindowsAndTheSequences) 
   EXPECT_NE(
       std::dynamic_pointer_cast<cls_Test_Seq3_Ctrl_Fairch>(app.Factories().CreateSequence(seq_ControllerFairchildIssue_)),
       nullptr);
-  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreateSequence(SequenceKind(4)); }), Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(Raises([&] { app.Factories().CreateSequence(SequenceKind(4)); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(ProgramStart, PartsAlreadyGivenStay) {
@@ -112,7 +107,7 @@ TEST_F(ProgramStart, PartsAlreadyGivenStay) {
   parts.ShowReportExplorer("a", "b");
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(app.Factories().CreateReportViewer(), viewer);
-  EXPECT_EQ(ErrorNumber([&] { app.Factories().CreatePrintPreview(); }), Toolbox37::errObjectNotSet);
+  EXPECT_TRUE(Raises([&] { app.Factories().CreatePrintPreview(); }, Toolbox37::errObjectNotSet));
 }
 
 TEST_F(ProgramStart, TheReportExplorerPartShowsTheControllersExplorerOnTheReportFolder) {
@@ -144,7 +139,7 @@ class ProgramWindow : public ::testing::Test {
   testsupport::SimBench sim{3};
   std::shared_ptr<FakeAppContext> context = std::make_shared<FakeAppContext>();
   ScopedAppContext scoped{context};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   ShellParts parts;
   std::vector<int32_t> runs;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include "sim/RecordingSink.h"
 #include "tester/shell/tests/KeyPresses.h"
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
@@ -31,6 +33,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::ScriptedOperator;
 using Toolbox37::hooks::mrCancel;
@@ -119,7 +123,7 @@ class ReportExplorer : public ::testing::Test {
   // The tester's Utl object is made once per process, on the real clock (it measures the clock when it starts).
   bool utlMade_ = (Utl(), true);
   Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000)};
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds{sink};
   frm_ReportExplorer explorer;
 
@@ -451,13 +455,7 @@ TEST_F(ReportExplorer, AnUnknownButtonKeyIsAnInternalFault) {
   explorer.Show_(Folder("reports"), Folder("dest"));
   QAction stray("&Stray", nullptr);
   stray.setData(QString("Stray"));
-  try {
-    explorer.tlbMain_ButtonClick(&stray);
-    ADD_FAILURE() << "no error";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), 20000);
-    EXPECT_EQ(e.Description(), "SW-Err 105715");
-  }
+  EXPECT_TRUE(Raises([&] { explorer.tlbMain_ButtonClick(&stray); }, 20000, std::nullopt, "SW-Err 105715"));
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/clsDriver.h"
 #include "sim/PtyPair.h"
+#include "sim/RecordingSink.h"
 #include "sim/TestPortMap.h"
 #include "tester/shell/ShellPrompts.h"
 #include "tester/shell/frm_Settings.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/ToneSink.h"
@@ -30,6 +32,8 @@
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::testsupport::Raises;
 
 using testsupport::EndStatusOf;
 using testsupport::ScriptedOperator;
@@ -95,7 +99,7 @@ class SettingsBench {
   }
 
   ShellTestGuard guard;
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink scopedSounds{sounds};
   std::string iniPath;
   std::shared_ptr<Toolbox37::clsUtil_IniFile> ini;
@@ -248,14 +252,7 @@ TEST(SettingsStore, TextsModesAndLocations) {
   bench.settings->Initialize_();
   EXPECT_EQ(bench.settings->SettingsInfo(), "Serial port:   COM-2\nBaudrate:    9600" + std::string(10, ' '));
   EXPECT_EQ(bench.settings->FileLocation_(0), bench.guard.AppDir() + "/TSysErr.log");
-  try {
-    bench.settings->FileLocation_(1);
-    ADD_FAILURE() << "no error";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), 20000);
-    EXPECT_EQ(e.Source(), "FileLocation_");
-    EXPECT_EQ(e.Description(), "SW-Err 105521");
-  }
+  EXPECT_TRUE(Raises([&] { bench.settings->FileLocation_(1); }, 20000, "FileLocation_", "SW-Err 105521"));
 
   bench.log.clear();
   bench.settings->BenchTestMode_(true);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "sim/PtyPair.h"
+#include "sim/RecordingSink.h"
 #include "sim/TestPortMap.h"
 #include "tester/testsupport/Fakes.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
@@ -92,7 +93,7 @@ TEST(SupportFiles, ReportTexts) {
 
 TEST(SupportFiles, FoundMissingContinuedAndEnded) {
   ShellTestGuard guard;
-  Toolbox37::sound::ScopedSink sink(std::make_shared<Toolbox37::sound::RecordingSink>());
+  Toolbox37::sound::ScopedSink sink(std::make_shared<sim::RecordingSink>());
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   guard.WriteAppFile("IUT_Ctl.dat", "[x]\r\n");
   EXPECT_EQ(GetSupportFilePath("IUT_Ctl.dat", true, false), guard.AppDir() + "/IUT_Ctl.dat");
@@ -233,7 +234,7 @@ TEST(SubMain, HeldLockEndsWithStatusOne) {
 TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
   ShellTestGuard guard;
   sim::TestPortMap ports;  // no port at all
-  auto sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  auto sink = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink sounds(sink);
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   ScriptedOperator op;
@@ -263,7 +264,7 @@ TEST(SubMain, StartsOnASerialPort) {
     ports.Serial(1, pty.SlavePath());
     auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000);
     Toolbox37::ScopedClock scoped(clock);
-    Toolbox37::sound::ScopedSink sounds(std::make_shared<Toolbox37::sound::RecordingSink>());
+    Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
 
     QTemporaryDir dir;
     const std::string access = dir.path().toStdString() + "/access.ini";

@@ -12,6 +12,8 @@
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
+using Toolbox37::testsupport::Raises;
+
 using namespace Toolbox37;
 using filetest::BoxRecorder;
 using filetest::DialogRecorder;
@@ -100,8 +102,8 @@ TEST(Misc, ExchangeAndInList) {
   EXPECT_EQ(Misc().Exchange(Variant("none"), parity), Variant("???"));
   Variant names = List({Variant("n"), Variant(0), Variant("E"), Variant(2)});
   EXPECT_EQ(Misc().Exchange(Variant("e"), names), Variant(2));  // text compared ignoring case
-  filetest::ExpectError([&] { Misc().Exchange(Variant(7), names); }, 10000, "No exchange value to change to!",
-                        "Exchange");
+  EXPECT_TRUE(
+      Raises([&] { Misc().Exchange(Variant(7), names); }, 10000, "Exchange", "No exchange value to change to!"));
   EXPECT_TRUE(Misc().InList(Variant("B"), List({Variant("a"), Variant("b")})));
   EXPECT_TRUE(Misc().InList(Variant(2.0), List({Variant(1), Variant(2)})));
   EXPECT_FALSE(Misc().InList(Variant("2"), List({Variant(1), Variant(2)})));
@@ -121,7 +123,7 @@ TEST(Misc, EncryptIsAnInvolutionKeyedByPosition) {
   std::string empty;
   EXPECT_NO_THROW(Misc().Encrypt("", empty));
   std::string some = "x";
-  filetest::ExpectError([&] { Misc().Encrypt("", some); }, errDivisionByZero);
+  EXPECT_TRUE(Raises([&] { Misc().Encrypt("", some); }, errDivisionByZero));
 }
 
 TEST(Misc, StrOKAndNumOK) {

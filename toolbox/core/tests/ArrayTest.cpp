@@ -8,10 +8,10 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/clsUtil__Array.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::Raises;
+using testsupport::Raises;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "toolbox/core/Hooks.h"
 
-namespace Toolbox37::test {
+namespace Toolbox37::testsupport {
 
 struct BoxRecorder {
   std::vector<hooks::MsgBoxRequest> boxes;
@@ -28,4 +28,4 @@ struct BoxRecorder {
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 };
 
-}  // namespace Toolbox37::test
+}  // namespace Toolbox37::testsupport

@@ -11,8 +11,8 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test_support::Texts;
-using Toolbox37::test_support::ErrorNumberOf;
+using testsupport::Texts;
+using Toolbox37::testsupport::ErrorNumberOf;
 
 TEST(Collection, OneBasedPositionsAndCaseInsensitiveKeys) {
   Collection c;

@@ -20,8 +20,8 @@
 #include "toolbox/core/tests/Unprivileged.h"
 
 using namespace Toolbox37;
-using test_support::ErrorNumberOf;
-using test_support::ErrorOf;
+using testsupport::ErrorNumberOf;
+using testsupport::ErrorOf;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "toolbox/core/clsUtil_zObsolete_RecSet.h"
 
 using namespace Toolbox37;
-using filetest::ExpectError;
+using Toolbox37::testsupport::Raises;
 
 namespace {
 
@@ -57,7 +57,8 @@ TEST(DataCollection, ReplaceChecksTypesAndShapes) {
     col.Add(c.current, Variant("k"));
     col.Add(Variant("after"));
     if (c.error) {
-      ExpectError([&] { col.Item(Variant(2), c.replacement); }, 10000, c.error, "clsUtil_DataCollection - Item_");
+      EXPECT_TRUE(
+          Raises([&] { col.Item(Variant(2), c.replacement); }, 10000, "clsUtil_DataCollection - Item_", c.error));
       EXPECT_EQ(col.Item(Variant(2)), c.current);
       col.TypeChangeAlert(false);
     }
@@ -86,9 +87,9 @@ TEST(DataCollection, PlacementAndReplacementOrder) {
   col.Add(Variant("afterC"), Variant::Missing(), Variant::Missing(), Variant("c"));
   col.Add(Variant("beforeK"), Variant::Missing(), Variant("K"), Variant(1));  // Before wins over After
   EXPECT_EQ(Texts(col), (std::vector<std::string>{"first", "B2", "C", "afterC", "A3", "beforeK", "K"}));
-  ExpectError([&] { col.Add(Variant("dup"), Variant("K")); }, errDuplicateKey);
-  ExpectError([&] { col.Item(Variant("nokey")); }, errInvalidProcedureCall);
-  ExpectError([&] { col.Item(Variant(99)); }, errSubscriptOutOfRange);
+  EXPECT_TRUE(Raises([&] { col.Add(Variant("dup"), Variant("K")); }, errDuplicateKey));
+  EXPECT_TRUE(Raises([&] { col.Item(Variant("nokey")); }, errInvalidProcedureCall));
+  EXPECT_TRUE(Raises([&] { col.Item(Variant(99)); }, errSubscriptOutOfRange));
 
   auto before = col.NewEnum();
   col.Remove(Variant("k"));
@@ -121,7 +122,7 @@ TEST(DataCollection, DebugListing) {
 
 TEST(DataDictionary, KeysAreExactAndReadingNeverAdds) {
   clsUtil_DataDictionary d;
-  ExpectError([&] { d.Item("A"); }, 10000, "Key not found!", "clsUtil_DataDictionary - Item");
+  EXPECT_TRUE(Raises([&] { d.Item("A"); }, 10000, "clsUtil_DataDictionary - Item", "Key not found!"));
   EXPECT_EQ(d.Count(), Variant(0));
   d.Item("A", Variant(1));
   d.Add("a", Variant(2));
@@ -130,11 +131,11 @@ TEST(DataDictionary, KeysAreExactAndReadingNeverAdds) {
   EXPECT_EQ(d.Item("A"), Variant(1));
   EXPECT_EQ(d.Item("a"), Variant(2));
   EXPECT_FALSE(d.Exists("B"));
-  ExpectError([&] { d.Add("A", Variant(3)); }, errDuplicateKey);
+  EXPECT_TRUE(Raises([&] { d.Add("A", Variant(3)); }, errDuplicateKey));
   d.Key("a", "z");  // renamed in its place
   EXPECT_EQ(d.Keys(), Arr({Variant("A"), Variant("z"), Variant("b")}));
   EXPECT_EQ(d.Items(), Arr({Variant(1), Variant(2), Variant("x")}));
-  ExpectError([&] { d.Remove("missing"); }, errExternalException);
+  EXPECT_TRUE(Raises([&] { d.Remove("missing"); }, errExternalException));
   d.Remove("A");
   EXPECT_EQ(d.Count(), Variant(2));
   d.RemoveAll();
@@ -147,14 +148,14 @@ TEST(NumPool, Statistics) {
   EXPECT_EQ(p.Maximum(), Variant(-1.79769313486231E+308));
   EXPECT_LT(p.Minimum().ToDouble(), std::numeric_limits<double>::max());
   EXPECT_TRUE(std::isfinite(p.Minimum().ToDouble()));
-  ExpectError([&] { p.Average(); }, errOverflow);
+  EXPECT_TRUE(Raises([&] { p.Average(); }, errOverflow));
   for (Variant v : {Variant(3), Variant("1"), Variant(2.0)}) p.AddValue(v);
   EXPECT_EQ(p.Count(), 3);
   EXPECT_EQ(p.Sum(), 6.0);
   EXPECT_EQ(p.Average(), Variant(2.0));
   EXPECT_EQ(p.Minimum(), Variant(1.0));
   EXPECT_EQ(p.Maximum(), Variant(3.0));
-  ExpectError([&] { p.AddValue(Variant("abc")); }, errTypeMismatch);
+  EXPECT_TRUE(Raises([&] { p.AddValue(Variant("abc")); }, errTypeMismatch));
   EXPECT_EQ(p.Count(), 3);
   EXPECT_EQ(p.Sum(), 6.0);
   p.Clear();
@@ -176,8 +177,8 @@ TEST(RecSet, RecordsByFieldIdentifier) {
   EXPECT_EQ(r.FieldValue(0, Variant(7)), Variant(true));
   EXPECT_EQ(r.FieldValue(1, Variant(3)), Variant("b"));
   EXPECT_TRUE(r.FieldValue(1, Variant(0)).IsEmpty());
-  ExpectError([&] { r.FieldValue(0, Variant(5)); }, 10000, "Field-name not in list!", "Function FieldValue");
+  EXPECT_TRUE(Raises([&] { r.FieldValue(0, Variant(5)); }, 10000, "Function FieldValue", "Field-name not in list!"));
   for (int i = 2; i < 64; ++i) r.AddRec(Arr({Variant(i)}));
-  ExpectError([&] { r.AddRec(Arr({Variant(64)})); }, errSubscriptOutOfRange);
-  ExpectError([&] { r.SetFieldIDs(Arr(std::vector<Variant>(11, Variant(1)))); }, errSubscriptOutOfRange);
+  EXPECT_TRUE(Raises([&] { r.AddRec(Arr({Variant(64)})); }, errSubscriptOutOfRange));
+  EXPECT_TRUE(Raises([&] { r.SetFieldIDs(Arr(std::vector<Variant>(11, Variant(1)))); }, errSubscriptOutOfRange));
 }

@@ -8,10 +8,10 @@
 
 #include "toolbox/core/Date.h"
 #include "toolbox/core/clsUtil__Conv.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::Raises;
+using testsupport::Raises;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test_support::ErrorOf;
+using testsupport::ErrorOf;
 
 TEST(Conversions, RoundingToWholeNumbersIsHalfToEvenAndChecked) {
   struct Case {

@@ -14,7 +14,7 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using Toolbox37::test_support::ErrorNumberOf;
+using Toolbox37::testsupport::ErrorNumberOf;
 
 TEST(Currency, FromDoubleRoundsHalfToEvenOnFourDecimals) {
   // Binary-exact halves of the fourth decimal (1/32 = 0.03125, 3/32 = 0.09375, ...).

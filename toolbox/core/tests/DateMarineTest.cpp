@@ -11,7 +11,7 @@
 #include "toolbox/core/clsUtil__MarineSpecFunc.h"
 
 using namespace Toolbox37;
-using test_support::ErrorOf;
+using testsupport::ErrorOf;
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "toolbox/core/clsUtil__System.h"
 
 using namespace Toolbox37;
-using filetest::ExpectError;
 using filetest::BoxRecorder;
 using filetest::DialogRecorder;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
+using Toolbox37::testsupport::Raises;
 
 namespace {
 
@@ -137,7 +137,8 @@ TEST(FileHelpers, NetworkNamesHaveNoDriveForm) {
   EXPECT_EQ(Files().Drive2UNC("X:\\dir\\f.txt"), "");
   EXPECT_EQ(Files().Drive2UNC("/mnt/share/f.txt"), "");
   for (const char* bad : {"1:\\x", ""})
-    ExpectError([&] { Files().Drive2UNC(bad); }, 10000, "Illegal drive-letter!", "Utility_System - DriveToUNCSpec$");
+    EXPECT_TRUE(
+        Raises([&] { Files().Drive2UNC(bad); }, 10000, "Utility_System - DriveToUNCSpec$", "Illegal drive-letter!"));
   // Paths built from an unmapped network name create nothing (not even below the current folder).
   TempDir dir;
   const auto cwd = std::filesystem::current_path();
@@ -168,7 +169,7 @@ TEST(FileHelpers, ResolvePathReplacesTheFirstToken) {
       {"<AppPath>/a<WINDIR>", "/opt/Prog/a<WINDIR>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Files().ResolvePath(&app, c.in), c.out) << c.in;
-  ExpectError([] { Files().ResolvePath(nullptr, "<AppPath>x"); }, errObjectNotSet);
+  EXPECT_TRUE(Raises([] { Files().ResolvePath(nullptr, "<AppPath>x"); }, errObjectNotSet));
   EXPECT_EQ(Files().ResolvePath(nullptr, "<WINDIR>"), win + "/");
 }
 
@@ -191,10 +192,10 @@ TEST(FileHelpers, UniqueNames) {
   for (const auto& c : std::vector<Case>{{1, "1"}, {35, "z"}, {36, "10"}, {78364164095.0, "zzzzzzz"},
                                          {0xBB1E15ED, "1fx2bxp"}, {12.9, "c"}})
     EXPECT_EQ(Files().MakeUniqueFileName(cfia_Mod36Dig7Res1SecBCDT_, c.number), c.name);
-  ExpectError([] { Files().MakeUniqueFileName(1); }, 10000, "Unknown coding-type!");
+  EXPECT_TRUE(Raises([] { Files().MakeUniqueFileName(1); }, 10000, std::nullopt, "Unknown coding-type!"));
   for (double bad : {-1.0, 78364164096.0})
-    ExpectError([&] { Files().MakeUniqueFileName(0, bad); }, 10000,
-                "Illegal unique number - Must be in the range 1 to 78.364.164.095!");
+    EXPECT_TRUE(Raises([&] { Files().MakeUniqueFileName(0, bad); }, 10000, std::nullopt,
+                       "Illegal unique number - Must be in the range 1 to 78.364.164.095!"));
 
   // From the clock: a second call within the same second waits for the next one (on the virtual clock).
   ScopedClock clock(std::make_shared<VirtualTimeSource>());
@@ -221,9 +222,9 @@ TEST(FileHelpers, CopyFile) {
 
   EXPECT_EQ(Files().CopyFile(dir / "src.txt", dir / "out/"), 0);
   EXPECT_EQ(ReadBytes(target), "new");
-  ExpectError([&] { Files().CopyFile(dir / "src.txt", target); }, errFileAlreadyExists);
-  ExpectError([&] { Files().CopyFile(dir / "missing.txt", dir / "x.txt"); }, errFileNotFound);
-  ExpectError([&] { Files().CopyFile(dir / "src.txt", dir / "nofolder/x.txt"); }, errPathNotFound);
+  EXPECT_TRUE(Raises([&] { Files().CopyFile(dir / "src.txt", target); }, errFileAlreadyExists));
+  EXPECT_TRUE(Raises([&] { Files().CopyFile(dir / "missing.txt", dir / "x.txt"); }, errFileNotFound));
+  EXPECT_TRUE(Raises([&] { Files().CopyFile(dir / "src.txt", dir / "nofolder/x.txt"); }, errPathNotFound));
 
   {  // errors told to the user instead
     BoxRecorder boxes;
@@ -253,7 +254,7 @@ TEST(FileHelpers, CopyFile) {
     BoxRecorder boxes;
     WriteBytes(target, "old");
     MakeReadOnly(target);
-    ExpectError([&] { Files().CopyFile(dir / "src.txt", target, cprf_AllowOverwrite_); }, errPermissionDenied);
+    EXPECT_TRUE(Raises([&] { Files().CopyFile(dir / "src.txt", target, cprf_AllowOverwrite_); }, errPermissionDenied));
     boxes.answers = {hooks::mrNo};
     EXPECT_EQ(Files().CopyFile(dir / "src.txt", target, cprf_AllowOverwriteReadOnly_ | cprf_ConfirmOverwriteUI_), 0);
     EXPECT_EQ(ReadBytes(target), "old");
@@ -272,7 +273,7 @@ TEST(FileHelpers, FoldersFilesAndProbes) {
   EXPECT_TRUE(Files().FolderExists(dir / "a/x"));
   EXPECT_FALSE(Files().FolderExists(dir / "a/x/y"));  // stops at the empty part
   WriteBytes(dir / "plain", "x");
-  ExpectError([&] { Files().CreatePath(dir / "plain/sub"); }, errFileAlreadyExists);  // a file is in the way
+  EXPECT_TRUE(Raises([&] { Files().CreatePath(dir / "plain/sub"); }, errFileAlreadyExists));  // a file is in the way
   {  // a relative path: its first folder takes the root's place and is created too
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
@@ -363,7 +364,7 @@ TEST(FileHelpers, DriveTypeFromTheMountTable) {
   ASSERT_GE(t, cfib_DriveUnknown_);
   ASSERT_LE(t, cfib_DriveRAMDisk_);
   EXPECT_EQ(description, kNames[t]);
-  ExpectError([] { Files().GetDriveType(""); }, errDeviceUnavailable);
+  EXPECT_TRUE(Raises([] { Files().GetDriveType(""); }, errDeviceUnavailable));
 }
 
 TEST(FileHelpers, VersionTexts) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/tests/BoxRecorder.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace filetest {
 
@@ -62,23 +63,6 @@ inline std::vector<std::string> FolderEntries(const std::string& path) {
   return names;
 }
 
-// Expects f to raise the error number given (and the description and source, when given).
-template <class F>
-void ExpectError(F&& f, int32_t number, const std::string& description = "", const char* source = nullptr) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised";
-  } catch (const Toolbox37::Error& e) {
-    EXPECT_EQ(e.Number(), number);
-    if (!description.empty()) {
-      EXPECT_EQ(e.Description(), description);
-    }
-    if (source) {
-      EXPECT_EQ(e.Source(), source);
-    }
-  }
-}
-
 // Limits the size of files this process writes: a write beyond it fails with EFBIG, as on a full disk
 // (root ignores permission bits, so a read-only folder would not stop a write in these tests).
 class FileSizeLimit {
@@ -103,7 +87,7 @@ class FileSizeLimit {
 };
 
 // Records plain message boxes and answers them from a script (the default answer when the script is empty).
-using BoxRecorder = Toolbox37::test::BoxRecorder;
+using BoxRecorder = Toolbox37::testsupport::BoxRecorder;
 
 // Records message dialogs and beeps; the dialog answers with `answer` (button numbers from 1).
 class DialogRecorder {

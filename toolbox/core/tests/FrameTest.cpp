@@ -20,8 +20,8 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using Toolbox37::test_support::ErrorNumberOf;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorNumberOf;
+using Toolbox37::testsupport::ErrorOf;
 
 namespace {
 
@@ -80,7 +80,7 @@ class FrameTest : public ::testing::Test {
         std::make_shared<SimpleAppObject>("/opt/rz5k", "RZ5KTest", "RZ-5000 Test", 2, 4, 17));
   }
 
-  test::BoxRecorder recorder_;
+  testsupport::BoxRecorder recorder_;
   std::vector<hooks::MsgBoxRequest>& boxes = recorder_.boxes;
   std::deque<int32_t>& answers = recorder_.answers;
 };

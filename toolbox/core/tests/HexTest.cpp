@@ -10,11 +10,11 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil__Hex.h"
 #include "toolbox/core/tests/BoxRecorder.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::BoxRecorder;
-using test::Raises;
+using testsupport::BoxRecorder;
+using testsupport::Raises;
 
 namespace {
 

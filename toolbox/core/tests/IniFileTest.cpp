@@ -6,6 +6,8 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 
+using Toolbox37::testsupport::Raises;
+
 using namespace Toolbox37;
 using filetest::DialogRecorder;
 using filetest::ReadBytes;
@@ -68,13 +70,6 @@ struct IniFixture {
   std::vector<Report> reports;
   int terminations = 0;
 };
-
-
-// Source before description, as the error tables list them.
-template <class F>
-void ExpectRaised(F&& f, int32_t number, const char* source, const std::string& description) {
-  filetest::ExpectError(std::forward<F>(f), number, description, source);
-}
 
 }  // namespace
 
@@ -192,8 +187,8 @@ TEST(IniFile, EdgeCases) {
       {"an unknown check raises sw-err only when a value was found",
        {"[S]", "K=1"},
        [](IniFixture& f) {
-         ExpectRaised([&] { f.ini.GetValue("S", "K", Variant::Missing(), 7); }, 10000, "clsUtility_IniFile - GetValue_",
-                     "sw-err");
+         EXPECT_TRUE(Raises([&] { f.ini.GetValue("S", "K", Variant::Missing(), 7); }, 10000,
+                            "clsUtility_IniFile - GetValue_", "sw-err"));
          EXPECT_TRUE(f.ini.GetValue("S", "Nope", Variant::Missing(), 7).IsEmpty());
          ASSERT_EQ(f.reports.size(), 1u);
          EXPECT_EQ(f.reports[0].source, "GetValue");
@@ -225,8 +220,8 @@ TEST(IniFile, EdgeCases) {
       {"an error value is refused while the cache is on and changes nothing",
        {"[S]", "K=1"},
        [](IniFixture& f) {
-         ExpectRaised([&] { f.ini.PutValue("S", "K", Variant::ErrorValue(5)); }, 10000, "clsUtil_IniFile - PutValue_",
-                     "Errorvalue-type not allowed!");
+         EXPECT_TRUE(Raises([&] { f.ini.PutValue("S", "K", Variant::ErrorValue(5)); }, 10000,
+                            "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!"));
          EXPECT_EQ(f.ini.GetValue("S", "K"), Variant("1"));
        },
        {"[S]", "K=1"}},
@@ -234,8 +229,8 @@ TEST(IniFile, EdgeCases) {
       {"PutSection is refused while the cache is on",
        {"[S]", "a=1"},
        [](IniFixture& f) {
-         ExpectRaised([&] { f.ini.PutSection("S", Variant("b=2")); }, 10000, "clsUtil_IniFile - PutSection",
-                     "Method not allowed when cache is enabled!");
+         EXPECT_TRUE(Raises([&] { f.ini.PutSection("S", Variant("b=2")); }, 10000, "clsUtil_IniFile - PutSection",
+                            "Method not allowed when cache is enabled!"));
        },
        {"[S]", "a=1"}},
 
@@ -304,8 +299,8 @@ TEST(IniFile, EdgeCases) {
          EXPECT_TRUE(f.ini.GetSection("S", &text).IsEmpty());
          EXPECT_EQ(text, Variant("a = 1\r\n; note\r\nb=2\r\n"));
          Variant small = Variant::FromStrings({"", ""});
-         ExpectRaised([&] { f.ini.GetSection("S", &small); }, errSubscriptOutOfRange, "GetSection",
-                     PlatformErrorText(errSubscriptOutOfRange));
+         EXPECT_TRUE(Raises([&] { f.ini.GetSection("S", &small); }, errSubscriptOutOfRange, "GetSection",
+                            PlatformErrorText(errSubscriptOutOfRange)));
          Variant untouched("keep");
          EXPECT_TRUE(f.ini.GetSection("Missing", &untouched).IsEmpty());
          EXPECT_EQ(untouched, Variant("keep"));
@@ -373,8 +368,8 @@ TEST(IniFile, CheckFailureSubErrors) {
   EXPECT_EQ(f.ini.GetValue("S", "T", m, INI_IsString_, Variant(3), Variant(3)), Variant("abc"));
   EXPECT_EQ(f.reports.size(), 1u);
   // A list check without a list fails with type mismatch once a value is found.
-  ExpectRaised([&] { f.ini.GetValue("S", "N", m, INI_IsInList_, Variant(3)); }, errTypeMismatch, "Variant",
-              PlatformErrorText(errTypeMismatch));
+  EXPECT_TRUE(Raises([&] { f.ini.GetValue("S", "N", m, INI_IsInList_, Variant(3)); }, errTypeMismatch, "Variant",
+                     PlatformErrorText(errTypeMismatch)));
   EXPECT_TRUE(f.ini.GetValue("S", "None", m, INI_IsInList_, Variant(3)).IsEmpty());
 }
 
@@ -521,8 +516,8 @@ TEST(IniFile, IllegalParametersRaiseDirectly) {
   EXPECT_EQ(ini.ErrorBehavior(), INI_UserNotificationWithChoice_);
   EXPECT_TRUE(ini.CacheEnabled());
   for (int32_t bad : {0, 6}) {
-    ExpectRaised([&] { ini.ErrorBehavior(bad); }, 10000, "ErrorBehavior_", "Illegal error-behavior parameter.");
-    ExpectRaised([&] { ini.LastError(bad == 0 ? 0 : 5); }, 10000, "LastError", "Illegal parameter-value");
+    EXPECT_TRUE(Raises([&] { ini.ErrorBehavior(bad); }, 10000, "ErrorBehavior_", "Illegal error-behavior parameter."));
+    EXPECT_TRUE(Raises([&] { ini.LastError(bad == 0 ? 0 : 5); }, 10000, "LastError", "Illegal parameter-value"));
   }
   EXPECT_EQ(ini.ErrorBehavior(), INI_UserNotificationWithChoice_);
 }

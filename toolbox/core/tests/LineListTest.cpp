@@ -11,10 +11,10 @@
 #include "toolbox/core/clsUtil_LinkedList.h"
 
 using namespace Toolbox37;
-using filetest::ExpectError;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
+using Toolbox37::testsupport::Raises;
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(LinkedList, CursorMisuseRaisesAndChangesNothing) {
         if (std::string(c.source).find("Next") == std::string::npos) l.Reset();
       }
       int32_t line = l.LineNo(), count = l.Count();
-      ExpectError([&] { c.act(l); }, 10000, c.description, c.source);
+      EXPECT_TRUE(Raises([&] { c.act(l); }, 10000, c.source, c.description));
       EXPECT_EQ(l.LineNo(), line);
       EXPECT_EQ(l.Count(), count);
     }
@@ -283,7 +283,7 @@ TEST(FileBuff, FailedLoadRaisesTheFileErrorAndKeepsTheLines) {
     clsUtil_FileBuff b;
     b.Insert("kept");
     b.File(c.path);
-    ExpectError([&] { b.Load(); }, c.number, "", "Load");
+    EXPECT_TRUE(Raises([&] { b.Load(); }, c.number, "Load"));
     EXPECT_EQ(b.Count(), 1);
     EXPECT_EQ(b.LineNo(), 1);
     EXPECT_EQ(b.Line(), "kept");
@@ -299,12 +299,12 @@ TEST(FileBuff, FailedSaveLeavesTheOldFileWhole) {
   b.File(path);
   b.Load();
   for (int i = 0; i < 2000; ++i) b.Insert("Key" + std::to_string(i) + "= some longer value to fill the disk");
-  ExpectError(
+  EXPECT_TRUE(Raises(
       [&] {
         filetest::FileSizeLimit limit(4096);
         b.Save();
       },
-      errDiskFull, "", "Save");
+      errDiskFull, "Save"));
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(filetest::FolderEntries(dir.Path()), std::vector<std::string>{"settings.ini"});  // no leftovers
 
@@ -322,7 +322,7 @@ TEST(FileBuff, SaveIntoAMissingOrBlockedFolderFails) {
     clsUtil_FileBuff b;
     b.Insert("line");
     b.File(path);
-    ExpectError([&] { b.Save(); }, errPathNotFound, "", "Save");
+    EXPECT_TRUE(Raises([&] { b.Save(); }, errPathNotFound, "Save"));
   }
   EXPECT_EQ(ReadBytes(dir / "plain"), "x");
 }
@@ -338,7 +338,7 @@ TEST(FileBuff, SaveOntoAReadOnlyFileFailsForEveryUser) {
   b.File(path);
   b.Load();
   b.Insert("K2=2");
-  ExpectError([&] { b.Save(); }, errPermissionDenied, "", "Save");
+  EXPECT_TRUE(Raises([&] { b.Save(); }, errPermissionDenied, "Save"));
   EXPECT_EQ(ReadBytes(path), "[S]\r\nK=1\r\n");
   EXPECT_EQ(std::filesystem::status(path).permissions(), readOnly);
   EXPECT_EQ(filetest::FolderEntries(dir.Path()), std::vector<std::string>{"locked.ini"});

@@ -10,12 +10,11 @@
 
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil__Math.h"
-#include "toolbox/core/tests/ErrorMatch.h"
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::Raises;
-using test_support::ErrorNumberOf;
+using testsupport::ErrorNumberOf;
+using testsupport::Raises;
 
 namespace {
 

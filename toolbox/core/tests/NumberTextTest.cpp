@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <string>
 
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Val.h"
 #include "toolbox/core/Variant.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
 
@@ -31,8 +31,8 @@ TEST(Val, ReadsTheLeadingNumber) {
 }
 
 TEST(Val, OverflowBeyondTheDoubleRange) {
-  EXPECT_TRUE(test::Raises([] { Val("1e400"); }, errOverflow));
-  EXPECT_TRUE(test::Raises([] { Val("-1D309"); }, errOverflow));
+  EXPECT_TRUE(testsupport::Raises([] { Val("1e400"); }, errOverflow));
+  EXPECT_TRUE(testsupport::Raises([] { Val("-1D309"); }, errOverflow));
 }
 
 TEST(Val, TextConversionsAgreeOnTheRangeWhateverTheSpelling) {
@@ -48,8 +48,8 @@ TEST(Val, TextConversionsAgreeOnTheRangeWhateverTheSpelling) {
   };
   for (const auto& c : cases) {
     if (c.overflow) {
-      EXPECT_TRUE(test::Raises([&] { Val(c.text); }, errOverflow)) << c.text;
-      EXPECT_TRUE(test::Raises([&] { Variant(c.text).ToDouble(); }, errOverflow)) << c.text;
+      EXPECT_TRUE(testsupport::Raises([&] { Val(c.text); }, errOverflow)) << c.text;
+      EXPECT_TRUE(testsupport::Raises([&] { Variant(c.text).ToDouble(); }, errOverflow)) << c.text;
     } else {
       EXPECT_EQ(Val(c.text), 0.0) << c.text;
       EXPECT_EQ(Variant(c.text).ToDouble(), 0.0) << c.text;

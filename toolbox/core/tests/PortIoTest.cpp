@@ -4,7 +4,7 @@
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/TtyIo.h"
 #include "toolbox/core/UartRegisterView.h"
@@ -12,8 +12,9 @@
 #include "toolbox/core/tests/Unprivileged.h"
 
 using namespace Toolbox37;
-using test_support::ErrorNumberOf;
-using test_support::ErrorOf;
+using sim::EmulatedUart16550;
+using testsupport::ErrorNumberOf;
+using testsupport::ErrorOf;
 
 namespace {
 

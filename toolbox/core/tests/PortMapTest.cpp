@@ -103,7 +103,7 @@ TEST_F(UserMapTest, AMapTheVariableNamesMustExistAndBeReadable) {
     for (int16_t port : {int16_t{1}, int16_t{5}}) {
       CommControl comm;
       comm.CommPort(port);
-      const Error e = test_support::ErrorOf([&] { comm.PortOpen(true); });
+      const Error e = testsupport::ErrorOf([&] { comm.PortOpen(true); });
       EXPECT_EQ(e.Number(), LibError) << c.file;
       EXPECT_EQ(e.Description(), "Unable to open COM-port! (" + portmap::MapError() + ")");
       EXPECT_FALSE(comm.PortOpen());

@@ -12,7 +12,7 @@
 #include "toolbox/core/clsUtil__System.h"
 
 using namespace Toolbox37;
-using test_support::Texts;
+using testsupport::Texts;
 
 namespace {
 
@@ -167,10 +167,10 @@ TEST_F(RegistryTest, KeysAndEnumeration) {
 
   // An unusable collection is the caller's error.
   std::shared_ptr<Collection> none;
-  EXPECT_EQ(test_support::ErrorNumberOf([&] { reg.WinRegEnumKeys(HKEY_CURRENT_USER, "Root", none); }),
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { reg.WinRegEnumKeys(HKEY_CURRENT_USER, "Root", none); }),
             errObjectNotSet);
   reg.WinRegSetKeyValue(HKEY_CURRENT_USER, "Root", "v", Variant(int32_t{1}));
-  EXPECT_EQ(test_support::ErrorNumberOf([&] { reg.WinRegEnumValuesStr(HKEY_CURRENT_USER, "Root", none, names); }),
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { reg.WinRegEnumValuesStr(HKEY_CURRENT_USER, "Root", none, names); }),
             errObjectNotSet);
 }
 

@@ -8,6 +8,7 @@
 
 #include "BoxRecorder.h"
 #include "FileTestSupport.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
@@ -16,6 +17,8 @@
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
+
+using Toolbox37::testsupport::Raises;
 
 using namespace Toolbox37;
 using Tones = std::vector<std::pair<int32_t, int32_t>>;
@@ -73,9 +76,9 @@ class SoundTest : public ::testing::Test {
 
   std::shared_ptr<VirtualTimeSource> clock_ = std::make_shared<VirtualTimeSource>(0, 1000);
   ScopedClock scopedClock_{clock_};
-  std::shared_ptr<sound::RecordingSink> sink_ = std::make_shared<sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink_ = std::make_shared<sim::RecordingSink>();
   sound::ScopedSink scopedSink_{sink_};
-  test::BoxRecorder recorder_;
+  testsupport::BoxRecorder recorder_;
 };
 
 }  // namespace
@@ -187,35 +190,35 @@ TEST_F(SoundTest, UnknownPatternShowsTheBoxAndStillPlaysTheList) {
 TEST_F(SoundTest, OddListFailsAtTheLastElementAfterTheCompletePairs) {
   auto snd = Fresh();
   Variant list{VariantArray{vbVariant, 0, {Variant(440), Variant(100), Variant(880)}}};
-  filetest::ExpectError([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "", "Play");
+  EXPECT_TRUE(Raises([&] { snd.Play(cmia_PlayList_, list); }, errSubscriptOutOfRange, "Play"));
   EXPECT_EQ(sink_->Tones(), (Tones{{440, 100}}));
 }
 
 TEST_F(SoundTest, PlayWaveResFindsTheClientsResourceAndFallsBackToTheStandardBeep) {
   auto snd = Fresh();
   // Without a client global object.
-  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "", "PlayWaveRes");
+  EXPECT_TRUE(Raises([&] { snd.PlayWaveRes("wave", Variant("sound136")); }, errObjectNotSet, "PlayWaveRes"));
   detail::LibState::Get().ClientGlobalObject = std::make_shared<SimpleClientGlobal>(std::make_shared<WaveApp>());
 
   snd.PlayWaveRes("wave", Variant("sound136"), cprd_Async_);
   snd.PlayWaveRes("wave", Variant(int16_t(7)));  // a numeric id
   auto ev = sink_->Events();
   ASSERT_EQ(ev.size(), 2u);
-  EXPECT_EQ(ev[0].What, sound::RecordingSink::WaveEvent);
+  EXPECT_EQ(ev[0].What, sim::RecordingSink::WaveEvent);
   EXPECT_EQ(ev[0].Flags, cprd_Async_ | 6);  // in memory, no default sound
   EXPECT_EQ(ev[1].Flags, 6);
   EXPECT_EQ(ev[1].Bytes, MakeWave(80).size());
 
   sink_->Clear();
   snd.PlayWaveRes("wave", Variant("broken"));
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 1u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::StandardBeepEvent), 1u);
   sink_->FailWaves(true);
   snd.PlayWaveRes("wave", Variant("sound136"));
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::StandardBeepEvent), 2u);
-  EXPECT_EQ(sink_->Count(sound::RecordingSink::WaveEvent), 0u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::StandardBeepEvent), 2u);
+  EXPECT_EQ(sink_->Count(sim::RecordingSink::WaveEvent), 0u);
 
-  filetest::ExpectError([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326,
-                        "Resource with identifier 'nothere' not found", "PlayWaveRes");
+  EXPECT_TRUE(Raises([&] { snd.PlayWaveRes("wave", Variant("nothere")); }, 326, "PlayWaveRes",
+                     "Resource with identifier 'nothere' not found"));
 }
 
 TEST(WaveParse, AcceptsPcmAndRejectsTheRest) {

@@ -9,11 +9,11 @@
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/clsUtil__String.h"
 #include "toolbox/core/tests/BoxRecorder.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::BoxRecorder;
-using test::Raises;
+using testsupport::BoxRecorder;
+using testsupport::Raises;
 
 namespace {
 

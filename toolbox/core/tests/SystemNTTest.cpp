@@ -7,6 +7,7 @@
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/TimeSource.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__System.h"
@@ -85,8 +86,8 @@ class SystemNTTest : public ::testing::Test {
   }
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
   clsUtil__SystemNT& nt = detail::Internal<clsUtil__SystemNT>();
-  test::BoxRecorder boxes;
-  std::shared_ptr<sound::RecordingSink> sink = std::make_shared<sound::RecordingSink>();
+  testsupport::BoxRecorder boxes;
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   std::shared_ptr<VirtualTimeSource> clock = std::make_shared<VirtualTimeSource>(0, 1000);
   std::vector<std::string> runs;
 

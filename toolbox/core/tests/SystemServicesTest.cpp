@@ -18,14 +18,15 @@
 #include "TestSupport.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/TimeSource.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Registry.h"
 #include "toolbox/core/clsUtil__System.h"
 
 using namespace Toolbox37;
-using test_support::ErrorOf;
-using test_support::ErrorNumberOf;
+using testsupport::ErrorOf;
+using testsupport::ErrorNumberOf;
 
 namespace {
 
@@ -75,8 +76,8 @@ class SystemTest : public ::testing::Test {
   int32_t runExit = 0;
   std::vector<std::pair<int64_t, int32_t>> clockSet;
   int clockErrno = 0;
-  test::BoxRecorder boxes;
-  std::shared_ptr<sound::RecordingSink> sink = std::make_shared<sound::RecordingSink>();
+  testsupport::BoxRecorder boxes;
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
 
  private:
   detail::SystemBackend old_;

@@ -8,10 +8,10 @@
 #include "toolbox/core/clsUtil_FindFile.h"
 
 using namespace Toolbox37;
-using filetest::ExpectError;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
+using Toolbox37::testsupport::Raises;
 
 TEST(FileIO, WriteFlushAndReadBack) {
   TempDir dir;
@@ -61,8 +61,8 @@ TEST(FileIO, ErrorsAreRoutedThroughTheEvent) {
 
   io.File(dir / "a.txt");
   io.Open_(true);
-  ExpectError([&] { io.File(dir / "b.txt"); }, ChangeOfPropertyNotAllowed_,
-              "Change of property not allowed when open = True!", "clsUtil_FileIO - File_");
+  EXPECT_TRUE(Raises([&] { io.File(dir / "b.txt"); }, ChangeOfPropertyNotAllowed_, "clsUtil_FileIO - File_",
+                     "Change of property not allowed when open = True!"));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].Number(), 10100);
   EXPECT_EQ(events[0].Source(), "clsUtil_FileIO - File_");
@@ -89,7 +89,7 @@ TEST(FileIO, ErrorsAreRoutedThroughTheEvent) {
   // Opening a file in a missing folder: the file error, raised or quiet.
   clsUtil_FileIO bad;
   bad.File(dir / "nofolder/x.txt");
-  ExpectError([&] { bad.Open_(true); }, errPathNotFound, "", "clsUtil_FileIO - Open_");
+  EXPECT_TRUE(Raises([&] { bad.Open_(true); }, errPathNotFound, "clsUtil_FileIO - Open_"));
   EXPECT_FALSE(bad.Open_());
   bad.ErrRaiseAllowed(false);
   EXPECT_NO_THROW(bad.Open_(true));
@@ -187,7 +187,7 @@ TEST(FindFile, HandlersCancelTheSearch) {
 TEST(FindFile, MissingFolderRaisesAndKeepsWhatWasFound) {
   TempDir dir;
   clsUtil_FindFile f;
-  ExpectError([&] { f.Search("*", dir / "missing"); }, errPathNotFound, "", "Search");
+  EXPECT_TRUE(Raises([&] { f.Search("*", dir / "missing"); }, errPathNotFound, "Search"));
   EXPECT_EQ(f.ListCount(), 0);
 
   WriteBytes(dir / "a.txt", "");

@@ -14,10 +14,10 @@
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/clsUtil_PrecisionTimer.h"
 #include "toolbox/core/clsUtil__Timer.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test::Raises;
+using testsupport::Raises;
 
 namespace {
 

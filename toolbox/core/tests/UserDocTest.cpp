@@ -8,6 +8,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
+#include "sim/RecordingSink.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/clsUtil_UserDoc.h"
 #include "toolbox/core/clsUtil__System.h"
@@ -81,8 +82,8 @@ class UserDocTest : public ::testing::Test {
   std::vector<hooks::MsgDlgRequest> reports;
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
   bool startWorks = true;
-  test::BoxRecorder boxes;
-  std::shared_ptr<sound::RecordingSink> sink = std::make_shared<sound::RecordingSink>();
+  testsupport::BoxRecorder boxes;
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
 
  private:
   hooks::MsgDlgHandler oldDlg_;

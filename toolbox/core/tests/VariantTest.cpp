@@ -11,7 +11,7 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using Toolbox37::test_support::ErrorNumberOf;
+using Toolbox37::testsupport::ErrorNumberOf;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
 #include "toolbox/core/CommControl.h"
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortList.h"
 #include "toolbox/core/TimeSource.h"
@@ -13,7 +13,8 @@
 #include "toolbox/core/tests/TestSupport.h"
 
 using namespace Toolbox37;
-using test_support::ErrorOf;
+using sim::EmulatedUart16550;
+using testsupport::ErrorOf;
 
 namespace {
 

@@ -143,7 +143,7 @@ TEST_F(AboutTest, ShowingFillsTheWindow) {
   // A value that is no picture is refused before anything is shown.
   for (const Variant& bad : {Variant(int32_t{5}), Variant(std::string("icon.png")),
                              Variant::Object(std::make_shared<std::string>("x"))}) {
-    EXPECT_EQ(test_support::ErrorNumberOf([&] { about.Show(&app, "My Client", bad, 2004); }), errTypeMismatch);
+    EXPECT_EQ(testsupport::ErrorNumberOf([&] { about.Show(&app, "My Client", bad, 2004); }), errTypeMismatch);
   }
   EXPECT_EQ(shown.size(), 2u);
 }
@@ -266,8 +266,8 @@ TEST_F(AboutTest, MenuArrayOnAQtMenu) {
   actions[2]->trigger();
   first->trigger();
   EXPECT_EQ(clicks, (std::vector<int16_t>{3, 0}));
-  EXPECT_EQ(test_support::ErrorNumberOf([&] { docs.Create(1); }), errInvalidIndex);
-  EXPECT_EQ(test_support::ErrorNumberOf([&] { docs.Caption(2); }), errControlArrayElementMissing);
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { docs.Create(1); }), errInvalidIndex);
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { docs.Caption(2); }), errControlArrayElementMissing);
 }
 
 TEST_F(AboutTest, FormHookOnAWindow) {
@@ -282,7 +282,7 @@ TEST_F(AboutTest, FormHookOnAWindow) {
     if (e->type() == QEvent::User) ++seen;
     return false;
   };
-  EXPECT_EQ(test_support::ErrorNumberOf([&] { sys.WinHook(&app, child, proc); }), errTypeMismatch);  // a control is no form
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { sys.WinHook(&app, child, proc); }), errTypeMismatch);  // a control is no form
   EXPECT_NE(sys.WinHook(&app, &form, proc), 0);
   QEvent user(QEvent::User);
   QCoreApplication::sendEvent(&form, &user);

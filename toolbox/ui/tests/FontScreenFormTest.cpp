@@ -8,7 +8,7 @@
 #include "UiTest.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/LineControl.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -39,8 +39,8 @@ TEST_F(FontTest, AvailabilityOnScreenAndPrinter) {
   EXPECT_TRUE(font.FontAvailable(cfoa_Printer_, "DEJAVU SANS"));
   EXPECT_TRUE(font.FontAvailable(cfoa_Screen_, "Liberation Sans"));
   EXPECT_FALSE(font.FontAvailable(cfoa_Screen_, "No Such Face"));
-  EXPECT_TRUE(test::Raises([&] { font.FontAvailable(2, "x"); }, 10000, "Vrk_Toolbox37", "SW-Err"));
-  EXPECT_TRUE(test::Raises([&] { font.xShowAllFonts(-1); }, 10000, "Vrk_Toolbox37", "SW-Err"));
+  EXPECT_TRUE(testsupport::Raises([&] { font.FontAvailable(2, "x"); }, 10000, "Vrk_Toolbox37", "SW-Err"));
+  EXPECT_TRUE(testsupport::Raises([&] { font.xShowAllFonts(-1); }, 10000, "Vrk_Toolbox37", "SW-Err"));
 
   font.xShowAllFonts(cfoa_Screen_);
   ASSERT_EQ(boxes.size(), 1u);
@@ -56,21 +56,21 @@ TEST_F(FontTest, LoadingAndRemovingFontFiles) {
   // An installed face: nothing is done, not even with a missing file.
   EXPECT_NO_THROW(font.LoadFont("DejaVu Sans", missing));
   EXPECT_TRUE(
-      test::Raises([&] { font.LoadFont("Face Not There", missing); }, 10000, "LoadFont", "Fontfile missing!"));
+      testsupport::Raises([&] { font.LoadFont("Face Not There", missing); }, 10000, "LoadFont", "Fontfile missing!"));
 
   std::string text = dir.filePath("notes.ttf").toStdString();
   QFile t(QString::fromStdString(text));
   ASSERT_TRUE(t.open(QIODevice::WriteOnly));
   t.write("this is no font");
   t.close();
-  EXPECT_TRUE(
-      test::Raises([&] { font.LoadFont("Face Not There", text); }, 10000, "LoadFont", "Could not load fontfile!"));
+  EXPECT_TRUE(testsupport::Raises([&] { font.LoadFont("Face Not There", text); }, 10000, "LoadFont",
+                                  "Could not load fontfile!"));
 
   // A real font file whose face is not the one expected: added, reported, and left added.
   std::string copy = dir.filePath("copy-of-a-font.ttf").toStdString();
   ASSERT_TRUE(QFile::copy(kDejaVu, QString::fromStdString(copy)));
-  EXPECT_TRUE(test::Raises([&] { font.LoadFont("Face Not There", copy); }, 10000, "LoadFont",
-                           "Loaded font did not contain expected font facename!"));
+  EXPECT_TRUE(testsupport::Raises([&] { font.LoadFont("Face Not There", copy); }, 10000, "LoadFont",
+                                  "Loaded font did not contain expected font facename!"));
   EXPECT_EQ(font.RemoveFont(copy), cuca_OK_);
   EXPECT_EQ(font.RemoveFont(copy), cuca_ERR_);
   EXPECT_EQ(font.RemoveFont(missing), cuca_ERR_);
@@ -99,8 +99,8 @@ TEST_F(FontTest, TextMeasuring) {
   bold.Bold = true;
   EXPECT_GT(font.TextWidth("Measure me", bold), font.TextWidth("Measure me", arial));
   EXPECT_GT(font.TextWidth("Measure me", StdFont{"Arial", 20, false}), font.TextWidth("Measure me", arial));
-  EXPECT_TRUE(test::Raises([&] { font.TextWidth("x", static_cast<const QWidget*>(nullptr)); }, errObjectNotSet,
-                           "TextWidth", PlatformErrorText(errObjectNotSet)));
+  EXPECT_TRUE(testsupport::Raises([&] { font.TextWidth("x", static_cast<const QWidget*>(nullptr)); }, errObjectNotSet,
+                                  "TextWidth", PlatformErrorText(errObjectNotSet)));
 
   // Lines: the widest one, and the height of all.
   auto old = hooks::SetTextMeasureHandler([](const hooks::FontSpec&, std::string_view t) {
@@ -128,8 +128,8 @@ TEST(ScreenTest, SnapshotOfThePrimaryScreen) {
   EXPECT_EQ(s.DisplayModesText(1), "");
   EXPECT_EQ(s.SetDisplayMode(0), 0);
   EXPECT_EQ(s.ChangeDisplayMode(0), 0);
-  EXPECT_TRUE(test::Raises([&] { s.SetDisplayMode(1); }, errSubscriptOutOfRange, "SetDisplayMode",
-                           PlatformErrorText(errSubscriptOutOfRange)));
+  EXPECT_TRUE(testsupport::Raises([&] { s.SetDisplayMode(1); }, errSubscriptOutOfRange, "SetDisplayMode",
+                                  PlatformErrorText(errSubscriptOutOfRange)));
 
   ASSERT_EQ(s.FontCount(), QFontDatabase::families().size());
   EXPECT_EQ(s.Fonts(s.FontCount()), "");

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "UiTest.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/clsUtil_MouseOver.h"
 #include "toolbox/ui/frm_Timer.h"
 
 using namespace Toolbox37;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,13 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <set>
 
 #include "UiTest.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/tests/ErrorMatch.h"
 #include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/MsgDlgLayout.h"
 #include "toolbox/ui/MsgDlgPictures.h"
@@ -252,11 +252,11 @@ TEST_F(MsgDlgTest, IllegalButtonValuesChangeNothing) {
   cls_frmUtil_MsgDlg dlg;
   dlg.Buttons(Variant(ucButtonYesNo_));
   for (Variant bad : {Variant(6), Variant(14), Variant::Null(), Variant(VariantArray{vbInteger, 0, {Variant(int16_t(1))}})})
-    EXPECT_TRUE(test::Raises([&] { dlg.Buttons(bad); }, 10000, "MsgDlg", "Illegal button parameter-value!"))
+    EXPECT_TRUE(testsupport::Raises([&] { dlg.Buttons(bad); }, 10000, "MsgDlg", "Illegal button parameter-value!"))
         << bad.TypeName();
   // Raised from Show through Buttons_I, it ends Show before anything is shown.
-  EXPECT_TRUE(test::Raises([&] { dlg.Show(ucMsgDlg_Modal_, "t", -1, "x", 7); }, 10000, "MsgDlg",
-                           "Illegal button parameter-value!"));
+  EXPECT_TRUE(testsupport::Raises([&] { dlg.Show(ucMsgDlg_Modal_, "t", -1, "x", 7); }, 10000, "MsgDlg",
+                                  "Illegal button parameter-value!"));
   EXPECT_TRUE(shown.empty());
   dlg.Show(ucMsgDlg_Modal_, "t");
   ASSERT_EQ(shown.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(MsgDlgTest, IllegalButtonValuesChangeNothing) {
   // Seven captions: the seventh fails, the first six stay with a count of 6.
   VariantArray seven{vbVariant, 0, {}};
   for (char ch = 'a'; ch <= 'g'; ++ch) seven.Items.push_back(Variant(std::string(1, ch)));
-  EXPECT_TRUE(test::Raises([&] { dlg.Buttons(Variant(seven)); }, errControlArrayElementMissing));
+  EXPECT_TRUE(testsupport::Raises([&] { dlg.Buttons(Variant(seven)); }, errControlArrayElementMissing));
   dlg.Show(ucMsgDlg_Modal_, "t");
   EXPECT_EQ(shown.back().Buttons, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
 }
@@ -704,7 +704,7 @@ TEST_F(MsgDlgTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOpen) 
   int32_t error = 0;
   bool stillOpen = false;
   Later([&] {
-    error = test_support::ErrorNumberOf([&] { dlg.Show(ucMsgDlg_Modal_, "again", -1, "again"); });
+    error = testsupport::ErrorNumberOf([&] { dlg.Show(ucMsgDlg_Modal_, "again", -1, "again"); });
     QWidget* v = Shown("frmUtil_MsgDlg");
     stillOpen = v != nullptr;
     if (v) Button(v, 1)->click();

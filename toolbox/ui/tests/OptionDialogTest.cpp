@@ -9,13 +9,13 @@
 
 #include "UiTest.h"
 #include "toolbox/core/Collection.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/cls_frmUtil_OptionDialog.h"
 #include "toolbox/ui/frmUtil_OptionDialog.h"
 
 using namespace Toolbox37;
 using detail::TwipsBox;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 using uitest::Later;
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include "UiTest.h"
 #include "toolbox/core/Utl.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/cls_frmUtil_PopupBox.h"
 
 using namespace Toolbox37;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 using uitest::Shown;
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QTextEdit>
 
 #include "UiTest.h"
-#include "toolbox/core/tests/ErrorMatch.h"
 #include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/cls_frmUtil_TextDialog.h"
 
@@ -112,7 +111,7 @@ TEST_F(TextDialogTest, LinesTextAndColour) {
 TEST_F(TextDialogTest, IllegalStyleAfterTheResize) {
   cls_frmUtil_TextDialog dlg;
   dlg.WidthPercent(50);
-  EXPECT_TRUE(test::Raises([&] { dlg.Show(3, "t"); }, 10000, "Show_", "Illegal show-style!"));
+  EXPECT_TRUE(testsupport::Raises([&] { dlg.Show(3, "t"); }, 10000, "Show_", "Illegal show-style!"));
   EXPECT_EQ(View(), nullptr);
 }
 
@@ -176,7 +175,7 @@ TEST_F(TextDialogTest, ASecondModalShowingOfAnOpenDialogFailsAndLeavesTheFirstOp
   int32_t error = 0;
   bool stillOpen = false;
   Later([&] {
-    error = test_support::ErrorNumberOf([&] { dlg.Show(ucModal_, "again"); });
+    error = testsupport::ErrorNumberOf([&] { dlg.Show(ucModal_, "again"); });
     stillOpen = View() != nullptr;
     if (View()) Close(View())->click();
   });

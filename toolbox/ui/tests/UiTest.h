@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
@@ -41,7 +41,7 @@ class UiTest : public ::testing::Test {
   }
 
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sink = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sink = std::make_shared<sim::RecordingSink>();
   std::vector<Toolbox37::hooks::MsgBoxRequest> boxes;
 
  private:

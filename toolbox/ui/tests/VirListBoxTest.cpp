@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "UiTest.h"
-#include "toolbox/core/tests/ErrorMatch.h"
+#include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/CSVList.h"
 #include "toolbox/ui/clsUtil_RingVLBCtrl.h"
 #include "toolbox/ui/clsUtil_VirListBoxCtrl.h"
 
 using namespace Toolbox37;
-using Toolbox37::test::Raises;
+using Toolbox37::testsupport::Raises;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-namespace Toolbox37::test_support {
+namespace Toolbox37::testsupport {
 
 inline int RunWindowTests(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -39,4 +39,4 @@ inline int RunWindowTests(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-}  // namespace Toolbox37::test_support
+}  // namespace Toolbox37::testsupport

@@ -29,7 +29,7 @@ using testsupport::Text;
 using testsupport::Tick;
 using testsupport::Type;
 using Toolbox37::Variant;
-using Toolbox37::test_support::ErrorOf;
+using Toolbox37::testsupport::ErrorOf;
 namespace hooks = Toolbox37::hooks;
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -115,7 +115,7 @@ TEST(DriverSetupGrid, ControlValuesAndProgrammingErrors) {
 // A driver on simulated slaves (RS-232, COM1, 19200 baud, slave 1) with its setup window bound; every SettingChanged
 // is recorded, and message boxes and beeps go to the script.
 struct Station {
-  testing::InProcessBench bench;
+  testsupport::InProcessBench bench;
   ScriptedBoxes boxes;
   std::shared_ptr<clsSetup> setup = std::make_shared<clsSetup>();
   std::vector<std::pair<int32_t, int32_t>> changed;

@@ -1,4 +1,4 @@
 // The setup window tests run inside one QApplication (offscreen unless another platform is set).
 #include "toolbox/ui/tests/WindowTestMain.h"
 
-int main(int argc, char** argv) { return Toolbox37::test_support::RunWindowTests(argc, argv); }
+int main(int argc, char** argv) { return Toolbox37::testsupport::RunWindowTests(argc, argv); }

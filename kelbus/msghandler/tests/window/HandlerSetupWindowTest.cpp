@@ -17,7 +17,7 @@
 #include "kelbus/msghandler/frmSetupView.h"
 #include "kelbus/msghandler/tests/HandlerTestSupport.h"
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/InProcessLink.h"
 
 namespace Telh55 {
 namespace {
@@ -104,7 +104,7 @@ struct Station {
     driver->Open_(true);
     handler->Initialize(driver, "");
     // Every telegram is answered with four data bytes.
-    controller.OnTelegram(0x0512, [](const ControllerSim::Request&) { return std::optional<testing::Bytes>({1, 2, 3, 4}); });
+    controller.OnTelegram(0x0512, [](const ControllerSim::Request&) { return std::optional<testsupport::Bytes>({1, 2, 3, 4}); });
   }
   ~Station() {
     if (frmSetupView* v = View()) {
@@ -124,8 +124,8 @@ struct Station {
   }
   void Click(const char* name) { Find<QPushButton>(View(), name)->click(); }
   void Tab(int index) { Find<QTabWidget>(View(), "tabMain")->setCurrentIndex(index); }
-  cmhb_TransmErrors Telegram(const testing::Bytes& data, int32_t exp) {
-    testing::WriteTelegram(*handler, 0x0512, data, exp);
+  cmhb_TransmErrors Telegram(const testsupport::Bytes& data, int32_t exp) {
+    testsupport::WriteTelegram(*handler, 0x0512, data, exp);
     return handler->MsgExecute();
   }
 };

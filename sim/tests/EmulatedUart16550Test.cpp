@@ -1,11 +1,12 @@
 // The emulated 16550: ninth bit, transmit clock, stuck transmitter, trace.
 #include <gtest/gtest.h>
 
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/TimeSource.h"
 
 using namespace Toolbox37;
+using sim::EmulatedUart16550;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "sim/PtyPair.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 
 namespace KelbusSim {
 

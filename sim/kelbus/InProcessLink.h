@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelbus/driver/CommLink.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 
 namespace KelbusSim {
 

@@ -1,4 +1,4 @@
-// An emulated 16550 UART register file for tests, bound into the port-I/O layer in place of a real UART:
+// An emulated 16550 UART register file for tests (test support, not part of any library), bound into the port-I/O layer in place of a real UART:
 //   - every register access is traced with its time (the clock of TimeSource.h; one reading per access, so
 //     status polls advance a virtual clock), register offset, value and direction; repeated identical reads
 //     of one register are folded into one entry with a count;
@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/core/Export.h"
 #include "toolbox/core/PortIo.h"
 
-namespace Toolbox37 {
+namespace sim {
 
-class TOOLBOX37_API EmulatedUart16550 : public portio::PortIoBackend {
+class EmulatedUart16550 : public Toolbox37::portio::PortIoBackend {
  public:
   enum Register : uint8_t { THR = 0, IER = 1, FCR = 2, LCR = 3, MCR = 4, LSR = 5, MSR = 6, SCR = 7 };
 
@@ -87,4 +86,4 @@ class TOOLBOX37_API EmulatedUart16550 : public portio::PortIoBackend {
   int overruns_ = 0;
 };
 
-}  // namespace Toolbox37
+}  // namespace sim

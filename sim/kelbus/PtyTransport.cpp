@@ -1,4 +1,4 @@
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/PtyTransport.h"
 
 #include <poll.h>
 #include <unistd.h>

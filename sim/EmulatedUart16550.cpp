@@ -1,4 +1,4 @@
-#include "toolbox/core/EmulatedUart16550.h"
+#include "sim/EmulatedUart16550.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,9 @@
 
 #include "toolbox/core/TimeSource.h"
 
-namespace Toolbox37 {
+namespace sim {
+
+using Toolbox37::Clock;
 
 EmulatedUart16550::EmulatedUart16550(uint16_t base) : base_(base) {}
 
@@ -145,4 +147,4 @@ void EmulatedUart16550::Write(uint16_t port, uint8_t value) {
   }
 }
 
-}  // namespace Toolbox37
+}  // namespace sim

@@ -2,7 +2,7 @@
 // as it runs does not grow; the cycles are handed out once finished.
 #include <gtest/gtest.h>
 
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 
 namespace Kelbus55 {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/InProcessLink.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,0 +1,44 @@
+# Test of the install step: installs the build tree into a fresh prefix, then configures, builds and runs the
+# client of cmake/install/client against it through find_package, and checks the pkg-config files.
+# Arguments: BUILD_DIR, WORK_DIR, SOURCE_DIR, GENERATOR, CXX.
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+set(expected bin/kelbus-sim include/toolbox/core/Utl.h include/kelbus/msghandler/clsHandler.h)
+foreach(lib Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM221 GpibBridge15 Chk15_01)
+  list(APPEND expected lib/lib${lib}.so lib/cmake/${lib}/${lib}Config.cmake lib/pkgconfig/${lib}.pc)
+endforeach()
+foreach(path ${expected})
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+file(GLOB_RECURSE leaked ${prefix}/include/*/tests/* ${prefix}/include/*/detail/*)
+if(leaked)
+  message(FATAL_ERROR "private headers installed: ${leaked}")
+endif()
+
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/cmake/install/client -B ${WORK_DIR}/client -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
+run(${WORK_DIR}/client/kit-client)
+if(NOT out MATCHES "Toolbox37 [0-9]+\\.[0-9]+\\.[0-9]+, port open: 0, telegram: [0-9]+")
+  message(FATAL_ERROR "unexpected client output: ${out}")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+run(pkg-config --exists --print-errors Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM221 GpibBridge15 Chk15_01)
+run(pkg-config --libs --cflags Telh55)
+if(NOT out MATCHES "-I${prefix}/include" OR NOT out MATCHES "-lTelh55" OR NOT out MATCHES "-lKelbus55"
+   OR NOT out MATCHES "-lToolbox37")
+  message(FATAL_ERROR "pkg-config gives: ${out}")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})

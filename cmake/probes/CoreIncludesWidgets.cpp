@@ -1,0 +1,4 @@
+// Compiled as a core file: it must fail, since the core never uses Qt Gui or Widgets.
+#include <QWidget>
+
+int main() { return 0; }
