@@ -11,7 +11,7 @@
 
 #include "kelbus/driver/DriverState.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimPty.h"
+#include "sim/kelbus/PtyTransport.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"

@@ -7,7 +7,7 @@
 
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
-#include "sim/kelbus/KelbusBusSim.h"
+#include "sim/kelbus/BusSim.h"
 #include "sim/testkit/TestKit.h"
 
 namespace RZ5KTest::testsupport {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/RecordingSink.h"
 #include "sim/testkit/TestKit.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/common/TesterTime.h"
@@ -167,7 +168,7 @@ struct KitRun {
 
   KitTestLanguage tl;
   TesterBench bench;
-  std::shared_ptr<Toolbox37::sound::RecordingSink> sounds = std::make_shared<Toolbox37::sound::RecordingSink>();
+  std::shared_ptr<sim::RecordingSink> sounds = std::make_shared<sim::RecordingSink>();
   Toolbox37::sound::ScopedSink soundScope{sounds};
   std::vector<std::string> Dialogs;
   std::vector<int16_t> Answers;

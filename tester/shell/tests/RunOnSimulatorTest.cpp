@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "sim/RecordingSink.h"
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/clsDriver.h"
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
-#include "sim/kelbus/KelbusSimLink.h"
+#include "sim/kelbus/InProcessLink.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TestFinish.h"
@@ -49,7 +50,7 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   ports.Serial(1, pty.SlavePath());
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000);
   Toolbox37::ScopedClock scoped(clock);
-  Toolbox37::sound::ScopedSink sounds(std::make_shared<Toolbox37::sound::RecordingSink>());
+  Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
   Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
 
   // The controller at the settings store's slave address 0, plugged into the test kit's controller fixture.
