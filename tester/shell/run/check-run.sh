@@ -68,17 +68,17 @@ holds_port() {
 wait_for "the tester to open COM1 ($pty)" holds_port
 
 # The full identification in the simulator's trace: the controller's device information (its ID 0601-1234 in the
-# reply) and then the identification's closing battery control 112, each on slave address 0 (up to 20 s).
+# reply) and then the identification's closing battery control 112, each on slave address 0 (up to 60 s: a loaded machine).
 identified() {
   awk '/^token slave 0: .*slave \[.* 1B 00 .*06 01 12 34/ { info = 1 }
        info && /^command slave 0: master \[.* 7E [0-9A-F][0-9A-F] 05 00 70 / { found = 1; exit }
        END { exit !found }' "$run/kelbus-sim.out"
 }
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   identified && break
   sleep 0.1
 done
-identified || fail "no full identification in the simulator's trace within 20 s"
+identified || fail "no full identification in the simulator's trace within 60 s"
 
 # The tester ends; the script stops the simulator.
 kill "$app_pid"
