@@ -66,7 +66,9 @@ cls__Main::cls__Main() {
     }
   };
 }
-cls__Main::~cls__Main() = default;
+// The counters are attached to the message handler's event, which telh_ owns and which goes first (it is declared
+// after the counters): they detach while it still exists.
+cls__Main::~cls__Main() { counters_.Detach(); }
 
 IControllerInfo* cls__Main::CTMControllerInfo() { return ctm_.get(); }
 
