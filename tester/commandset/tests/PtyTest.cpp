@@ -14,6 +14,7 @@
 #include "sim/kelbus/BusSim.h"
 #include "sim/kelbus/PtyTransport.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/testsupport/PtyCommandSet.h"
 
 namespace RZ5KTest::test {
 namespace {
@@ -31,28 +32,11 @@ TEST(CommandSetOverPty, IdentifiesTheControllerAndReadsItsInputs) {
   KelbusSim::PtyTransport pty(bus);
   ports.Serial(1, pty.SlavePath());
 
-  Kelbus55::Main kelbus;  // the driver with its serial control, as the tester sets it up
-  std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
-  kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
-    v = id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_
-            ? Variant(int32_t{99})
-            : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
-  });
-  driver->Initialize();
-  driver->LineMode(Kelbus55::cdri_RS232_);
-  driver->BaudRate(19200);
-  driver->ComPort(1);
-  driver->SlaveAddress(1);
-  auto handler = std::make_shared<Telh55::clsHandler>();
-  handler->SettingRequested.Connect([&](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
-    v = handler->Info(Telh55::cmhc_DefaultSettings_, id);
-  });
-  handler->Initialize(driver, "");
-  driver->Open_(true);
+  testsupport::PtyCommandSet stack;
+  std::shared_ptr<Kelbus55::clsDriver>& driver = stack.driver;
+  clsShareTlgRZ5KCtrl_V550& tlg = stack.tlg;
   ASSERT_TRUE(driver->Open_());
 
-  clsShareTlgRZ5KCtrl_V550 tlg;
-  tlg.TelegramHandler_(handler);
   ASSERT_EQ(tlg.Tlg_DeviceInfo_Query_(13), 0);
   EXPECT_EQ(tlg.Tlg_DeviceInfo_Val_ControllerModel_(), 4);
   EXPECT_EQ(tlg.Tlg_DeviceInfo_Value_(9).ToString(), "RZAU4000004");

@@ -14,6 +14,7 @@
 #include "sim/kelbus/BusSim.h"
 #include "sim/kelbus/PtyTransport.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/testsupport/PtyCommandSet.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/testsupport/Fakes.h"
@@ -35,26 +36,10 @@ TEST(MainLoopOverPty, ControllerStoppedAndStartedAgainIsReopened) {
   auto pty = std::make_unique<KelbusSim::PtyTransport>(bus);
   ports.Serial(1, pty->SlavePath());
 
-  Kelbus55::Main kelbus;
-  std::shared_ptr<Kelbus55::clsDriver> driver = kelbus.Driver();
-  kelbus.QuerySetting.Connect([&](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
-    v = id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_
-            ? Variant(int32_t{99})
-            : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
-  });
-  driver->Initialize();
-  driver->LineMode(Kelbus55::cdri_RS232_);
-  driver->BaudRate(19200);
-  driver->ComPort(1);
-  driver->SlaveAddress(1);
-  auto handler = std::make_shared<Telh55::clsHandler>();
-  handler->SettingRequested.Connect([&](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
-    v = handler->Info(Telh55::cmhc_DefaultSettings_, id);
-  });
-  handler->Initialize(driver, "");
-  driver->Open_(true);
-  clsShareTlgRZ5KCtrl_V550 tlg;
-  tlg.TelegramHandler_(handler);
+  testsupport::PtyCommandSet stack;
+  std::shared_ptr<Kelbus55::clsDriver>& driver = stack.driver;
+  std::shared_ptr<Telh55::clsHandler>& handler = stack.handler;
+  clsShareTlgRZ5KCtrl_V550& tlg = stack.tlg;
 
   auto context = std::make_shared<testsupport::FakeAppContext>();
   ScopedAppContext scoped{context};
