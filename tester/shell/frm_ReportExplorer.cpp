@@ -17,7 +17,10 @@
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include "tester/common/AppContext.h"
 #include "tester/common/TesterError.h"
@@ -86,6 +89,41 @@ int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ControlModifier) state |= 2;
   if (modifiers & Qt::AltModifier) state |= 4;
   return state;
+}
+
+// Reads a report file whole: regular files only, opened without waiting (a pipe or a device that stands in the
+// folder never blocks the window) and at most kMaxReportBytes long. A failure raises with its description.
+std::string ReadReportFile(const std::string& path) {
+  constexpr const char* kSource = "zReadReportFile";
+  const std::string native = Toolbox37::detail::NativePath(path);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Toolbox37::detail::RaiseFileError(errno, path, kSource);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Toolbox37::detail::RaiseFileError(errno, path, kSource);
+  if (!S_ISREG(st.st_mode)) Toolbox37::Raise(Toolbox37::errPathFileAccess, kSource, "Not a report file (not a regular file)");
+  auto tooLarge = [] {
+    Toolbox37::Raise(Toolbox37::errPathFileAccess, kSource,
+                     "Not a report file (larger than " + std::to_string(frm_ReportExplorer::kMaxReportBytes) +
+                         " bytes)");
+  };
+  if (st.st_size > frm_ReportExplorer::kMaxReportBytes) tooLarge();
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Toolbox37::detail::RaiseFileError(errno, path, kSource);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (static_cast<int64_t>(text.size()) > frm_ReportExplorer::kMaxReportBytes) tooLarge();  // it grew meanwhile
+  }
+  return text;
 }
 
 // A button's caption without its "&" marks (blanks kept): the title of the selection messages.
@@ -186,16 +224,17 @@ class ReportExplorerWindow : public QDialog {
   void keyPressEvent(QKeyEvent* event) override {
     if (!HandleKey(event)) QDialog::keyPressEvent(event);
   }
-  void reject() override { owner_.zCloseWindow(); }
-  void closeEvent(QCloseEvent* event) override {
-    owner_.WindowClosing();
-    QDialog::closeEvent(event);
+  // Every way out (Close, Esc, the close box, the program's end) ends the dialog here: the owner keeps the sort
+  // and forgets the window, which closes and is deleted.
+  void done(int result) override {
+    owner_.WindowClosing(this);
+    QDialog::done(result);
   }
 
  private:
   bool HandleKey(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-      owner_.zCloseWindow();
+      reject();
       return true;
     }
     if (QAction* button =
@@ -271,10 +310,12 @@ void frm_ReportExplorer::zRefreshFileList() {
   QTreeWidget* list = window_->list;
   list->clear();
   QList<QTreeWidgetItem*> rows;
-  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
+  // Regular files only (a link to one counts): pipes, devices and sockets that stand in the folder are no reports.
+  QDirIterator files(folder, QDir::Files | QDir::Hidden);
   while (files.hasNext()) {
     files.next();
     const QFileInfo info = files.fileInfo();
+    if (!info.isFile()) continue;
     auto* row = new QTreeWidgetItem;
     row->setText(0, info.fileName().toUpper());
     row->setText(1, info.lastModified().toString("yyyy-MM-dd HH:mm"));
@@ -384,7 +425,7 @@ void frm_ReportExplorer::lsvReportFiles_DblClick() {
 
 void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) {
   try {
-    std::string text = Toolbox37::detail::ReadFileBytes(file.Path(), "zReadReportFile");
+    std::string text = ReadReportFile(file.Path());
     // Given windows first, then the engine's instances; without a run control, windows of the explorer's own.
     cls_Test_Main* ctm = MainApp().CTM();
     if (reader == Reader::View) {
@@ -461,11 +502,8 @@ void frm_ReportExplorer::zDeleteSelectedFiles(const std::vector<ListedFile>& fil
   if (hooks::MsgBox("Delete " + what + "?", hooks::mbYesNo | hooks::mbQuestion, "Delete") != hooks::mrYes) return;
   hooks::BusyCursor(true);
   for (const ListedFile& file : files) {
-    const std::string native = Toolbox37::detail::NativePath(file.Path());
-    struct stat st {};
-    const bool existed = ::lstat(native.c_str(), &st) == 0;
-    Utl().File()->DeleteFileToRecycleBin(file.Path(), 0);
-    if (existed && ::lstat(native.c_str(), &st) != 0) continue;  // in the trash now
+    // The trash move without the library's own failure box: the explorer's box below is the one the operator gets.
+    if (Toolbox37::detail::MoveFileToTrash(file.Path()) == 0) continue;
     Bip(3);
     if (hooks::MsgBox("Could not delete the file: " + file.shown + ".", hooks::mbOKCancel | hooks::mbExclamation,
                       "Error - Delete File") == hooks::mrCancel)
@@ -475,10 +513,11 @@ void frm_ReportExplorer::zDeleteSelectedFiles(const std::vector<ListedFile>& fil
 }
 
 void frm_ReportExplorer::zCloseWindow() {
-  if (window_) window_->close();
+  if (window_) window_->reject();
 }
 
-void frm_ReportExplorer::WindowClosing() {
+void frm_ReportExplorer::WindowClosing(ReportExplorerWindow* window) {
+  if (window != window_) return;
   sortKey_ = listSortKey_;
   sortOrder_ = listSortOrder_;
   window_ = nullptr;  // unloaded: Qt deletes the closed window

@@ -30,6 +30,10 @@ class ReportExplorerWindow;
 
 class frm_ReportExplorer {
  public:
+  // The longest file the explorer takes for a report (a report is a few kilobytes of text): a longer one is
+  // refused when it is viewed or printed.
+  static constexpr int64_t kMaxReportBytes = 1024 * 1024;
+
   frm_ReportExplorer();
   ~frm_ReportExplorer();
   frm_ReportExplorer(const frm_ReportExplorer&) = delete;
@@ -78,7 +82,7 @@ class frm_ReportExplorer {
   void zSaveReportAs(const ListedFile& file);
   void zReadReportFile(const ListedFile& file, Reader reader);
   void zCloseWindow();
-  void WindowClosing();
+  void WindowClosing(ReportExplorerWindow* window);
 
   std::string mainFolder_;
   std::string defaultSaveAsFolder_;

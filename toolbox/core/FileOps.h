@@ -26,6 +26,11 @@ TOOLBOX37_API bool IsReadOnlyFile(const std::string& path);
 // Reads a whole file as bytes; a failure raises its platform file error with the source given.
 TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::string& source);
 
+// Moves one file (or link) into the desktop's trash without telling the user anything: 0 when it went, else the
+// platform file error number (53 / 76 when missing, 75 when it could not be moved). DeleteFileToRecycleBin is this
+// with its boxes.
+TOOLBOX37_API int32_t MoveFileToTrash(const std::string& path);
+
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a line end at the very end of the
 // text makes no extra empty line, and an empty text has no lines.
 TOOLBOX37_API std::vector<std::string> SplitLines(std::string_view text);

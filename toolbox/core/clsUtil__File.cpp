@@ -175,6 +175,12 @@ bool MoveToTrash(const std::string& path) {
 
 }  // namespace
 
+int32_t detail::MoveFileToTrash(const std::string& path) {
+  struct stat st {};
+  if (::lstat(detail::NativePath(path).c_str(), &st) != 0) return detail::FileErrorNumber(errno, path);
+  return MoveToTrash(path) ? 0 : errPathFileAccess;
+}
+
 std::function<Date()> clsUtil__File::SetDateTimeSource(std::function<Date()> source) {
   return SetWallClock(std::move(source));
 }
@@ -475,10 +481,7 @@ Variant clsUtil__File::DeleteFileToRecycleBin(const std::string& FileSpec_I, int
       return Variant();
     }
   }
-  struct stat st {};
-  int32_t code = 0;
-  if (::lstat(detail::NativePath(FileSpec_I).c_str(), &st) != 0) code = detail::FileErrorNumber(errno, FileSpec_I);
-  else if (!MoveToTrash(FileSpec_I)) code = errPathFileAccess;
+  const int32_t code = detail::MoveFileToTrash(FileSpec_I);
   if (code != 0) {
     if (Flags_I & cpre_WindowsErrorUI_)
       hooks::MsgBox("Cannot delete " + FileSpec_I + ": " + PlatformErrorText(code) + ".",

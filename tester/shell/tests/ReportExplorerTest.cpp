@@ -8,6 +8,14 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <QTemporaryDir>
 #include "sim/RecordingSink.h"
 #include "tester/shell/tests/KeyPresses.h"
@@ -55,18 +63,23 @@ class ReportExplorer : public ::testing::Test {
     explorer.ReportWindows(viewer, preview);
   }
   ~ReportExplorer() override {
-    if (QWidget* window = explorer.Window()) window->close();
-    // No window of this test stays loaded: the closed ones wait for the event loop to delete them.
-    std::vector<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->objectName() == "frm_ReportExplorer") windows.emplace_back(window);
-    for (const QPointer<QWidget>& window : windows) delete window.data();
+    // A closed window is gone once Qt has run its deferred deletions; only the open one (which the explorer takes
+    // down with itself) may remain.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ExplorerWindows(), explorer.Window() ? 1 : 0) << "an explorer window outlived its closing";
     if (oldDataHome_.isNull()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", oldDataHome_);
     Toolbox37::cls_frmUtil_FolderDialog::SetResponder(nullptr);
     Toolbox37::ui::CommonDialog::SetResponder(nullptr);
   }
 
+  // The explorer windows that exist (shown or not).
+  static int ExplorerWindows() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "frm_ReportExplorer") ++count;
+    return count;
+  }
   std::string Folder(const char* name) const { return root.filePath(name).toStdString(); }
   // Writes a file with its modification time.
   void Write(const char* folder, const char* name, const std::string& content,
@@ -281,13 +294,12 @@ TEST_F(ReportExplorer, DeleteMovesToTheTrashGoesOnAfterAFailureWhenAskedAndReRea
     QFile::remove(root.filePath("reports/r1.txt"));  // the first cannot be deleted any more
     Select({0, 1, 2});
     ScriptedOperator operator_;
-    operator_.Answer("Delete", mrYes)
-        .Answer("Unexpected Error - ID: 202028", mrOK)  // the utility library's own report
-        .Answer("Error - Delete File", c.errorAnswer);
+    operator_.Answer("Delete", mrYes).Answer("Error - Delete File", c.errorAnswer);
     Press("Delete");
-    ASSERT_EQ(operator_.Transcript().size(), 3u);
+    // One box for the failed file: the explorer's (the utility library's own report is not shown as well).
+    ASSERT_EQ(operator_.Transcript().size(), 2u);
     EXPECT_EQ(operator_.Transcript()[0], "box Delete: Delete 3 files? -> 6");
-    EXPECT_EQ(operator_.Transcript()[2], "box Error - Delete File: Could not delete the file: R1.TXT. -> " +
+    EXPECT_EQ(operator_.Transcript()[1], "box Error - Delete File: Could not delete the file: R1.TXT. -> " +
                                              std::to_string(c.errorAnswer));
     EXPECT_EQ(InTrash(), c.trashed);
     EXPECT_EQ(List()->topLevelItemCount(), c.rowsAfter);  // re-read
@@ -449,6 +461,90 @@ TEST_F(ReportExplorer, TheFolderPanelShowsTheFolderInItsPopUp) {
   Toolbox37::cls_frmUtil_PopupBox::SetResponder(old);
   EXPECT_NE(explorer.PopupBox_Folder, nullptr);
   EXPECT_EQ(shown, std::vector<std::string>{"pnlFolderPopUp " + Folder("reports")});
+}
+
+// Close, Esc and the window's close box each end the window: it is hidden, deleted and forgotten (a row selected
+// before makes no difference), the sort stays remembered, and the next showing makes one new window.
+TEST_F(ReportExplorer, ClosesByItsButtonEscAndTheCloseBoxAndIsGone) {
+  Write("reports", "b.txt", "", QDateTime(QDate(2024, 5, 1), QTime(14, 0)));
+  Write("reports", "a.txt", "", QDateTime(QDate(2024, 5, 1), QTime(9, 5)));
+  struct Way {
+    const char* name;
+    std::function<void(QWidget*)> close;
+  };
+  const Way ways[] = {
+      {"Close button", [](QWidget* w) { w->findChild<QPushButton*>("cmdClose")->click(); }},
+      {"Esc on the list", [](QWidget* w) { testsupport::PressKey(w->findChild<QTreeWidget*>(), Qt::Key_Escape); }},
+      {"Esc on the window", [](QWidget* w) { testsupport::PressKey(w, Qt::Key_Escape); }},
+      {"close box", [](QWidget* w) { w->windowHandle()->close(); }},
+  };
+  bool byName = false;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    explorer.Show_(Folder("reports"), Folder("dest"));
+    explorer.Show_(Folder("reports"), Folder("dest"));  // open already: no second window
+    ASSERT_EQ(ExplorerWindows(), 1);
+    QPointer<QWidget> window = explorer.Window();
+    EXPECT_EQ(Names(), byName ? (std::vector<std::string>{"A.TXT", "B.TXT"}) : (std::vector<std::string>{"B.TXT", "A.TXT"}));
+    if (!byName) {
+      ClickHeader(0);  // by name (descending), then ascending: kept for the next window
+      ClickHeader(0);
+      byName = true;
+    }
+    Select({0});
+    way.close(window);
+    EXPECT_EQ(explorer.Window(), nullptr);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ExplorerWindows(), 0);
+  }
+  // The buttons of a closed explorer act on nothing: no orphan window answers "No file is selected!".
+  explorer.Show_(Folder("reports"), Folder("dest"));
+  EXPECT_EQ(ExplorerWindows(), 1);
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"File Name  (A...Z)", "File Date"}));
+}
+
+// Only regular files are listed; a file that is no report (a pipe, a device, one larger than any report) is refused
+// in the error box when viewed or printed, at once and without reading it.
+TEST_F(ReportExplorer, ListsAndReadsRegularFilesOfReportSizeOnly) {
+  Write("reports", "a.txt", "report a", QDateTime(QDate(2024, 1, 3), QTime(0, 0)));
+  const std::string reports = Folder("reports");
+  ASSERT_EQ(::mkfifo((reports + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (reports + "/zero").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (reports + "/broken").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", (reports + "/link.txt").c_str()), 0);
+  explorer.Show_(reports, Folder("dest"));
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "LINK.TXT"}));
+
+  // After the listing the files change under the window: a pipe, then a file one byte longer than any report, then
+  // one exactly that long.
+  Select({0});
+  const std::string listed = reports + "/" + List()->selectedItems()[0]->data(0, Qt::UserRole).toString().toStdString();
+  ASSERT_EQ(::unlink(listed.c_str()), 0);
+  ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0);
+  ScriptedOperator operator_;
+  operator_.Answer("Error - View Report", mrOK).Answer("Error - Print Report", mrOK);
+  Press("View");  // returns: opening a pipe does not wait for a writer
+  ASSERT_EQ(::unlink(listed.c_str()), 0);
+  {
+    std::ofstream(listed, std::ios::binary) << "x";
+  }
+  std::filesystem::resize_file(listed, frm_ReportExplorer::kMaxReportBytes + 1);
+  Press("Print");
+  EXPECT_EQ(operator_.Transcript(),
+            (std::vector<std::string>{
+                "box Error - View Report: Unable to open/read report file!\n\n\"Not a report file (not a regular file)\" -> 1",
+                "box Error - Print Report: Unable to open/read report file!\n\n\"Not a report file (larger than 1048576 "
+                "bytes)\" -> 1"}));
+  std::filesystem::resize_file(listed, frm_ReportExplorer::kMaxReportBytes);
+  Press("View");
+  ASSERT_EQ(viewer->Shown.size(), 1u);
+  EXPECT_EQ(viewer->Shown[0].size(), static_cast<size_t>(frm_ReportExplorer::kMaxReportBytes));
+  EXPECT_TRUE(preview->Shown.empty());
 }
 
 TEST_F(ReportExplorer, AnUnknownButtonKeyIsAnInternalFault) {
