@@ -1,7 +1,6 @@
 // RZ5KTest: the tester program. Creates the application, runs the start procedure and then the event loop.
-#include <QApplication>
-
 #include "tester/shell/ShellApp.h"
+#include "tester/shell/ShellApplication.h"
 #include "tester/shell/mod__Main.h"
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Error.h"
@@ -9,7 +8,8 @@
 #include "toolbox/ui/GUI.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  // Whatever an event handler lets escape is shown in the error box by the application object; the program goes on.
+  RZ5KTest::ShellApplication application(argc, argv);
   application.setApplicationName("RZ5KTest");
   Toolbox37::ui::Install();
   RZ5KTest::SetCommandLine(RZ5KTest::CommandLineFromArgs(argc, argv));

@@ -14,9 +14,11 @@
 
 namespace Toolbox37::testsupport {
 
-inline int RunWindowTests(int argc, char** argv) {
+// Application: the program's own application class where a program has one.
+template <class Application = QApplication>
+int RunWindowTests(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
 
   QTimer watchdog;
