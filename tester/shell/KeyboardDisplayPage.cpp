@@ -262,6 +262,16 @@ void KeyboardDisplayPage::BuildControls() {
 }
 
 void KeyboardDisplayPage::tmrKeyboardDisplayTest_Timer() {
+  if (lineWatch_.Lost && lineWatch_.Lost()) return;  // the poll reopens the port first
+  try {
+    Tick();
+  } catch (const Toolbox37::Error& e) {
+    if (!lineWatch_.Failed || !lineWatch_.Failed(e)) throw;
+    scanEnabledAt_.reset();  // the scan is enabled again once the line is back
+  }
+}
+
+void KeyboardDisplayPage::Tick() {
   const bool active = LedTestActive || LcdTestActive || ContrastTestActive || BacklightTestActive;
   if (active != anyActiveBefore_) {
     if (active) focusBefore_ = QApplication::focusWidget();

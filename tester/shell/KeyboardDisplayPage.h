@@ -19,9 +19,12 @@
 class QLabel;
 class QPushButton;
 
-namespace Toolbox37::ui {
+namespace Toolbox37 {
+class Error;
+namespace ui {
 class SSPanel;
 }
+}  // namespace Toolbox37
 
 namespace RZ5KTest {
 
@@ -48,6 +51,15 @@ class KeyboardDisplayPage : public QWidget, public FrontPanelPage {
 
   // What "Make Report..." runs (the engine's keyboard/display report, test type 3).
   void SetMakeReport(std::function<void()> makeReport) { makeReport_ = std::move(makeReport); }
+
+  // The line as the main loop keeps it. Lost: the port is held closed after a failure (the page sends nothing until
+  // the poll has reopened it). Failed: hands over an error out of the page's telegrams; true when it was the
+  // line's (a serial-control failure), which then ends the tick quietly. Without a watch every error passes on.
+  struct LineWatch {
+    std::function<bool()> Lost;
+    std::function<bool(const Toolbox37::Error&)> Failed;
+  };
+  void SetLineWatch(LineWatch watch) { lineWatch_ = std::move(watch); }
 
   // The controls by their names.
   QPushButton* cmdTestLCD;
@@ -85,6 +97,7 @@ class KeyboardDisplayPage : public QWidget, public FrontPanelPage {
   void cmdMakeReport_Click();
 
  private:
+  void Tick();
   void zTestLcdContrast();
   void WriteLcdText(const std::string& Text);
   void SetLcdBacklight(bool On);
@@ -115,6 +128,7 @@ class KeyboardDisplayPage : public QWidget, public FrontPanelPage {
   bool anyActiveBefore_ = false;
   QPointer<QWidget> focusBefore_;
   std::function<void()> makeReport_;
+  LineWatch lineWatch_;
 };
 
 // A round lamp of the LED picture (a shape with a fill colour, 0x00BBGGRR).

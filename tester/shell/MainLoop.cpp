@@ -73,6 +73,12 @@ bool IsPortFailure(int32_t number) {
          number == Toolbox37::comNoOpen;
 }
 
+// The program's main loop once it has been made (the keyboard/display page looks at it without making it).
+MainLoop*& MadeMainLoop() {
+  static MainLoop* loop = nullptr;
+  return loop;
+}
+
 }  // namespace
 
 std::string ControllerInfoText(int32_t valueID, const std::string& value, const std::string& rawType) {
@@ -127,9 +133,14 @@ void MainLoop::UpdateMain_(bool ForcedUpdate_I) {
     if (Identify(*tlg)) refreshPending_ = false;
   } catch (const Toolbox37::Error& e) {
     // Only the serial control's own failures mean a lost port; anything else is a fault of the program.
-    if (!IsPortFailure(e.Number())) throw;
-    PortFailed();
+    if (!TakePortFailure(e)) throw;
   }
+}
+
+bool MainLoop::TakePortFailure(const Toolbox37::Error& error) {
+  if (!IsPortFailure(error.Number())) return false;
+  PortFailed();
+  return true;
 }
 
 bool MainLoop::Identify(clsShareTlgRZ5KCtrl_V550& tlg) {
@@ -238,12 +249,12 @@ frm__Main& ProgramMainWindow() {
 }
 
 MainLoop& ProgramMainLoop() {
-  static MainLoop loop(ProgramMainWindow(),
+  static MainLoop& loop = *(MadeMainLoop() = new MainLoop(ProgramMainWindow(),
                        MainLoopLinks{[] { return ShellMainApp().Tlg(); }, [] { return ShellMainApp().CTM(); },
                                      []() -> std::shared_ptr<Kelbus55::clsDriver> {
                                        auto kelbus = ShellMainApp().Kelbus();
                                        return kelbus ? kelbus->Driver() : nullptr;
-                                     }});
+                                     }}));
   return loop;
 }
 
@@ -256,6 +267,11 @@ void InstallMainWindowParts(ShellParts& parts) {
   if (!parts.FrontPanel)
     parts.FrontPanel = [](frm__Main& window, QWidget* page) -> std::unique_ptr<FrontPanelPage> {
       auto panel = std::make_unique<KeyboardDisplayPage>(page);
+      // The page's telegrams meet the same line as the poll: a lost port is the main loop's to reopen.
+      panel->SetLineWatch({[] { return MadeMainLoop() && MadeMainLoop()->ReopenPending(); },
+                           [](const Toolbox37::Error& error) {
+                             return MadeMainLoop() && MadeMainLoop()->TakePortFailure(error);
+                           }});
       // "Make Report..." is the run control's keyboard/display report, the window's run of test type 3.
       panel->SetMakeReport([&window] {
         if (window.Actions().RunTest) window.Actions().RunTest(3);

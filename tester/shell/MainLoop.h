@@ -14,6 +14,9 @@
 namespace Kelbus55 {
 class clsDriver;
 }
+namespace Toolbox37 {
+class Error;
+}
 
 namespace RZ5KTest {
 
@@ -44,6 +47,10 @@ class MainLoop {
   const std::string& ControllerID() const { return controllerID_; }
   // True while the poll holds the port closed after a failure (reopened at the next poll).
   bool ReopenPending() const { return reopenPending_; }
+  // A serial-control failure (57, 8012, 8015) out of a telegram sent outside the poll (the keyboard/display page's
+  // timer): taken as a lost line as the poll takes it ("Connecting...", the port closed, reopened by the next poll);
+  // true when it was one. Other errors are not the line's: false.
+  bool TakePortFailure(const Toolbox37::Error& error);
 
  private:
   bool Identify(clsShareTlgRZ5KCtrl_V550& tlg);

@@ -12,6 +12,7 @@
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
+#include "tester/engine/frm_MakeReport.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
@@ -101,8 +102,13 @@ void cls__Main::InitializeApp_() {
   tlg_->GetDevelopmentModeValues.Connect(
       [this](std::string& serialNumber, std::string& revision) { Tlg_GetDevelopmentModeValues(serialNumber, revision); });
   troubleShooting_ = Make(parts_.TroubleShooting);
+  if (troubleShooting_)
+    troubleShooting_->GetTransmissionStatus.Connect(
+        [this](int32_t& status) { OfflineTroubleShooting_GetTransmissionStatus(status); });
   developmentOptions_.SetTroubleshootingRunner(parts_.RunOfflineTroubleshooting);
   makeReportKeybDisp_ = Make(parts_.MakeReport);
+  if (makeReportKeybDisp_)
+    makeReportKeybDisp_->ItemClick.Connect([this](int32_t& index) { MakeReport_KeybDisp_ItemClick(index); });
   makeReportController_ = Make(parts_.MakeReport);
   makeReportRelayboard_ = Make(parts_.MakeReport);
   reportExplorer_ = Make(parts_.ReportExplorer);

@@ -4,15 +4,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 
 #include "tester/common/TesterTime.h"
+#include "tester/shell/ProgramIcon.h"
 #include "tester/shell/ShellApp.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
@@ -21,29 +20,8 @@ namespace RZ5KTest {
 namespace {
 
 constexpr int kFloatIntervalMs = 200;
-
-// The splash picture: a cold-blue panel with a stylised snow crystal.
-QPixmap SplashPicture() {
-  QPixmap picture(96, 96);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient fill(0, 0, 96, 96);
-  fill.setColorAt(0, QColor(40, 110, 190));
-  fill.setColorAt(1, QColor(10, 40, 90));
-  p.setBrush(fill);
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(2, 2, 92, 92), 12, 12);
-  p.setPen(QPen(QColor(235, 245, 255), 5, Qt::SolidLine, Qt::RoundCap));
-  p.translate(48, 48);
-  for (int arm = 0; arm < 6; ++arm) {
-    p.drawLine(QPointF(0, 0), QPointF(0, -32));
-    p.drawLine(QPointF(0, -20), QPointF(-9, -28));
-    p.drawLine(QPointF(0, -20), QPointF(9, -28));
-    p.rotate(60);
-  }
-  return picture;
-}
+constexpr double kExposeWaitSeconds = 2.0;
+constexpr double kExposePollSeconds = 0.005;
 
 QLabel* NamedLabel(const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -68,7 +46,7 @@ frmShareStartUp_Vrk_V110::frmShareStartUp_Vrk_V110() {
   outer->addWidget(shape);
 
   auto* image = NamedLabel("Image1", shape);
-  image->setPixmap(SplashPicture());
+  image->setPixmap(ProgramPicture(96));
   lblAppTitle_ = NamedLabel("lblAppTitle", shape);
   QFont titleFont = lblAppTitle_->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
@@ -136,9 +114,20 @@ void frmShareStartUp_Vrk_V110::Show_(const std::string& OptionalText_I, float Mi
     move(screen->availableGeometry().center() - rect().center());
   show();
   raise();
+  // The window system shows the window some time after show() (a window manager first frames it); whatever is
+  // painted before that never reaches the screen, and the caller's long work that follows lets nothing paint.
+  // So the window's events are handled until it is exposed (at most kExposeWaitSeconds), then it is painted.
+  const double since = Timer();
+  for (;;) {
+    Toolbox37::hooks::PumpMessages();
+    if (IsExposed() || Timer() - since > kExposeWaitSeconds) break;
+    Delay(kExposePollSeconds);
+  }
   repaint();
   Toolbox37::hooks::PumpMessages();
 }
+
+bool frmShareStartUp_Vrk_V110::IsExposed() const { return testAttribute(Qt::WA_Mapped); }
 
 void frmShareStartUp_Vrk_V110::Quit_() {
   tmrFormFloat_->stop();

@@ -26,7 +26,8 @@ class frmShareStartUp_Vrk_V110 : public QWidget {
   // Waits, pumping window events, until more than the minimum time since Show_ has passed, then closes the
   // window; returns at once when the splash was never shown.
   void Quit_();
-  // Shows the window without blocking; Floating_I keeps it in front of the program's windows.
+  // Shows the window without blocking (it returns once the window is on the screen with its texts painted, or
+  // after 2 s when the window system does not show it); Floating_I keeps it in front of the program's windows.
   void Show_(const std::string& OptionalText_I, float MinVisibleTime_I, bool Floating_I);
 
  public slots:
@@ -37,6 +38,8 @@ class frmShareStartUp_Vrk_V110 : public QWidget {
 
  private:
   void CloseNow();
+  // The window system shows the window (painting reaches the screen).
+  bool IsExposed() const;
 
   QLabel* lblAppTitle_ = nullptr;
   QLabel* lblAppVersion_ = nullptr;

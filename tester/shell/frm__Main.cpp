@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/ProductionMasterReset.h"
+#include "tester/shell/ProgramIcon.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/modToolbox37__Common.h"
@@ -47,6 +50,8 @@ using Toolbox37::Variant;
 using Toolbox37::ui::SSPanel;
 
 constexpr int kPollIntervalMs = 555;
+constexpr int kDesignWidthTwips = 13200;
+constexpr int kDesignHeightTwips = 8400;
 constexpr int kKeyboardDisplayIntervalMs = 200;
 constexpr int32_t kToDoHighlight = 0xC0FFFF;  // light yellow
 constexpr int32_t kAboutYear = 2013;
@@ -161,6 +166,7 @@ frm__Main::frm__Main(MainWindowActions actions, const FrontPanelMaker& frontPane
   setObjectName("frm__Main");
   if (!actions_.Quit) actions_.Quit = [] { QuitApplication(); };
   setWindowTitle(Q(Utl().Appl()->AppCaption(&App())));
+  setWindowIcon(ProgramIcon());
 
   cdlMain_ = new Toolbox37::ui::CommonDialog(this);
   cdlMain_->setObjectName("cdlMain");
@@ -241,7 +247,11 @@ frm__Main::frm__Main(MainWindowActions actions, const FrontPanelMaker& frontPane
   }
   if (auto* label = findChild<QLabel*>("lblToDo_TestController(0)")) Tag(label, "[ForeColor]");
   ctrlDef_->Store_All(this);
-  resize(Toolbox37::ui::ToPixelsX(13200), Toolbox37::ui::ToPixelsY(8400));
+  // The design size is also the smallest: below it the content is cut (never above the screen's free area).
+  QSize design(Toolbox37::ui::ToPixelsX(kDesignWidthTwips), Toolbox37::ui::ToPixelsY(kDesignHeightTwips));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) design = design.boundedTo(screen->availableSize());
+  setMinimumSize(design.expandedTo(minimumSizeHint()));
+  resize(design);
 }
 
 frm__Main::~frm__Main() {

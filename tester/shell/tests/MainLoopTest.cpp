@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "kelbus/driver/CommLink.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/SimBench.h"
+#include "tester/testsupport/UnpluggableLink.h"
 #include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
@@ -31,40 +31,7 @@ constexpr int32_t kGrey = 0x404040;
 constexpr int32_t kBatteryControlTelegram = 0x0105;
 constexpr uint8_t kContrast50 = 64;  // 50 % as the controller's contrast byte (0..127)
 
-// A link that loses its device on request: output fails with the control's device error and the port does not
-// open again until the device is back.
-class UnpluggableLink : public Kelbus55::CommLink {
- public:
-  explicit UnpluggableLink(std::shared_ptr<Kelbus55::CommLink> inner) : inner_(std::move(inner)) {}
-  void CommPort(int16_t port) override { inner_->CommPort(port); }
-  int16_t CommPort() const override { return inner_->CommPort(); }
-  void PortOpen(bool open) override {
-    if (open && unplugged) Toolbox37::Raise(Toolbox37::comPortInvalid, "PortOpen", "no such device");
-    ++(open ? opens : closes);
-    inner_->PortOpen(open);
-  }
-  bool PortOpen() const override { return inner_->PortOpen(); }
-  void Settings(const std::string& settings) override { inner_->Settings(settings); }
-  std::string Settings() const override { return inner_->Settings(); }
-  void InputLen(int16_t length) override { inner_->InputLen(length); }
-  void InputMode(int32_t mode) override { inner_->InputMode(mode); }
-  void ParityReplace(const std::string& text) override { inner_->ParityReplace(text); }
-  int16_t InBufferCount() override { return inner_->InBufferCount(); }
-  void InBufferCount(int16_t count) override { inner_->InBufferCount(count); }
-  std::vector<uint8_t> Input() override { return inner_->Input(); }
-  void Output(const std::vector<uint8_t>& bytes) override {
-    if (unplugged) Toolbox37::RaisePlatform(Toolbox37::errDeviceIO, "Output");
-    inner_->Output(bytes);
-  }
-  void WaitInput(int32_t count, int64_t deadlineNs) override { inner_->WaitInput(count, deadlineNs); }
-
-  bool unplugged = false;
-  int opens = 0;
-  int closes = 0;
-
- private:
-  std::shared_ptr<Kelbus55::CommLink> inner_;
-};
+using testsupport::UnpluggableLink;
 
 class MainLoopBench : public ::testing::Test {
  protected:

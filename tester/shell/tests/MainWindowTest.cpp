@@ -2,6 +2,9 @@
 // signs, the close box, and the counters' wiring to the live message handler.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -20,6 +23,7 @@
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
+#include "toolbox/ui/Twips.h"
 #include "toolbox/ui/cls_frmUtil_About.h"
 
 namespace RZ5KTest {
@@ -258,6 +262,34 @@ TEST(MainWindowParts, CountersAndTheMainLoopFollowTheLiveMessageHandler) {
   EXPECT_EQ(app.CommStatusCounters(0), 0);
   EXPECT_TRUE(Raises([&] { app.CommStatusCounters(3); }, 20000, std::nullopt, "SW-Err 105723"));
   EXPECT_EQ(seen, (std::vector<int32_t>{-1, -2}));
+}
+
+}  // namespace
+}  // namespace RZ5KTest
+
+namespace RZ5KTest {
+namespace {
+
+// The window carries the program's icon, which the about box shows for its developer gesture; it cannot be made
+// smaller than its design size (13200 x 8400 twips), below which its content would be cut.
+TEST_F(MainWindow, HasTheProgramsIconAndItsDesignSizeAsTheSmallest) {
+  EXPECT_FALSE(window->windowIcon().isNull());
+  std::vector<Toolbox37::AboutShowing> shown;
+  auto old = Toolbox37::cls_frmUtil_About::SetResponder(
+      [&shown](const Toolbox37::AboutShowing& showing) { shown.push_back(showing); });
+  window->findChild<QAction*>("mnuAbout")->trigger();
+  Toolbox37::cls_frmUtil_About::SetResponder(old);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].HasIcon);
+
+  // (never larger than the screen's free area: the test screen is 800 x 600)
+  const QSize design = QSize(Toolbox37::ui::ToPixelsX(13200), Toolbox37::ui::ToPixelsY(8400))
+                           .boundedTo(QGuiApplication::primaryScreen()->availableSize());
+  EXPECT_GE(window->minimumWidth(), design.width());
+  EXPECT_GE(window->minimumHeight(), design.height());
+  window->resize(200, 150);
+  EXPECT_GE(window->width(), design.width());
+  EXPECT_GE(window->height(), design.height());
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <QExposeEvent>
+#include <QRegion>
 #include <fstream>
 
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
 
@@ -53,6 +58,53 @@ TEST(Splash, QuitWaitsOutTheMinimumTime) {
     EXPECT_NEAR(static_cast<double>(waitedMs), static_cast<double>(c.expectedWaitMs), 5.0) << c.afterShowMs;
     EXPECT_FALSE(splash.isVisible());
   }
+}
+
+// A window system that shows the window only a few event passes after show() (a window manager framing it first):
+// the texts are painted once the window is on the screen, before Show_ hands back to the program's long start-up
+// work (which lets nothing paint).
+TEST(Splash, PaintsItsTextsOnceTheWindowIsOnTheScreen) {
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, kMs);
+  Toolbox37::ScopedClock scoped(clock);
+  frmShareStartUp_Vrk_V110 splash;
+  splash.winId();
+  QWindow* window = splash.windowHandle();
+  ASSERT_NE(window, nullptr);
+  // The window system's "shown" (expose) reaches the window only at the third pass of the event loop.
+  struct LateWindowSystem : QObject {
+    bool held = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Expose || !event->spontaneous() || held) return false;
+      held = true;
+      return true;
+    }
+  } windowSystem;
+  window->installEventFilter(&windowSystem);
+  int passes = 0;
+  auto oldPump = Toolbox37::hooks::SetPumpHandler([&] {
+    QCoreApplication::processEvents();
+    if (++passes == 3 && windowSystem.held) {
+      QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+      QCoreApplication::sendEvent(window, &expose);
+    }
+  });
+  struct PaintCounter : QObject {
+    QWidget* widget = nullptr;
+    int onScreen = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && widget->window()->testAttribute(Qt::WA_Mapped)) ++onScreen;
+      return false;
+    }
+  } paints;
+  paints.widget = splash.findChild<QLabel*>("lblAppTitle");
+  paints.widget->installEventFilter(&paints);
+
+  splash.Show_("", 2.4f, false);
+  const int paintedAtReturn = paints.onScreen;
+  Toolbox37::hooks::SetPumpHandler(oldPump);
+  EXPECT_TRUE(windowSystem.held);
+  EXPECT_GT(paintedAtReturn, 0) << "the title was not painted on the screen before the start-up went on";
+  splash.Quit_();
 }
 
 TEST(Splash, NeverShownReturnsAtOnceAndDoubleClickClosesAtOnce) {
