@@ -6,7 +6,7 @@
 
 namespace RZ5KTest::testsupport {
 
-ScriptedOperator::ScriptedOperator() {
+ScriptedOperator::ScriptedOperator(Windows windows) : answersWindows_(windows == Windows::Answered) {
   oldBox_ = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& box) {
     int32_t answer = Toolbox37::hooks::DefaultAnswer(box.Style);
     Take(box.Title, "box " + box.Title + ": " + box.Text, answer);
@@ -17,6 +17,7 @@ ScriptedOperator::ScriptedOperator() {
     Take(dialog.Caption, "dialog " + dialog.Caption + ": " + dialog.Text, answer);
     return static_cast<int16_t>(answer);
   });
+  if (!answersWindows_) return;
   oldWindow_ = SetWindowResponder([this](const WindowShowing& window) {
     int32_t answer = -1;  // unexpected: the close box
     Take(window.Window, "window " + window.Window, answer);
@@ -27,7 +28,7 @@ ScriptedOperator::ScriptedOperator() {
 ScriptedOperator::~ScriptedOperator() {
   Toolbox37::hooks::SetMsgBoxHandler(std::move(oldBox_));
   Toolbox37::cls_frmUtil_MsgDlg::SetResponder(std::move(oldDialog_));
-  SetWindowResponder(std::move(oldWindow_));
+  if (answersWindows_) SetWindowResponder(std::move(oldWindow_));
   for (const auto& [key, steps] : script_)
     if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted answer(s) for \"" << key << "\" never asked for";
 }

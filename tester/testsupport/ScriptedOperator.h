@@ -18,8 +18,11 @@ namespace RZ5KTest::testsupport {
 
 class ScriptedOperator {
  public:
+  // What happens to the tester's own windows: answered from the script (no window), or shown for real (the test
+  // acts on them as the operator does); boxes and message dialogs are answered from the script either way.
+  enum class Windows { Answered, Shown };
   // Installs itself for every prompt; the previous handlers come back at its end.
-  ScriptedOperator();
+  explicit ScriptedOperator(Windows windows = Windows::Answered);
   // An answer left unused fails the running test.
   ~ScriptedOperator();
   ScriptedOperator(const ScriptedOperator&) = delete;
@@ -49,6 +52,7 @@ class ScriptedOperator {
   Toolbox37::hooks::MsgBoxHandler oldBox_;
   Toolbox37::cls_frmUtil_MsgDlg::Responder oldDialog_;
   WindowResponder oldWindow_;
+  bool answersWindows_;
 };
 
 }  // namespace RZ5KTest::testsupport
