@@ -121,7 +121,8 @@ TEST_F(ProgramStart, TheReportExplorerPartShowsTheControllersExplorerOnTheReport
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "R1.TXT");
   window->close();
-  delete window.data();  // a closed explorer waits for the event loop otherwise
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());  // closed is gone
 }
 
 // The main window as the program's parts build it, on a simulated controller.
