@@ -93,9 +93,10 @@ snapshot() {
   done
 }
 before="$(snapshot)"
+# (Bounded: a start that got as far as the tester would wait offscreen on its "already running" box.)
 second() {
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    RZ5K_RUN_DIR="$1" BUILD_DIR="$build" bash "$top/tester/shell/run/run.sh" > "$work/second.out" 2>&1
+    RZ5K_RUN_DIR="$1" BUILD_DIR="$build" timeout 60 bash "$top/tester/shell/run/run.sh" > "$work/second.out" 2>&1
 }
 for folder in "$run" "$work/other-run"; do
   status=0
