@@ -214,6 +214,12 @@ int64_t PeerClock::NowNs() {
   return v;
 }
 
+int64_t PeerClock::ThreadRunNs() {
+  const int64_t v = inner_.ThreadRunNs();
+  StepPeers(inner_.Peek());
+  return v;
+}
+
 void PeerClock::SleepNs(int64_t ns) {
   if (ns <= 0) return;
   int64_t target = inner_.Peek() + ns;

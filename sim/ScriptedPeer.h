@@ -119,6 +119,7 @@ class PeerClock : public Toolbox37::TimeSource {
   bool PerfFrequency(int64_t& frequency) override;
   int64_t NowNs() override;
   void SleepNs(int64_t ns) override;
+  int64_t ThreadRunNs() override;
 
  private:
   void StepPeers(int64_t now);

@@ -330,10 +330,14 @@ void KelbusLine::CalibrateReceiveTimer() {
 
   int32_t polls = 0;
   double seconds = 0;
+  // The time the polls took is the time this thread ran: on a loaded machine a measurement on the wall clock
+  // also holds the time the thread waited while other programs ran, so a pause in one step and none in the next
+  // made the two steps disagree ("unstable") on a machine whose polls are as steady as ever. A poll loop that is
+  // itself unsteady still shows.
   auto measure = [&](int32_t n) {
-    const int64_t t0 = Clock().NowNs();
+    const int64_t t0 = Clock().ThreadRunNs();
     polls = CountPolls(kCalibrationPolls, n);
-    seconds = static_cast<double>(Clock().NowNs() - t0) / 1e9;
+    seconds = static_cast<double>(Clock().ThreadRunNs() - t0) / 1e9;
   };
 
   int32_t n = 4;

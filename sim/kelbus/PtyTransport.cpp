@@ -13,7 +13,7 @@
 
 namespace KelbusSim {
 
-PtyTransport::PtyTransport(BusSim& sim) : sim_(sim) {
+PtyTransport::PtyTransport(BusSim& sim, sim::PtyPair::Naming naming) : sim_(sim), pty_(naming) {
   if (::pipe(wake_) != 0) throw std::runtime_error("simulated slaves: no pipe");
   thread_ = std::thread([this] { Run(); });
 }

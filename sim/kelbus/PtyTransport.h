@@ -15,13 +15,16 @@ namespace KelbusSim {
 
 class PtyTransport {
  public:
-  explicit PtyTransport(BusSim& sim);
+  // naming: how SlavePath names the terminal (sim::PtyPair::Naming).
+  explicit PtyTransport(BusSim& sim, sim::PtyPair::Naming naming = sim::PtyPair::PrivateLink);
   ~PtyTransport();
   PtyTransport(const PtyTransport&) = delete;
   PtyTransport& operator=(const PtyTransport&) = delete;
 
   // The device the driver opens.
   const std::string& SlavePath() const { return pty_.SlavePath(); }
+  // The terminal device itself.
+  const std::string& DevicePath() const { return pty_.DevicePath(); }
 
  private:
   void Run();

@@ -15,7 +15,7 @@ namespace RqbusSim {
 
 int64_t PtyTransport::NowNs() { return sim::MonotonicNs(); }
 
-PtyTransport::PtyTransport(SlaveSim& slave) : slave_(slave) {
+PtyTransport::PtyTransport(SlaveSim& slave, sim::PtyPair::Naming naming) : slave_(slave), pty_(naming) {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("simulated RQ-Bus slave: no pipe");
   slave_.SetEmitter([this](const Bytes& bytes, int64_t atNs) {
     {

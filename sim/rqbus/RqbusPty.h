@@ -16,13 +16,16 @@ namespace RqbusSim {
 
 class PtyTransport {
  public:
-  explicit PtyTransport(SlaveSim& slave);
+  // naming: how SlavePath names the terminal (sim::PtyPair::Naming).
+  explicit PtyTransport(SlaveSim& slave, sim::PtyPair::Naming naming = sim::PtyPair::PrivateLink);
   ~PtyTransport();
   PtyTransport(const PtyTransport&) = delete;
   PtyTransport& operator=(const PtyTransport&) = delete;
 
   // The device the master opens.
   const std::string& SlavePath() const { return pty_.SlavePath(); }
+  // The terminal device itself.
+  const std::string& DevicePath() const { return pty_.DevicePath(); }
   // The transport's clock (for SlaveSim::SendAt).
   static int64_t NowNs();
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
-  RqbusSim::PtyTransport transport(slave);
+  RqbusSim::PtyTransport transport(slave, sim::PtyPair::Device);  // others open the printed device
   std::printf("%s\n", transport.SlavePath().c_str());
   std::fflush(stdout);
   while (!g_stop) {

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   controller.Identify(fixture ? TestKit::HealthyIdentity(model) : ControllerSim::PresetIdentity(model));
   if (fixture) TestKit::Kit(*fixture).Install(controller);
   controller.Attach(layer);
-  KelbusSim::PtyTransport pty(bus);
+  KelbusSim::PtyTransport pty(bus, sim::PtyPair::Device);  // others open the printed device
 
   std::printf("%s\n", pty.SlavePath().c_str());
   std::fflush(stdout);

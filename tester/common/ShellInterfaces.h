@@ -86,6 +86,9 @@ class IPrintPreview {
  public:
   virtual ~IPrintPreview() = default;
   virtual void Text_(const std::string& value) = 0;
+  // The document's file name (no folder), from which the name offered for a PDF file is made; it goes with the
+  // next showing, as the text does.
+  virtual void DocumentName_(const std::string& name) { (void)name; }
   // Shows the preview modally (the operator prints from there).
   virtual void Show_() = 0;
 };

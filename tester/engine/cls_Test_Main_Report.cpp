@@ -351,6 +351,7 @@ void cls_Test_Main::ReportAction_(int32_t ActionID_I, int32_t TestType_I) {
     case 1: {
       const std::shared_ptr<IPrintPreview> preview = PrintReport();
       preview->Text_(log->ReportText_());
+      preview->DocumentName_(GetDefaultReportFileName_(TestType_I));
       preview->Show_();
       return;
     }

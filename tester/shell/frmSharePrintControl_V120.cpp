@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -329,18 +332,36 @@ void frmSharePrintControl_V120::FillPrinterList() {
   QComboBox* list = window_->printers;
   QSignalBlocker blocker(list);
   list->clear();
-  for (const std::string& name : PrintBackend().PrinterNames()) list->addItem(Toolbox37::cp1252::ToQString(name));
+  for (const std::string& name : Printers()) list->addItem(Toolbox37::cp1252::ToQString(name));
   list->setCurrentIndex(list->findText(Toolbox37::cp1252::ToQString(printerName_), Qt::MatchExactly |
                                                                                        Qt::MatchCaseSensitive));
 }
 
+std::vector<std::string> frmSharePrintControl_V120::Printers() {
+  std::vector<std::string> names = PrintBackend().PrinterNames();
+  if (std::find(names.begin(), names.end(), kPdfFilePrinter) == names.end()) names.push_back(kPdfFilePrinter);
+  return names;
+}
+
 bool frmSharePrintControl_V120::IsPrinterAvailable() const {
-  for (const std::string& name : PrintBackend().PrinterNames())
+  for (const std::string& name : Printers())
     if (name == printerName_) return true;
   return false;
 }
 
+bool frmSharePrintControl_V120::IsPdfFilePrinter() const {
+  const std::vector<std::string> installed = PrintBackend().PrinterNames();
+  return printerName_ == kPdfFilePrinter &&
+         std::find(installed.begin(), installed.end(), printerName_) == installed.end();
+}
+
 void frmSharePrintControl_V120::SetActivePrinter() {
+  if (IsPdfFilePrinter()) {
+    // Qt writes the PDF itself: the same device class and resolution as a queue's printer, so the same pages.
+    activePrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    activePrinter_->setOutputFormat(QPrinter::PdfFormat);
+    return;
+  }
   if (auto printer = PrintBackend().OpenPrinter(printerName_)) {
     activePrinter_ = std::move(printer);
     return;
@@ -380,13 +401,30 @@ void frmSharePrintControl_V120::cmdChangeFontSettings_Click() {
   Font_(id, italic);
 }
 
+bool frmSharePrintControl_V120::ChoosePdfFile() {
+  Toolbox37::ui::CommonDialog cdlPdf;
+  cdlPdf.setObjectName("cdlPdfFile");
+  cdlPdf.DialogTitle = "Print to PDF File";
+  cdlPdf.Filter = "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*";
+  cdlPdf.DefaultExt = "pdf";
+  cdlPdf.Flags = Toolbox37::ui::CommonDialog::cdlOFNOverwritePrompt;
+  std::string stem = documentName_.empty() ? std::string("Report") : documentName_;
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+  cdlPdf.FileName = stem + ".pdf";
+  cdlPdf.InitDir = pdfFolder_.empty() ? Toolbox37::cp1252::FromQString(QStandardPaths::writableLocation(
+                                            QStandardPaths::DocumentsLocation))
+                                      : pdfFolder_;
+  if (!cdlPdf.ShowSave() || cdlPdf.FileName.empty()) return false;
+  const QString file = Toolbox37::cp1252::ToQString(cdlPdf.FileName);
+  pdfFolder_ = Toolbox37::cp1252::FromQString(QFileInfo(file).absolutePath());
+  activePrinter_->setOutputFileName(file);
+  activePrinter_->setDocName(QFileInfo(file).completeBaseName());
+  return true;
+}
+
 void frmSharePrintControl_V120::Print_() {
   const std::string& name = printerName_;
-  if (PrintBackend().PrinterNames().empty()) {
-    Bip(2);
-    hooks::MsgBox("No printer available!          \n\nPlease install printer.", kBox, "Print");
-    return;
-  }
+  // There is always a printer: the PDF file printer stands after the installed ones.
   if (!IsPrinterAvailable()) {
     if (!showing_) RaiseInWindow("Print_", "The printer '" + name + "' is not available!");
     Bip(3);
@@ -424,6 +462,8 @@ void frmSharePrintControl_V120::Print_() {
     if (!activePrinter_) activePrinter_ = PrintBackend().OpenPrinter(PrintBackend().DefaultPrinterName());
     if (!activePrinter_) {
       failure = "No active printer";
+    } else if (IsPdfFilePrinter() && !ChoosePdfFile()) {
+      return;  // the operator gave no file name: nothing is printed
     } else {
       failure = PrintText(*activePrinter_, job, [&] {
         notice_.TimeOut(-1);
@@ -451,7 +491,8 @@ void frmSharePrintControl_V120::Show_() {
     explicit Showing(frmSharePrintControl_V120& o) : owner(o) { owner.showing_ = true; }
     ~Showing() {
       owner.showing_ = false;
-      owner.text_.clear();  // the text goes with the window
+      owner.text_.clear();  // the text and its name go with the window
+      owner.documentName_.clear();
     }
     frmSharePrintControl_V120& owner;
   } showing(*this);

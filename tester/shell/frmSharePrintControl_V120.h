@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tester/common/ShellInterfaces.h"
 #include "toolbox/core/Event.h"
@@ -27,6 +28,10 @@ class PrintControlWindow;
 
 class frmSharePrintControl_V120 : public IPrintPreview {
  public:
+  // The printer listed after the installed ones: it writes the pages a printer would get into a PDF file whose
+  // name the operator gives when printing.
+  static constexpr const char* kPdfFilePrinter = "PDF file";
+
   // The answers of a showing: cmdPrint, cmdCancel, the close box.
   enum Answer : int32_t { kPrint = 0, kCancel = 1, kCloseBox = -1 };
   // The font properties of Font_.
@@ -56,6 +61,11 @@ class frmSharePrintControl_V120 : public IPrintPreview {
   void Show_() override;
   // The text to preview and print (Windows-1252).
   void Text_(const std::string& Text_I) override;
+  // The document's file name: the PDF file printer offers it with ".pdf" in place of its extension ("Report.pdf"
+  // without one).
+  void DocumentName_(const std::string& name) override { documentName_ = name; }
+  // The printers the window lists: the installed ones in the system's order, then the PDF file printer.
+  static std::vector<std::string> Printers();
   std::string Text() const;
 
   // A property the operator changed: "PrinterName", "FontName", "FontSize", "FontBold", "FontItalic".
@@ -86,11 +96,15 @@ class frmSharePrintControl_V120 : public IPrintPreview {
   };
   void FillPrinterList();
   bool IsPrinterAvailable() const;
+  // The chosen printer is the PDF file printer (not an installed printer of that name).
+  bool IsPdfFilePrinter() const;
   void SetActivePrinter();
   void ApplyFontToPreview();
   void TakeAnswer(int32_t answer);
   void CloseWindow();
   int32_t TypedMargin(int32_t index) const;
+  // Asks for the PDF file's name and points the active printer at it; false when the operator cancels.
+  bool ChoosePdfFile();
 
   std::string printerName_;
   PrintFont font_;
@@ -98,6 +112,8 @@ class frmSharePrintControl_V120 : public IPrintPreview {
   int32_t width_;
   int32_t height_;
   std::string text_;
+  std::string documentName_;
+  std::string pdfFolder_;  // where the latest PDF file went
   bool showing_ = false;
   std::unique_ptr<QPrinter> activePrinter_;
   std::unique_ptr<PrintControlWindow> window_;

@@ -81,14 +81,30 @@ bool parseSettings(const std::string& text, ParsedSettings& out) {
   return true;
 }
 
-// Applies line parameters; empty when the device took them, else why not. A speed read back within 2 % of the
-// requested one counts as set (drivers may report the rate they reached).
-std::string tryApply(int fd, const tty::LineParams& p, bool drain) {
+// An error number that says the device itself is gone (an adapter pulled, the other end of a pseudo-terminal
+// closed), not that it refuses something.
+bool deviceGone(int e) { return e == EIO || e == ENXIO || e == ENODEV; }
+
+// Why line parameters were not applied: the error number (0 when the device took them, also when it only missed
+// the speed) and the reason ("" when they were applied). A speed read back within 2 % of the requested one counts
+// as set (drivers may report the rate they reached).
+struct ApplyResult {
+  int Errno = 0;
+  std::string Reason;
+};
+
+ApplyResult tryApply(int fd, const tty::LineParams& p, bool drain) {
   int32_t actual = 0;
   const int e = tty::ApplyLine(fd, p, drain, &actual);
-  if (e != 0) return std::strerror(e);
-  if (std::abs(static_cast<double>(actual) - p.Baud) > p.Baud * 0.02) return "baud rate not taken";
-  return "";
+  if (e != 0) return {e, std::strerror(e)};
+  if (std::abs(static_cast<double>(actual) - p.Baud) > p.Baud * 0.02) return {0, "baud rate not taken"};
+  return {};
+}
+
+// Settings that were not applied: 57 when the device is gone, 8015 when it refuses them.
+[[noreturn]] void raiseNotApplied(const ApplyResult& result, const std::string& where) {
+  if (deviceGone(result.Errno)) raiseComm(errDeviceIO, where + "the device is gone: " + result.Reason);
+  raiseComm(comSetCommStateFailed, where + result.Reason);
 }
 
 }  // namespace
@@ -147,11 +163,11 @@ void CommControl::PortOpen(bool value) {
   }
   tty::SetExclusive(fd);
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
-  const std::string refused = tryApply(fd, p, false);
-  if (!refused.empty()) {
+  const ApplyResult applied = tryApply(fd, p, false);
+  if (!applied.Reason.empty()) {
     tty::SetExclusive(fd, false);
     ::close(fd);
-    raiseComm(comSetCommStateFailed, port + " " + path + ": " + refused);
+    raiseNotApplied(applied, port + " " + path + ": ");
   }
   lowLatency_ = tty::SetLowLatency(fd) == 0;
   tty::Flush(fd, true, false);
@@ -197,10 +213,14 @@ void CommControl::Settings(const std::string& value) {
   if (!parseSettings(value, s)) raiseComm(comInvalidPropertyValue);
   if (fd_ >= 0) {
     const tty::LineParams p = Line(s.Baud, s.Parity, s.DataBits, s.StopHalfBits);
-    const std::string refused = tryApply(fd_, p, true);
-    if (!refused.empty()) {
+    const ApplyResult applied = tryApply(fd_, p, true);
+    if (!applied.Reason.empty()) {
+      if (deviceGone(applied.Errno)) {
+        hangup_ = true;
+        raiseNotApplied(applied, devicePath_ + ": ");
+      }
       ReapplyLine();
-      raiseComm(comSetCommStateFailed, refused);
+      raiseNotApplied(applied, "");
     }
     marking_ = p.MarkParityErrors && s.Parity != 'N';
   }
@@ -214,8 +234,11 @@ void CommControl::Settings(const std::string& value) {
 void CommControl::ReapplyLine() {
   if (fd_ < 0) return;
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
-  const std::string refused = tryApply(fd_, p, false);
-  if (!refused.empty()) raiseComm(comSetCommStateFailed, refused);
+  const ApplyResult applied = tryApply(fd_, p, false);
+  if (!applied.Reason.empty()) {
+    if (deviceGone(applied.Errno)) hangup_ = true;
+    raiseNotApplied(applied, deviceGone(applied.Errno) ? devicePath_ + ": " : "");
+  }
   marking_ = p.MarkParityErrors && parity_ != 'N';
 }
 
@@ -363,7 +386,7 @@ void CommControl::Service() {
     const ssize_t n = ::read(fd_, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN) hangup_ = true;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) hangup_ = true;
       break;
     }
     if (n == 0) {
@@ -437,10 +460,15 @@ void CommControl::RaiseEvents() {
   }
 }
 
+void CommControl::CheckDevice() const {
+  if (hangup_ && in_.empty()) raiseComm(errDeviceIO, devicePath_ + ": the device is gone (hung up)");
+}
+
 int16_t CommControl::InBufferCount() {
   CheckOpen();
   Service();
   RaiseEvents();
+  CheckDevice();
   return static_cast<int16_t>(in_.size());
 }
 
@@ -467,6 +495,7 @@ void CommControl::OutBufferCount(int16_t) {
 Variant CommControl::Input() {
   CheckOpen();
   Service();
+  CheckDevice();
   size_t n = in_.size();
   if (inputLen_ > 0) n = std::min(n, static_cast<size_t>(inputLen_));
   std::string taken = in_.substr(0, n);
@@ -514,6 +543,7 @@ bool CommControl::WaitInput(int32_t count, int64_t timeoutNs) {
     }
     RaiseEvents();
     if (fd_ < 0 || in_.size() >= static_cast<size_t>(inBufferSize_)) return false;
+    CheckDevice();
     const int64_t now = Clock().NowNs();
     if (now >= deadline) return false;
     const int64_t rest = deadline - now;

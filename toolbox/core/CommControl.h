@@ -58,7 +58,7 @@ class TOOLBOX37_API CommControl {
   void CommPort(int16_t value);
 
   // True opens (8005 when already open or in use, 8002 when the port does not exist, 8015 when the device
-  // refuses the settings); false closes (nothing happens when closed).
+  // refuses the settings, 57 when it is gone); false closes (nothing happens when closed).
   bool PortOpen() const { return fd_ >= 0; }
   void PortOpen(bool value);
 
@@ -66,7 +66,8 @@ class TOOLBOX37_API CommControl {
   // parity letter in upper case). Baud rates 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800,
   // 38400, 56000, 57600, 115200, 128000, 256000; parity N, O, E, M, S; data bits 4 to 8; stop bits 1, 1.5,
   // 2. A text that does not parse raises 380; on an open port the settings are applied at once after earlier
-  // output has left, and a refusal raises 8015 and keeps the former settings.
+  // output has left, and a refusal raises 8015 and keeps the former settings. A device that is gone (EIO,
+  // ENXIO, ENODEV: an adapter pulled, the other end of a pseudo-terminal closed) raises 57 instead.
   std::string Settings() const;
   void Settings(const std::string& value);
 
@@ -80,14 +81,16 @@ class TOOLBOX37_API CommControl {
   std::string ParityReplace() const { return parityReplace_; }
   void ParityReplace(const std::string& value);
 
-  // Bytes waiting in the receive buffer (8012 when closed); writing any value discards them.
+  // Bytes waiting in the receive buffer (8012 when closed; 57 when the device is gone and none is left); writing
+  // any value discards them.
   int16_t InBufferCount();
   void InBufferCount(int16_t value);
   // Bytes not yet sent by the device (8012 when closed); writing any value discards them.
   int16_t OutBufferCount();
   void OutBufferCount(int16_t value);
 
-  // Takes waiting input: all of it or InputLen characters; an empty text or array when nothing waits.
+  // Takes waiting input: all of it or InputLen characters; an empty text or array when nothing waits (57 when
+  // the device is gone and nothing is left).
   Variant Input();
   // Sends a text or a byte array (380 for other values; 8012 when closed). Returns when the device took it.
   void Output(const Variant& value);
@@ -158,6 +161,9 @@ class TOOLBOX37_API CommControl {
 
  private:
   void CheckOpen() const;
+  // 57 once the device is gone (a read or the settings failed with EIO, ENXIO or ENODEV, or it hung up) and no
+  // received byte is left to take.
+  void CheckDevice() const;
   void ApplyModemLines();
   void Service();
   void ReapplyLine();

@@ -38,6 +38,12 @@ bool RealTimeSource::PerfFrequency(int64_t& frequency) {
 
 int64_t RealTimeSource::NowNs() { return monoNs(); }
 
+int64_t RealTimeSource::ThreadRunNs() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return monoNs();
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
 void RealTimeSource::SleepNs(int64_t ns) {
   if (ns <= 0) return;
   timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
@@ -74,6 +80,8 @@ bool VirtualTimeSource::PerfFrequency(int64_t& frequency) {
 }
 
 int64_t VirtualTimeSource::NowNs() { return Tick(); }
+
+int64_t VirtualTimeSource::ThreadRunNs() { return Tick() - waited_; }
 
 void VirtualTimeSource::SleepNs(int64_t ns) {
   if (ns > 0) now_ += ns;

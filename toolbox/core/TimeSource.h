@@ -24,6 +24,10 @@ class TOOLBOX37_API TimeSource {
   virtual int64_t NowNs() = 0;
   // Blocks the caller for about ns nanoseconds (used where a wait may yield; the virtual source jumps).
   virtual void SleepNs(int64_t ns) = 0;
+  // Nanoseconds the calling thread has run on a processor: time it waited for one while other programs ran is
+  // not counted, so a measurement of the machine's own speed reads this (the real source: the thread's CPU-time
+  // clock). Only differences of two readings mean something.
+  virtual int64_t ThreadRunNs() = 0;
 };
 
 class TOOLBOX37_API RealTimeSource : public TimeSource {
@@ -33,6 +37,7 @@ class TOOLBOX37_API RealTimeSource : public TimeSource {
   bool PerfFrequency(int64_t& frequency) override;
   int64_t NowNs() override;
   void SleepNs(int64_t ns) override;
+  int64_t ThreadRunNs() override;
 };
 
 class TOOLBOX37_API VirtualTimeSource : public TimeSource {
@@ -45,8 +50,15 @@ class TOOLBOX37_API VirtualTimeSource : public TimeSource {
   bool PerfFrequency(int64_t& frequency) override;
   int64_t NowNs() override;
   void SleepNs(int64_t ns) override;
+  // The clock less the time the thread waited (Wait): a reading advances the clock as NowNs does.
+  int64_t ThreadRunNs() override;
 
   void Advance(int64_t ns) { now_ += ns; }
+  // The thread waits ns for a processor (another program runs): the clock goes on, its run time does not.
+  void Wait(int64_t ns) {
+    now_ += ns;
+    waited_ += ns;
+  }
   void SetNow(int64_t ns) { now_ = ns; }
   int64_t Peek() const { return now_; }
   void SetStep(int64_t ns) { step_ = ns; }
@@ -67,6 +79,7 @@ class TOOLBOX37_API VirtualTimeSource : public TimeSource {
   bool perfOk_ = true;
   uint32_t msOffset_ = 0;
   uint64_t readings_ = 0;
+  int64_t waited_ = 0;
 };
 
 // The process-wide time source (the real one unless a test installed another).

@@ -33,6 +33,7 @@ struct TimedLink : CommLink {
   std::vector<std::pair<int64_t, std::string>> log;  // (time, "S <settings>" or "O <hex bytes>")
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock;
   std::function<int64_t(int64_t)> pollCostNs;  // by poll number
+  std::function<int64_t(int64_t)> waitNs;      // by poll number: the thread waits while other programs run
   int64_t polls = 0;
 
   void Deliver() {
@@ -54,6 +55,7 @@ struct TimedLink : CommLink {
   void InputMode(int32_t) override {}
   void ParityReplace(const std::string&) override {}
   int16_t InBufferCount() override {
+    if (waitNs) clock->Wait(waitNs(polls));
     if (pollCostNs) clock->Advance(pollCostNs(polls++));
     Deliver();
     return static_cast<int16_t>(input.size());
@@ -375,6 +377,7 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
     std::function<int64_t(int64_t)> cost;
     int32_t ticks;
     std::vector<std::string> titles;
+    std::function<int64_t(int64_t)> wait = {};  // the thread waiting for a processor, by poll number
   };
   // Ticks = polls x 521 / seconds / 1000, then 10 % more.
   const std::vector<Row> rows = {
@@ -382,6 +385,10 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
       {"slow PC", [](int64_t) { return 1488571; }, 385, {"Initializing KELBUSS-interface"}},
       {"unstable", [](int64_t i) { return i < 200000 ? 1000 : 4000; }, 143275,
        {"Warning - Initializing Kelbuss Handler"}},
+      // A loaded machine: the thread waits 150 ms for a processor in an early doubling step and again for 2 s in
+      // the final count. The polls themselves are steady: neither wait makes the timer unstable or the PC slow.
+      {"steady polls on a loaded machine", [](int64_t) { return 1500; }, 382067, {},
+       [](int64_t i) { return i == 100 || i == 400000 ? (i == 100 ? 150'000'000 : 2'000'000'000) : 0; }},
   };
   for (const Row& r : rows) {
     testsupport::NoticeRecorder notices;
@@ -392,6 +399,7 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
     LineBench b;
     b.clock->SetStep(0);
     b.link->pollCostNs = r.cost;
+    b.link->waitNs = r.wait;
     b.line.CalibrateReceiveTimer();
     Toolbox37::hooks::SetBusyCursorHandler(previous);
     EXPECT_EQ(pointer, (std::vector<std::pair<bool, size_t>>{{true, 0}, {false, r.titles.size()}})) << r.what;

@@ -2,7 +2,8 @@
 # The process-level check of `make run`: the run script against kelbus-sim on a pseudo-terminal, the tester
 # offscreen, in a temporary run folder. Checks the prepared folder, the simulator's terminal in the port map, that
 # the tester's settings store opened COM1 on it (the tester holds the terminal open) and that the simulator's trace
-# shows the controller's full identification; then ends the tester and checks that the script stopped the simulator. Usage: check-run.sh <build folder>
+# shows the controller's full identification; that a second start while it runs touches nothing; then ends the
+# tester and checks that the script stopped the simulator. Usage: check-run.sh <build folder>
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -36,9 +37,11 @@ wait_for() {
 }
 
 run="$work/run"
-mkdir -p "$work/runtime"
+# The session's own runtime folder (instance lock) and home: nothing is shared with other tests.
+mkdir -p "$work/runtime" "$work/home/.config"
 chmod 700 "$work/runtime"
-QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" RZ5K_RUN_DIR="$run" RZ5K_RUN_TRACE=1 BUILD_DIR="$build" \
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  RZ5K_RUN_DIR="$run" RZ5K_RUN_TRACE=1 BUILD_DIR="$build" \
   bash "$top/tester/shell/run/run.sh" > "$work/run.out" 2>&1 &
 script_pid=$!
 
@@ -80,6 +83,33 @@ for _ in $(seq 1 600); do
 done
 identified || fail "no full identification in the simulator's trace within 60 s"
 
+# A second start while this one runs touches nothing and starts nothing, through the same run folder (its pid file)
+# or another one (the tester's instance lock): the first session's port map, pid files and settings stay as they
+# are, no simulator starts, and the first tester and simulator go on.
+snapshot() {
+  local name
+  for name in serial-ports.ini RZ5KTest.pid kelbus-sim.pid RZ5KTest.ini; do
+    stat -c '%n %s %Y.%y' "$run/$name" && md5sum < "$run/$name"
+  done
+}
+before="$(snapshot)"
+# (Bounded: a start that got as far as the tester would wait offscreen on its "already running" box.)
+second() {
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    RZ5K_RUN_DIR="$1" BUILD_DIR="$build" timeout 60 bash "$top/tester/shell/run/run.sh" > "$work/second.out" 2>&1
+}
+for folder in "$run" "$work/other-run"; do
+  status=0
+  second "$folder" || status=$?
+  [ "$status" = 1 ] || fail "a second start through $folder ended with $status"
+  grep -q "^run: the tester already runs (pid $app_pid, .*); nothing was started or changed$" "$work/second.out" ||
+    fail "a second start through $folder said: $(cat "$work/second.out")"
+done
+[ -e "$work/other-run" ] && fail "a second start made a run folder"
+[ "$(snapshot)" = "$before" ] || fail "a second start changed the first session's files"
+kill -0 "$app_pid" 2> /dev/null || fail "the first tester ended"
+kill -0 "$sim_pid" 2> /dev/null || fail "the first simulator ended"
+
 # The tester ends; the script stops the simulator.
 kill "$app_pid"
 wait "$script_pid" || true
@@ -90,4 +120,5 @@ for _ in $(seq 1 100); do
 done
 kill -0 "$sim_pid" 2> /dev/null && fail "the simulator still runs after the tester ended"
 [ -e "$run/kelbus-sim.pid" ] && fail "the simulator's pid file stayed"
-echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, controller identified, simulator stopped"
+echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, controller identified," \
+  "a second start refused untouched, simulator stopped"

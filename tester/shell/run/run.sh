@@ -19,6 +19,24 @@ for program in "$sim" "$tester"; do
   [ -x "$program" ] || { echo "run: $program is missing (build first: make run)" >&2; exit 1; }
 done
 
+# A tester that runs already is left alone: this start touches nothing (no run folder, port map, pid file or
+# simulator) and ends. Both the run folder's pid file and the tester's own instance lock (a Qt lock file whose
+# first line is the holder's pid, in the runtime folder as Qt finds it) name it.
+tester_pid_in() {
+  local pid
+  pid="$(head -n 1 "$1" 2> /dev/null)" || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = RZ5KTest ] || return 1
+  echo "$pid"
+}
+runtime="${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}/runtime-$(id -un)}"
+for holder in "$run/RZ5KTest.pid" "$runtime/RZ5KTest.lock"; do
+  if pid="$(tester_pid_in "$holder")"; then
+    echo "run: the tester already runs (pid $pid, $holder); nothing was started or changed" >&2
+    exit 1
+  fi
+done
+
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
 if [ ! -f "$run/RZ5KTest.ini" ]; then

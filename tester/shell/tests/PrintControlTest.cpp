@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,20 +183,110 @@ TEST_F(PrintControl, PrintWritesTheTextOnTheChosenPrinterAfterTheNotice) {
   EXPECT_EQ(Beeps(), 0u);
 }
 
-TEST_F(PrintControl, WithoutPrintersPrintSaysSoAndTheWindowCloses) {
+TEST_F(PrintControl, WithoutPrintersThePdfFilePrinterIsTheOneOffered) {
   printers->Remove("Alpha");
   printers->Remove("Beta");
   printers->DefaultName.clear();
   Preview preview;
   EXPECT_EQ(preview.PrinterName_(), "");
+  EXPECT_EQ(Preview::Printers(), std::vector<std::string>{"PDF file"});
+  // No printer chosen yet: the chosen one ('') is not available.
   preview.Text_("text");
   ScriptedOperator operator_;
-  operator_.Answer("Print", 1);
+  operator_.Answer("Print Error", 1);
   AnswerShowings(Preview::kPrint);
   preview.Show_();
   EXPECT_EQ(operator_.Transcript(), std::vector<std::string>{
-                                        "box Print: No printer available!          \n\nPlease install printer. -> 1"});
-  EXPECT_EQ(Beeps(), 2u);
+                                        "box Print Error: The printer '' is not available!\n\nPlease select another printer. -> 1"});
+  EXPECT_EQ(Beeps(), 3u);
+
+  // The operator picks the PDF file printer and gives no file name: nothing is printed, nothing is said.
+  std::string pdf = Preview::kPdfFilePrinter;
+  preview.PrinterName_(pdf);
+  int asked = 0;
+  auto old = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog&, auto action) {
+    asked += action == Toolbox37::ui::CommonDialog::ShowSaveAction;
+    return false;
+  });
+  preview.Text_("text");
+  preview.Show_();
+  Toolbox37::ui::CommonDialog::SetResponder(old);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(operator_.Transcript().size(), 1u);
+  EXPECT_EQ(Beeps(), 3u);
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PrintControl, ThePdfFilePrinterWritesThePagesAPrinterGetsIntoTheFileTheOperatorNames) {
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += "Report line " + std::to_string(i) + "\r\n";
+  ScriptedOperator operator_;
+  // The same report on an installed printer...
+  Preview preview;
+  std::string beta = "Beta";
+  preview.PrinterName_(beta);
+  preview.Text_(text);
+  operator_.Answer("Print", 0);
+  AnswerShowings(Preview::kPrint);
+  preview.Show_();
+  ASSERT_TRUE(Printed("beta"));
+
+  // ... and on the PDF file printer, listed after the installed ones and chosen in the window.
+  Preview::SetResponder(nullptr);
+  SetWindowResponder(nullptr);
+  std::string offeredName, offeredTitle, offeredFilter;
+  const std::string chosen = Pdf("Unit 7 report");
+  auto old = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
+    offeredName = dialog.FileName;
+    offeredTitle = dialog.DialogTitle;
+    offeredFilter = dialog.Filter;
+    EXPECT_EQ(dialog.DefaultExt, "pdf");
+    EXPECT_EQ(dialog.Flags & Toolbox37::ui::CommonDialog::cdlOFNOverwritePrompt,
+              Toolbox37::ui::CommonDialog::cdlOFNOverwritePrompt);
+    dialog.FileName = chosen;
+    return true;
+  });
+  operator_.Answer("Print", 0);
+  preview.Text_(text);
+  preview.DocumentName_("InUnit_Cont_0601-1234_P.txt");
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    ran = true;
+    QDialog* window = preview.Window();
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QComboBox*>("cboPrinter");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(0), "Alpha");
+    EXPECT_EQ(list->itemText(1), "Beta");
+    EXPECT_EQ(list->itemText(2), "PDF file");
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    window->findChild<QPushButton*>("cmdPrint")->click();
+  });
+  preview.Show_();
+  Toolbox37::ui::CommonDialog::SetResponder(old);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(preview.PrinterName_(), "PDF file");
+  EXPECT_EQ(offeredName, "InUnit_Cont_0601-1234_P.pdf");
+  EXPECT_EQ(offeredTitle, "Print to PDF File");
+  EXPECT_EQ(offeredFilter, "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+  EXPECT_EQ(operator_.Transcript().back(), "dialog Print: Printing on PDF file... -> 0");
+  EXPECT_EQ(Beeps(), 0u);
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(chosen)));
+  // The same pages, the same lines at the same places.
+  EXPECT_EQ(testsupport::PdfPageCount(chosen), testsupport::PdfPageCount(Pdf("beta")));
+  EXPECT_EQ(testsupport::PdfPageCount(chosen), 3);
+  EXPECT_EQ(testsupport::PdfText(chosen), testsupport::PdfText(Pdf("beta")));
+  const auto words = testsupport::PdfWords(chosen);
+  const auto printed = testsupport::PdfWords(Pdf("beta"));
+  ASSERT_EQ(words.size(), printed.size());
+  for (size_t i = 0; i < words.size(); i += 37) {
+    EXPECT_EQ(words[i].Page, printed[i].Page);
+    EXPECT_NEAR(words[i].Left, printed[i].Left, 0.5);
+    EXPECT_NEAR(words[i].Top, printed[i].Top, 0.5);
+  }
+  EXPECT_EQ(operator_.Pending(), 0u);
 }
 
 TEST_F(PrintControl, AStalePrinterIsNotAvailableForPrintNorForTheFont) {
@@ -224,7 +315,7 @@ TEST_F(PrintControl, AStalePrinterIsNotAvailableForPrintNorForTheFont) {
     auto* list = window->findChild<QComboBox*>("cboPrinter");
     list->clear();
     window->findChild<QPushButton*>("cmdChangeFontSettings")->click();
-    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->count(), 3);  // the two printers and the PDF file printer
     EXPECT_EQ(list->currentIndex(), -1);
     window->findChild<QPushButton*>("cmdCancel")->click();
   });
@@ -329,7 +420,7 @@ TEST_F(PrintControl, TheWindowShowsTheSettingsAndTypedMarginsServeOnePrintOnly) 
     EXPECT_EQ(window->objectName(), "frmSharePrintControl_V120");
     EXPECT_EQ(window->windowTitle(), "Print Preview");
     auto* list = window->findChild<QComboBox*>("cboPrinter");
-    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentText(), "Alpha");
     EXPECT_EQ(window->findChild<QLineEdit*>("txtFontSettings")->text().toStdString(), preview.FontDescription());
     EXPECT_EQ(window->findChild<QLabel*>("lblDisplayFont")->text().toStdString(), preview.FontDescription());

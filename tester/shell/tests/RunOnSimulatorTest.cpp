@@ -25,6 +25,7 @@
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/mod__Main.h"
+#include "tester/shell/tests/ProgramOnSimulator.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
@@ -42,26 +43,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
-  testsupport::ShellTestGuard guard("/NoSplash");
-  testsupport::PrepareRunFolder(guard.AppDir());
-  // The start-up's port check finds COM1; the bus itself runs through the in-process transport.
-  sim::PtyPair pty;
-  sim::TestPortMap ports;
-  ports.Serial(1, pty.SlavePath());
-  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 1000);
-  Toolbox37::ScopedClock scoped(clock);
-  Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
-  Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
-
   // The controller at the settings store's slave address 0, plugged into the test kit's controller fixture.
-  testsupport::RunController sim;
-  auto link = std::make_shared<KelbusSim::InProcessLink>(sim.bus);
-
-  ResetShellMainAppForTest();  // a fresh controller, installed as the program's context
+  testsupport::ProgramOnSimulator program;
+  testsupport::ShellTestGuard& guard = program.guard;
   cls__Main& app = ShellMainApp();
-  ShellParts parts;
-  parts.PrepareBusDriver = [link](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
-  app.SetParts(parts);
   // Any box (a missing setting, an error) is unexpected: the operator has no answer for it.
   testsupport::ScriptedOperator op;
 
@@ -123,7 +108,6 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
 
   // The program's window outlives this start: no poll may reach the next test.
   window.Active_(false);
-  Kelbus55::detail::SetFixedReceiveTimerTicks(0);
 }
 
 }  // namespace

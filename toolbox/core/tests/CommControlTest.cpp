@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <functional>
+#include <vector>
 
 #include "sim/FdIo.h"
 #include "sim/PtyPair.h"
@@ -229,6 +231,54 @@ TEST_F(CommControlTest, SettingsTheDeviceRefusesRaise8015) {
   int32_t actual = 0;
   tty::GetSpeed(com.Fd(), &actual);
   EXPECT_EQ(actual, 19200);
+}
+
+TEST(CommControlVanishedDevice, IsADeviceIOErrorNotRefusedSettings) {
+  // The peer's end of the line closes (an adapter pulled, a simulator ended) while the port is open: whatever
+  // looks at the device next reports 57, never 8015; the settings text stays as it was.
+  struct Case {
+    const char* what;
+    std::function<void(CommControl&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"parity switched", [](CommControl& c) { c.Settings("19200,E,8,1"); }},
+      {"baud rate changed", [](CommControl& c) { c.Settings("9600,N,8,1"); }},
+      {"count", [](CommControl& c) { c.InBufferCount(); }},
+      {"input", [](CommControl& c) { c.Input(); }},
+      {"output", [](CommControl& c) { c.Output(std::string_view("x")); }},
+      {"wait for input", [](CommControl& c) { c.WaitInput(1, 5'000'000'000LL); }},
+  };
+  for (const Case& k : cases) {
+    sim::PtyPair pty;
+    sim::TestPortMap map;
+    map.Serial(1, pty.SlavePath());
+    CommControl com;
+    com.Settings("19200,N,8,1");
+    com.PortOpen(true);
+    pty.Hangup();
+    const Error e = ErrorOf([&] { k.call(com); });
+    EXPECT_EQ(e.Number(), errDeviceIO) << k.what << ": " << e.what();
+    EXPECT_EQ(e.Source(), "CommControl") << k.what;
+    EXPECT_EQ(e.Description().rfind("Device I/O error (", 0), 0u) << k.what << ": " << e.Description();
+    EXPECT_EQ(com.Settings(), "19200,N,8,1") << k.what;
+    // It stays a device fault until the port is closed; closing works.
+    EXPECT_EQ(ErrorNumberOf([&] { com.InBufferCount(); }), errDeviceIO) << k.what;
+    EXPECT_TRUE(com.PortOpen()) << k.what;
+    com.PortOpen(false);
+    EXPECT_FALSE(com.PortOpen()) << k.what;
+  }
+  // Bytes that came before the line dropped are still handed out; then the fault shows.
+  sim::PtyPair pty;
+  sim::TestPortMap map;
+  map.Serial(1, pty.SlavePath());
+  CommControl com;
+  com.PortOpen(true);
+  pty.Write("AB");
+  EXPECT_TRUE(com.WaitInput(2, 5'000'000'000LL));
+  pty.Hangup();
+  EXPECT_EQ(com.InBufferCount(), 2);
+  EXPECT_EQ(Bytes(com.Input()), "AB");
+  EXPECT_EQ(ErrorNumberOf([&] { com.Input(); }), errDeviceIO);
 }
 
 TEST_F(CommControlTest, BinaryAndTextInput) {
