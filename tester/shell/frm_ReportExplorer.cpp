@@ -436,6 +436,7 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
       std::shared_ptr<IPrintPreview> preview = preview_;
       if (!preview) preview = ctm ? ctm->PrintReport() : (preview_ = MainApp().Factories().CreatePrintPreview());
       preview->Text_(text);
+      preview->DocumentName_(file.name);
       preview->Show_();
     }
   } catch (const Toolbox37::Error& e) {
