@@ -54,9 +54,13 @@ class ChartLayout {
       y += fm_.height() + 3;
       double x = laneLabel_;
       StartLine(p, palette, y, lanes);
-      for (const ChartSegment& s : ChartSegments(cycle)) {
-        const double w = s.gap ? gapWidth_ : fm_.horizontalAdvance(Q(s.label)) + 2 * pad_;
-        if (x + w > width_ && x > laneLabel_) {
+      const std::vector<ChartSegment> segments = ChartSegments(cycle);
+      for (size_t i = 0; i < segments.size(); ++i) {
+        const ChartSegment& s = segments[i];
+        const double w = Width(s);
+        // A timing name stays on the line of the block it leads to.
+        const double keep = s.gap && i + 1 < segments.size() ? w + Width(segments[i + 1]) : w;
+        if (x + keep > width_ && x > laneLabel_) {
           y += lanes * laneHeight_ + 4;
           x = laneLabel_;
           StartLine(p, palette, y, lanes);
@@ -74,6 +78,8 @@ class ChartLayout {
   }
 
  private:
+  double Width(const ChartSegment& s) const { return s.gap ? gapWidth_ : fm_.horizontalAdvance(Q(s.label)) + 2 * pad_; }
+
   void StartLine(QPainter* p, const QPalette* palette, double y, int lanes) {
     if (!p) return;
     for (int lane = 0; lane < lanes; ++lane) {
