@@ -112,6 +112,9 @@ class NumberTextGuard : public QObject {
 }  // namespace
 
 void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialog) {
+  // Tab moves the focus out of a multi-line number box as well (it would type no number).
+  if (auto* e = qobject_cast<QPlainTextEdit*>(textBox)) e->setTabChangesFocus(true);
+  if (auto* e = qobject_cast<QTextEdit*>(textBox)) e->setTabChangesFocus(true);
   new KeyPressFilter(textBox, [textBox, numberType, errorDialog](int16_t& ascii) {
     detail::Internal<clsUtil__CtrlSpecFunc>().TextBox_CheckKey(textBox, numberType, ascii, errorDialog);
   });

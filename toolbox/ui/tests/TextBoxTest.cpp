@@ -266,6 +266,15 @@ TEST_F(TextBoxTest, TabMovesTheFocusOutOfANumberBoxAndProgramTextsStay) {
   EXPECT_TRUE(second->hasFocus());
   QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(first->hasFocus());
+  // Out of a multi-line number box too.
+  auto* lines = Add<QPlainTextEdit>("txtLines", 0, 1200);
+  ui::InstallNumberKeyCheck(lines, ccsb_IntegerUnsigned_, true);
+  lines->show();
+  lines->setFocus();
+  ASSERT_TRUE(lines->hasFocus());
+  QTest::keyClick(lines, Qt::Key_Tab);
+  EXPECT_FALSE(lines->hasFocus());
+  EXPECT_EQ(lines->toPlainText(), "");
   EXPECT_EQ(beeps, 0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_Tab, Qt::NoModifier, "\t"), 0);
