@@ -102,9 +102,9 @@ struct FieldColourDuringBoxes {
   std::vector<QColor> seen;
   hooks::MsgBoxHandler previous;
   FieldColourDuringBoxes(ScriptedBoxes& boxes, QWidget* field) {
-    previous = hooks::SetMsgBoxHandler([this, &boxes, field](const hooks::MsgBoxRequest& r) {
+    previous = hooks::SetMsgBoxHandler([this, recorded = &boxes.boxes, field](const hooks::MsgBoxRequest& r) {
       seen.push_back(field->palette().color(QPalette::Base));
-      boxes.boxes.push_back(r);
+      recorded->push_back(r);
       return hooks::DefaultAnswer(r.Style);
     });
   }
