@@ -12,8 +12,8 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-set(expected bin/kelbus-sim include/toolbox/core/Utl.h include/kelbus/msghandler/clsHandler.h)
-foreach(lib Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM221 GpibBridge15 Chk15_01)
+set(expected bin/kelbus-sim bin/rqbus-sim include/toolbox/core/Utl.h include/kelbus/msghandler/clsHandler.h)
+foreach(lib Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM45 RQBusM221 GpibBridge15 Chk15_01)
   list(APPEND expected lib/lib${lib}.so lib/cmake/${lib}/${lib}Config.cmake lib/pkgconfig/${lib}.pc)
 endforeach()
 foreach(path ${expected})
@@ -35,7 +35,8 @@ if(NOT out MATCHES "Toolbox37 [0-9]+\\.[0-9]+\\.[0-9]+, port open: 0, telegram: 
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-run(pkg-config --exists --print-errors Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM221 GpibBridge15 Chk15_01)
+run(pkg-config --exists --print-errors Toolbox37 Kelbus55 Telh55 PortZ15 RQBDrv25 RQBusM45 RQBusM221 GpibBridge15
+    Chk15_01)
 run(pkg-config --libs --cflags Telh55)
 if(NOT out MATCHES "-I${prefix}/include" OR NOT out MATCHES "-lTelh55" OR NOT out MATCHES "-lKelbus55"
    OR NOT out MATCHES "-lToolbox37")

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QFileInfo>
@@ -20,6 +20,8 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Val.h"
+#include "toolbox/ui/KeyPress.h"
+#include "toolbox/ui/NumberInput.h"
 #include "toolbox/ui/cls_frmUtil_About.h"
 
 namespace Kelbus55::detail {
@@ -52,6 +54,18 @@ class SelectAllOnFocus : public QObject {
       if (auto* box = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     return false;
   }
+};
+
+// The maximum length of a text box: it holds for typing only (as a text box's maximum length does), so a value the
+// program writes is shown whole and an out-of-range value of the driver is not cut to one that passes the range
+// check. Which characters may be typed is the key check's affair.
+class TypedLengthLimit : public QValidator {
+ public:
+  TypedLengthLimit(int maxChars, QObject* parent) : QValidator(parent), maxChars_(maxChars) {}
+  State validate(QString& text, int&) const override { return text.size() <= maxChars_ ? Acceptable : Invalid; }
+
+ private:
+  int maxChars_;
 };
 
 // Every row is as wide as kDebugLineChars characters of the list's font.
@@ -95,10 +109,9 @@ void PutControlValue(QWidget* control, int32_t value) {
 QLineEdit* MakeSettingBox(QWidget* parent, const QString& name, int maxChars) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
-  // The limit holds for typing only (as a text box's maximum length does): a value the program writes is shown
-  // whole, so that an out-of-range value of the driver is not cut to one that passes the range check.
-  box->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxChars)), box));
+  // Every typed key goes through the toolbox's key check: a refused one beeps and is explained in a box.
+  Toolbox37::ui::InstallNumberKeyCheck(box, Toolbox37::ccsb_IntegerUnsigned_, true);
+  box->setValidator(new TypedLengthLimit(maxChars, box));
   box->setAlignment(Qt::AlignRight);
   box->installEventFilter(new SelectAllOnFocus(box));
   QObject::connect(box, &QLineEdit::textEdited, box, [box] { SetBackground(box, Qt::white); });

@@ -32,8 +32,8 @@ KELBUS55_API int16_t GetControlValue(const QWidget* control);
 // 20000 "SW-err" from "zPutControlValue".
 KELBUS55_API void PutControlValue(QWidget* control, int32_t value);
 
-// A text box of the grid: at most maxChars digits, the whole text selected on getting the focus, white again when
-// edited.
+// A text box of the grid: every typed key through TextBox_CheckKey (unsigned integer, with its error box), at most
+// maxChars typed characters, the whole text selected on getting the focus, white again when edited.
 KELBUS55_API QLineEdit* MakeSettingBox(QWidget* parent, const QString& name, int maxChars);
 
 class KELBUS55_API SettingsGrid {

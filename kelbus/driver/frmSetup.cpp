@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "kelbus/driver/DebugLines.h"
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/SetupWindowSupport.h"
+#include "kelbus/driver/TimingChart.h"
 #include "kelbus/driver/clsDriver.h"
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Format.h"
@@ -83,87 +83,6 @@ const Counter kCounters[] = {
 
 QString Q(const char* text) { return QString::fromLatin1(text); }
 
-// The static timing chart: per kind of bus cycle a master and a slave lane with the elements on the wire and the
-// timing names of the settings grid between them.
-class TimingChart : public QWidget {
- public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return {560, 330}; }
-  QSize minimumSizeHint() const override { return {280, 165}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    struct Step {
-      bool slave;
-      const char* element;
-      const char* gapAfter;  // timing name between this element and the next ("" none)
-    };
-    struct Cycle {
-      const char* title;
-      std::vector<Step> steps;
-    };
-    static const Cycle kCycles[] = {
-        {"Message to slave ( Command Message ):",
-         {{false, "SYNC", "Tss"}, {false, "CALL_BLOCK", "Ta1"}, {true, "ANSWER_BLOCK", "Tde"},
-          {false, "MESSAGE", "Tac"}, {true, "ACKNOWLEDGE", "Tfr"}}},
-        {"Message to master ( Token Message ): ",
-         {{false, "SYNC", "Tss"}, {false, "CALL_BLOCK", "Ta2"}, {true, "ANSWER_BLOCK", "Tme"},
-          {true, "MESSAGE", "Tbu"}, {true, "BUS_FREE", "Tfr"}}},
-        {"Message from slave to slave:",
-         {{false, "SYNC", "Tss"}, {false, "CALL_BLOCK", "Tsy"}, {true, "SYNC", "Tst"}, {true, "CALL_BLOCK", "Ta1"},
-          {true, "ANSWER_BLOCK", "Tme"}, {true, "MESSAGE", "Tac"}, {true, "ACKNOWLEDGE", "Tbu"},
-          {true, "BUS_FREE", "Tfr"}}},
-    };
-    QPainter p(this);
-    QFont font = p.font();
-    font.setPointSizeF(7.5);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    const int gap = fm.horizontalAdvance(QStringLiteral("Tmm")) + 8, pad = 6, lane = fm.height() + 8;
-    const int laneLabel = fm.horizontalAdvance(QStringLiteral("Master ")) + 4;
-    int natural = 0;
-    for (const Cycle& c : kCycles) {
-      int w = laneLabel;
-      for (const Step& s : c.steps) w += fm.horizontalAdvance(Q(s.element)) + 2 * pad + gap;
-      natural = std::max(natural, w);
-    }
-    const int rowHeight = fm.height() + 2 * lane + 18;
-    const int naturalHeight = rowHeight * 3 + 20 + fm.height();
-    const double scale = std::min({1.8, (width() - 8.0) / natural, (height() - 4.0) / naturalHeight});
-    p.translate(4, 2);
-    p.scale(scale, scale);
-    int y = 0;
-    for (const Cycle& c : kCycles) {
-      p.setPen(palette().color(QPalette::WindowText));
-      p.drawText(0, y + fm.ascent(), Q(c.title));
-      const int masterY = y + fm.height() + 4, slaveY = masterY + lane;
-      p.drawText(0, masterY + fm.ascent() + 4, QStringLiteral("Master"));
-      p.drawText(0, slaveY + fm.ascent() + 4, QStringLiteral("Slave"));
-      p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
-      p.drawLine(laneLabel, masterY + lane - 2, natural, masterY + lane - 2);
-      int x = laneLabel;
-      for (const Step& s : c.steps) {
-        const int w = fm.horizontalAdvance(Q(s.element)) + 2 * pad;
-        const QRect box(x, (s.slave ? slaveY : masterY) + 2, w, lane - 6);
-        p.fillRect(box, s.slave ? QColor(220, 235, 255) : QColor(255, 240, 210));
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawRect(box);
-        p.drawText(box, Qt::AlignCenter, Q(s.element));
-        x += w;
-        if (*s.gapAfter) {
-          p.setPen(Qt::darkRed);
-          p.drawText(QRect(x, masterY + lane - fm.height() / 2 - 2, gap, fm.height()), Qt::AlignCenter,
-                     Q(s.gapAfter));
-        }
-        x += gap;
-      }
-      y += rowHeight;
-    }
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(0, y + fm.ascent(), QStringLiteral("Tby: longest pause between two bytes of a block"));
-  }
-};
-
 }  // namespace
 
 namespace detail {
@@ -214,7 +133,7 @@ frmSetup::frmSetup(clsDriver* driver) : driver_(driver) {
   connect(tabKelbusMain_, &QTabWidget::currentChanged, this, [this] { TabSwitch_(); });
   debugList_ = std::make_unique<detail::DebugList>(vlbDebugInfo_, chkDebugLoggingEnabled_, chkHoldDisplay_);
   pnlChart_->installEventFilter(this);
-  resize(1010, 690);
+  resize(1010, 720);
 }
 
 frmSetup::~frmSetup() = default;
@@ -435,7 +354,7 @@ QFrame* frmSetup::BuildChartPanel() {
   auto* layout = new QVBoxLayout(pnlChart_);
   auto* chartFrame = new QGroupBox(QStringLiteral(" Timing Chart "), pnlChart_);
   auto* chartLayout = new QVBoxLayout(chartFrame);
-  chartLayout->addWidget(new TimingChart(chartFrame));
+  chartLayout->addWidget(detail::MakeTimingChart(chartFrame));
   layout->addWidget(chartFrame, 1);
 
   txtNotes_ = new QPlainTextEdit(pnlChart_);

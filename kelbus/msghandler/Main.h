@@ -3,6 +3,7 @@
 // the very same arguments, and answers the window's question for the setting file text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,11 @@
 #include "toolbox/core/Variant.h"
 
 namespace Telh55 {
+
+// The library's version: the one source of what its about box shows.
+inline constexpr int32_t ModuleVersionMajor = 5;
+inline constexpr int32_t ModuleVersionMinor = 50;
+inline constexpr int32_t ModuleVersionRevision = 0;
 
 class frmSetup;
 

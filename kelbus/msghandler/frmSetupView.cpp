@@ -15,9 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "kelbus/driver/Main.h"
 #include "kelbus/driver/SetupWindowSupport.h"
 #include "kelbus/msghandler/DebugLines.h"
+#include "kelbus/msghandler/Main.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/ui/CSVList.h"
@@ -140,8 +140,8 @@ frmSetupView::frmSetupView(clsHandler* handler) : handler_(handler) {
   QAction* about = help->addAction(QStringLiteral("&About..."));
   about->setObjectName(QStringLiteral("mnuAbout"));
   connect(about, &QAction::triggered, this, [] {
-    ui::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::ExchangeDebugLines), "Telh55",
-                         Kelbus55::ModuleVersionMajor, Kelbus55::ModuleVersionMinor, Kelbus55::ModuleVersionRevision);
+    ui::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::ExchangeDebugLines), "Telh55", ModuleVersionMajor,
+                         ModuleVersionMinor, ModuleVersionRevision);
   });
 
   auto* central = new QWidget(this);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,6 +12,8 @@
 #endif
 
 #include "toolbox/core/Error.h"
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/clsUtil__Hex.h"
 
 namespace Toolbox37 {
@@ -136,7 +139,49 @@ bool RawAccessRequested() {
 
 std::string RawAccessRefusal() { return Reg().RawRefusal; }
 
+namespace {
+
+detail::RawAccessProbe& Probe() {
+  static detail::RawAccessProbe probe;
+  return probe;
+}
+
+const char* const kRawAccessNotice =
+    "Direct access to the I/O ports is not available!\n"
+    "\n"
+    "The system refused it: %1.\n"
+    "\n"
+    "The parallel-port helpers reach the port registers directly. This is granted by the capability\n"
+    "CAP_SYS_RAWIO together with the environment variable TOOLBOX37_RAW_PORT_IO=1: grant the capability to\n"
+    "the program file with 'setcap cap_sys_rawio+ep <program>' rather than running it as root.\n"
+    "\n"
+    "Until then every parallel port reads as not present.";
+
+}  // namespace
+
+std::optional<std::string> RawAccessRefused() {
+  if (!RawAccessRequested()) return std::nullopt;
+  if (Probe()) return Probe()();
+  if (useRaw(kRawProbePort)) return std::nullopt;
+  return RawAccessRefusal();
+}
+
+bool NoticeRawAccessRefused() {
+  static bool shown = false;
+  if (shown) return false;
+  const std::optional<std::string> refusal = RawAccessRefused();
+  if (!refusal) return false;
+  shown = true;
+  std::string text = kRawAccessNotice;
+  text.replace(text.find("%1"), 2, refusal->empty() ? std::string("no reason given") : *refusal);
+  Toolbox37::detail::RequestBip(1, 0);
+  hooks::MsgBox(text, hooks::mbOKOnly | hooks::mbExclamation, "Driver Installation Notice");
+  return true;
+}
+
 namespace detail {
+RawAccessProbe SetRawAccessProbe(RawAccessProbe probe) { return std::exchange(Probe(), std::move(probe)); }
+
 int BindSerialView(int comPort, std::shared_ptr<PortIoBackend> view) {
   const uint16_t base = UartBase(comPort);
   if (base == 0) return 0;

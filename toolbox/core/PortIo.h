@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolbox/core/Export.h"
@@ -64,10 +66,22 @@ TOOLBOX37_API void RequestRawAccess(bool on);
 TOOLBOX37_API bool RawAccessRequested();
 // The errno text of the last refusal of raw access, empty when none.
 TOOLBOX37_API std::string RawAccessRefusal();
+// When raw access was asked for: asks the system for the first parallel port's registers (kRawProbePort, as the
+// parallel-port helpers would) and gives the refusal's text when it refuses. Nothing when raw access was not asked
+// for or is had.
+inline constexpr uint16_t kRawProbePort = 0x378;
+TOOLBOX37_API std::optional<std::string> RawAccessRefused();
+// The notice that direct port access is not available and what grants it, shown once per process in the library's
+// message box (the first call that finds raw access refused shows it; later calls show nothing). True when shown.
+TOOLBOX37_API bool NoticeRawAccessRefused();
 
 namespace detail {
 // The register view of an open serial control (lower priority than explicit bindings).
 TOOLBOX37_API int BindSerialView(int comPort, std::shared_ptr<PortIoBackend> view);
+// Stands in for the system's answer to RawAccessRefused (tests): the refusal text, or nothing when granted. nullptr
+// restores the system's answer. Returns the previous one.
+using RawAccessProbe = std::function<std::optional<std::string>()>;
+TOOLBOX37_API RawAccessProbe SetRawAccessProbe(RawAccessProbe probe);
 }  // namespace detail
 
 }  // namespace portio

@@ -4,6 +4,7 @@
 
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
+#include "toolbox/core/PortIo.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Version.h"
 #include "toolbox/core/clsUtil__Appl.h"
@@ -83,7 +84,10 @@ PortIODriverActions SetPortIODriverActions(PortIODriverActions actions) {
 }
 
 void InstallPortIODriver(const std::string& folder) {
-  if (driverActions().Install) driverActions().Install(folder);
+  if (driverActions().Install)
+    driverActions().Install(folder);
+  else
+    portio::NoticeRawAccessRefused();  // the one thing to tell where a driver would be installed
 }
 
 void RemovePortIODriver() {

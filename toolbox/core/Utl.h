@@ -201,7 +201,8 @@ TOOLBOX37_API void ConstructionChecks();
 // The operating-system check (Windows-9x flag; Yes/No box on an unsupported system; No fails with 10000).
 TOOLBOX37_API void OperatingSystemCheck();
 // The installation and removal of the port-I/O kernel driver. This system has no such driver: port registers
-// are reached through the port-I/O layer (PortIo.h). Installing does nothing (no notice); removing runs the
+// are reached through the port-I/O layer (PortIo.h). Installing only tells, once, when direct port access was
+// asked for and the system refuses it (portio::NoticeRawAccessRefused); removing runs the
 // removal dialogue on the service layer of clsUtil__SystemNT, which finds nothing installed. Tests put
 // recorders in their place to see which folder the start-up steps ask for; returns the previous pair.
 struct PortIODriverActions {

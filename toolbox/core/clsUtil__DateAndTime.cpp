@@ -9,6 +9,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/WallClock.h"
 
 namespace Toolbox37 {
 
@@ -97,15 +98,38 @@ int32_t clsUtil__DateAndTime::WeekNo(const Variant& vDate_I, int32_t Week1Defini
   return detail::WeekOfYear(p.Year, p.Month, p.Day, minDays);
 }
 
+namespace {
+
+// The wall clock's local date and time (whole seconds) as a moment in the system's time zone; invalid when the clock
+// shows a date outside the calendar.
+QDateTime WallClockMoment() {
+  try {
+    const DateParts p = WallClockNow().Parts();
+    return QDateTime(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second), Qt::LocalTime);
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 std::string clsUtil__DateAndTime::CurrentTimeZoneName() {
-  return detail::TimeZoneNameAt(QTimeZone::systemTimeZone(), QDateTime::currentDateTime());
+  const QDateTime now = WallClockMoment();
+  if (!now.isValid()) return "";
+  return detail::TimeZoneNameAt(QTimeZone::systemTimeZone(), now);
 }
 
 Date clsUtil__DateAndTime::UTCTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  if (now == static_cast<std::time_t>(-1) || !gmtime_r(&now, &utc)) return Date(0);
-  return Date::FromParts(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  const QDateTime now = WallClockMoment();
+  if (!now.isValid()) return Date(0);
+  const QDateTime utc = now.toUTC();
+  const QDate d = utc.date();
+  const QTime t = utc.time();
+  try {
+    return Date::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+  } catch (const Error&) {
+    return Date(0);  // past the calendar's end
+  }
 }
 
 }  // namespace Toolbox37

@@ -37,9 +37,11 @@ class TOOLBOX37_API clsUtil__DateAndTime {
   // the date's own year; days before that week (first full week) belong to the last week of the year before.
   // cmie_UseSystem takes the locale's rule (minimum days of week 1: 1, 4 or 7), else cmie_FirstFourDays.
   int32_t WeekNo(const Variant& vDate_I, int32_t Week1Definition_I = cmie_FirstFourDays);
-  // The system time zone's name for standard or daylight time, whichever is in force; at most 32 characters.
+  // The system time zone's name for standard or daylight time, whichever is in force at the wall clock's time
+  // (WallClock.h); at most 32 characters; "" when that clock shows no calendar date.
   std::string CurrentTimeZoneName();
-  // The present date and time in UTC (whole seconds).
+  // The present date and time in UTC (whole seconds): the wall clock's local time (WallClock.h, as Date::Now) less
+  // the system time zone's offset at that time; date 0 when that clock shows no calendar date.
   Date UTCTime();
 };
 

@@ -14,6 +14,8 @@ namespace Toolbox37::ui {
 
 int16_t KeyAsciiOf(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   if (key == Qt::Key_Backspace) return 8;
+  // Tab moves the focus; it never reaches a control's key handler.
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return 0;
   if (modifiers & Qt::ControlModifier) {
     switch (key) {
       case Qt::Key_C:
@@ -83,6 +85,13 @@ class NumberTextGuard : public QObject {
   void Check() {
     QString now = Current();
     if (now == accepted_ || restoring_) return;
+    // A text the program writes into a line edit is its own (only typing and pasting are checked), and so are the
+    // edits of a text that did not fit already: the key check alone judges those.
+    auto* line = qobject_cast<QLineEdit*>(box_);
+    if ((line && !line->isModified()) || !detail::TextFitsNumberType(numberType_, cp1252::FromQString(accepted_))) {
+      accepted_ = now;
+      return;
+    }
     if (detail::TextFitsNumberType(numberType_, cp1252::FromQString(now))) {
       accepted_ = now;
       return;
@@ -103,6 +112,9 @@ class NumberTextGuard : public QObject {
 }  // namespace
 
 void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialog) {
+  // Tab moves the focus out of a multi-line number box as well (it would type no number).
+  if (auto* e = qobject_cast<QPlainTextEdit*>(textBox)) e->setTabChangesFocus(true);
+  if (auto* e = qobject_cast<QTextEdit*>(textBox)) e->setTabChangesFocus(true);
   new KeyPressFilter(textBox, [textBox, numberType, errorDialog](int16_t& ascii) {
     detail::Internal<clsUtil__CtrlSpecFunc>().TextBox_CheckKey(textBox, numberType, ascii, errorDialog);
   });

@@ -16,7 +16,8 @@
 
 namespace Toolbox37::ui {
 
-// The KeyAscii code of a key event; 0 for keys that type no character (arrows, function keys).
+// The KeyAscii code of a key event; 0 for keys that type no character (arrows, function keys) and for Tab and
+// Shift+Tab, which move the focus.
 TOOLBOX37_API int16_t KeyAsciiOf(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 class TOOLBOX37_API KeyPressFilter : public QObject {
@@ -35,7 +36,8 @@ class TOOLBOX37_API KeyPressFilter : public QObject {
 };
 
 // TextBox_CheckKey on every typed key of the box, and on every change a text that could not have been typed
-// under the number type's rules (a paste, a drop) is taken back, with one beep.
+// under the number type's rules (a paste, a drop) is taken back, with one beep. Tab is no typed key: it moves the
+// focus. A text the program writes into a line edit is shown as written.
 TOOLBOX37_API void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialog = false);
 
 }  // namespace Toolbox37::ui

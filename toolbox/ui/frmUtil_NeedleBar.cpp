@@ -110,6 +110,7 @@ void frmUtil_NeedleBar::SetDefaults() {
   needleStyle_ = ucStandardNeedle_;
   acceptMin_ = 0;
   acceptMax_ = 0;
+  value_.reset();
 }
 
 frmUtil_NeedleBarView* frmUtil_NeedleBar::EnsureView() {
@@ -151,11 +152,13 @@ void frmUtil_NeedleBar::NeedleWidth_(int32_t value) {
 void frmUtil_NeedleBar::ScaleMin_(float value) {
   scaleMin_ = value;
   if (frmUtil_NeedleBarView* v = EnsureView()) v->lblScaleMin->setText(NumberLabel(value));
+  PlaceStrip(false);
 }
 
 void frmUtil_NeedleBar::ScaleMax_(float value) {
   scaleMax_ = value;
   if (frmUtil_NeedleBarView* v = EnsureView()) v->lblScaleMax->setText(NumberLabel(value));
+  PlaceStrip(false);
 }
 
 void frmUtil_NeedleBar::ShowScaleMinMax_(bool value) {
@@ -168,6 +171,8 @@ void frmUtil_NeedleBar::ShowScaleMinMax_(bool value) {
 void frmUtil_NeedleBar::ShowStrip() {
   if (frmUtil_NeedleBarView* v = EnsureView()) {
     v->pnlAcceptRange->setVisible(acceptMin_ != 0 || acceptMax_ != 0);
+    PlaceStrip(false);
+    ColourStrip();
     v->pnlAcceptRange->repaint();
   }
 }
@@ -194,16 +199,28 @@ void frmUtil_NeedleBar::Text_(const std::string& value) {
   }
 }
 
-void frmUtil_NeedleBar::PlaceStrip() {
+void frmUtil_NeedleBar::PlaceStrip(bool atShow) {
   frmUtil_NeedleBarView* v = view_;
   if (!v || !v->isVisible()) return;
+  if (!atShow && scaleMin_ == scaleMax_) return;
   const QRect scale = v->pnlNeedleContainer->geometry();
-  const detail::StripPlace place = detail::AcceptStrip(acceptMin_, acceptMax_, scaleMin_, scaleMax_,
-                                                       static_cast<float>(ui::ToTwipsX(scale.x())),
-                                                       static_cast<float>(ui::ToTwipsX(scale.width())));
-  if (place.Width < 0) RaisePlatform(errInvalidPropertyValue, "Width");
+  detail::StripPlace place = detail::AcceptStrip(acceptMin_, acceptMax_, scaleMin_, scaleMax_,
+                                                 static_cast<float>(ui::ToTwipsX(scale.x())),
+                                                 static_cast<float>(ui::ToTwipsX(scale.width())));
+  if (place.Width < 0) {
+    if (atShow) RaisePlatform(errInvalidPropertyValue, "Width");
+    place.Width = 0;
+  }
   v->pnlAcceptRange->setGeometry(ui::PixelRect(place.Left, kStripTop, place.Width, kStripHeight));
   v->pnlAcceptRange->repaint();
+}
+
+void frmUtil_NeedleBar::ColourStrip() {
+  frmUtil_NeedleBarView* v = view_;
+  if (!v || !value_ || !v->pnlAcceptRange->isVisibleTo(v)) return;
+  const bool inside = acceptMin_ <= *value_ && *value_ <= acceptMax_;
+  v->pnlAcceptRange->setAutoFillBackground(true);
+  SetBackground(v->pnlAcceptRange, inside ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 
 void frmUtil_NeedleBar::Value_(float value) {
@@ -215,11 +232,8 @@ void frmUtil_NeedleBar::Value_(float value) {
                                         static_cast<float>(ui::ToTwipsX(v->lblNeedle->width())));
   v->lblNeedle->move(ui::ToPixelsX(left), v->lblNeedle->y());
   v->pnlNeedleContainer->repaint();
-  if (v->pnlAcceptRange->isVisibleTo(v)) {
-    const bool inside = acceptMin_ <= value && value <= acceptMax_;
-    v->pnlAcceptRange->setAutoFillBackground(true);
-    SetBackground(v->pnlAcceptRange, inside ? QColor(0, 255, 0) : QColor(255, 0, 0));
-  }
+  value_ = value;
+  ColourStrip();
 }
 
 int16_t frmUtil_NeedleBar::ButtonPressed_() {
@@ -243,7 +257,7 @@ void frmUtil_NeedleBar::Show_(const Variant& Caption_I, const Variant& Text_I, c
   owner_.Take(v);
   ui::PlaceCentred(v, owner_.Get());
   v->show();
-  PlaceStrip();
+  PlaceStrip(true);
   v->repaint();
   ui::KeepOnTop(v);
 }

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include <optional>
 #include <string>
 
 #include "toolbox/core/Variant.h"
@@ -61,13 +62,18 @@ class frmUtil_NeedleBar : public QObject {
   void SetDefaults();
   frmUtil_NeedleBarView* EnsureView();
   void ShowStrip();
-  void PlaceStrip();
+  // At Show (atShow) an empty scale or a strip of negative width fails as the design's placing does; after a change
+  // of a limit while the window is up the strip follows: an empty scale leaves it where it is, inverted limits give
+  // it no width until the other limit follows.
+  void PlaceStrip(bool atShow);
+  void ColourStrip();
   void Unload();
 
   int16_t pressed_ = 0;
   int32_t needleStyle_ = ucStandardNeedle_;
   float scaleMin_ = 0, scaleMax_ = 0;
   float acceptMin_ = 0, acceptMax_ = 0;
+  std::optional<float> value_;  // the value shown, for the strip's colour
   std::string caption_;
   std::string message_;
   ui::DialogOwner owner_;

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "toolbox/core/Helper.h"
+#include "toolbox/core/WallClock.h"
 #include "toolbox/core/clsUtil__DateAndTime.h"
 #include "toolbox/core/clsUtil__MarineSpecFunc.h"
 
@@ -120,19 +121,46 @@ TEST(DateAndTime, TimeZoneNames) {
   }
 }
 
-TEST(DateAndTime, UtcTime) {
-  auto secondsApart = [](Date a, Date b) { return std::abs(a.Value() - b.Value()) * 86400.0; };
-  {
-    ScopedTz tz("UTC");
-    EXPECT_LT(secondsApart(DaTi().UTCTime(), Date::Now()), 5.0);
+TEST(DateAndTime, UtcTimeAndZoneNameReadTheWallClock) {
+  struct Case {
+    const char* zone;
+    Date local, utc;
+  } cases[] = {
+      {"UTC", Date::FromParts(2024, 7, 1, 12, 0, 0), Date::FromParts(2024, 7, 1, 12, 0, 0)},
+      {"Asia/Tokyo", Date::FromParts(2024, 7, 1, 5, 30, 15), Date::FromParts(2024, 6, 30, 20, 30, 15)},
+      {"Europe/Copenhagen", Date::FromParts(2024, 7, 1, 12, 0, 0), Date::FromParts(2024, 7, 1, 10, 0, 0)},
+      {"Europe/Copenhagen", Date::FromParts(2024, 1, 15, 12, 0, 0), Date::FromParts(2024, 1, 15, 11, 0, 0)},
+      {"America/New_York", Date::FromParts(2023, 12, 31, 22, 0, 0), Date::FromParts(2024, 1, 1, 3, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    ScopedTz tz(c.zone);
+    ScopedWallClock clock(c.local);
+    EXPECT_DOUBLE_EQ(DaTi().UTCTime().Value(), c.utc.Value()) << c.zone << " " << c.local.Value();
   }
   {
-    ScopedTz tz("Asia/Tokyo");  // UTC+9, no daylight saving
-    const Date utc = DaTi().UTCTime();
-    const Date local = Date::Now();
-    EXPECT_LT(std::abs((local.Value() - utc.Value()) * 24.0 - 9.0), 0.01);
-    const double seconds = utc.Value() * 86400.0;
-    EXPECT_NEAR(seconds, std::nearbyint(seconds), 1e-3);  // whole seconds
+    // A clock that runs: UTC keeps its distance from the wall clock's local time, in whole seconds.
+    ScopedTz tz("Asia/Tokyo");
+    ScopedWallClock clock(Date(Date::FromParts(2024, 3, 1, 9, 0, 0).Value() + 0.4 / 86400));
+    EXPECT_DOUBLE_EQ(DaTi().UTCTime().Value(), Date::FromParts(2024, 3, 1, 0, 0, 0).Value());
+  }
+  {
+    // The zone's name is the one in force at the wall clock's time.
+    ScopedTz tz("Europe/Copenhagen");
+    const QTimeZone zone("Europe/Copenhagen");
+    const std::string standard =
+        detail::TimeZoneNameAt(zone, QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC));
+    const std::string daylight = detail::TimeZoneNameAt(zone, QDateTime(QDate(2024, 7, 15), QTime(12, 0), Qt::UTC));
+    ScopedWallClock winter(Date::FromParts(2024, 1, 15, 12, 0, 0));
+    EXPECT_EQ(DaTi().CurrentTimeZoneName(), standard);
+    ScopedWallClock summer(Date::FromParts(2024, 7, 15, 12, 0, 0));
+    EXPECT_EQ(DaTi().CurrentTimeZoneName(), daylight);
+  }
+  {
+    // A clock outside the calendar gives date 0 and no zone name.
+    ScopedTz tz("UTC");
+    ScopedWallClock broken(Date(1e9));
+    EXPECT_EQ(DaTi().UTCTime().Value(), 0.0);
+    EXPECT_EQ(DaTi().CurrentTimeZoneName(), "");
   }
 }
 

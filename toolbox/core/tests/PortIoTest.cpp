@@ -8,6 +8,10 @@
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/TtyIo.h"
 #include "toolbox/core/UartRegisterView.h"
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/core/tests/TestSupport.h"
 #include "toolbox/core/tests/Unprivileged.h"
 
@@ -17,6 +21,47 @@ using testsupport::ErrorNumberOf;
 using testsupport::ErrorOf;
 
 namespace {
+
+// Where the start-up would install the port-I/O driver, a refused raw access is told once, with what grants it.
+TEST(PortIo, RefusedRawAccessIsToldOnceWhereTheDriverWouldBeInstalled) {
+  testsupport::BoxRecorder recorder;
+  std::vector<int16_t> beeps;
+  auto oldBip = Toolbox37::detail::SetBipObserver([&](int16_t n, int32_t) { beeps.push_back(n); });
+  std::optional<std::string> answer;
+  auto oldProbe = portio::detail::SetRawAccessProbe([&] { return answer; });
+  Utl u;
+  std::string folder = "/opt/rz5k";
+
+  // Not asked for, or granted: nothing to tell.
+  portio::RequestRawAccess(false);
+  answer = "Operation not permitted";
+  u.xInstallPortIODriver(folder);
+  portio::RequestRawAccess(true);
+  answer.reset();
+  u.Initialize_OtherClient(folder);
+  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_FALSE(portio::RawAccessRefused());
+
+  // Asked for and refused: one box, at the first installation only.
+  answer = "Operation not permitted";
+  EXPECT_EQ(portio::RawAccessRefused(), answer);
+  u.Initialize_OtherClient(folder);  // the driver set-up of the initialisation
+  u.xInstallPortIODriver(folder);
+  u.Initialize_OtherClient(folder, true);  // set-up discarded
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const hooks::MsgBoxRequest& box = recorder.boxes[0];
+  EXPECT_EQ(box.Title, "Driver Installation Notice");
+  EXPECT_EQ(box.Style, hooks::mbOKOnly | hooks::mbExclamation);
+  EXPECT_EQ(box.Text.rfind("Direct access to the I/O ports is not available!\n", 0), 0u) << box.Text;
+  for (const char* part : {"Operation not permitted", "CAP_SYS_RAWIO", "TOOLBOX37_RAW_PORT_IO=1",
+                           "setcap cap_sys_rawio+ep <program>", "every parallel port reads as not present"})
+    EXPECT_NE(box.Text.find(part), std::string::npos) << part;
+  EXPECT_EQ(beeps, std::vector<int16_t>{1});
+
+  portio::RequestRawAccess(false);
+  portio::detail::SetRawAccessProbe(oldProbe);
+  Toolbox37::detail::SetBipObserver(oldBip);
+}
 
 TEST(PortIo, UnboundAddresses) {
   portio::RequestRawAccess(false);

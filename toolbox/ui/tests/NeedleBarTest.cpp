@@ -130,6 +130,47 @@ TEST_F(NeedleBarTest, ScaleEndTextsAndStripPlacedAtShow) {
   nb.Quit();
 }
 
+TEST_F(NeedleBarTest, TheStripFollowsEveryChangeOfItsLimits) {
+  cls_frmUtil_NeedleBar nb;
+  nb.ScaleMin(0);
+  nb.ScaleMax(100);
+  nb.Show();  // acceptance limits 0 / 0: no strip yet
+  QWidget* v = View();
+  ASSERT_NE(v, nullptr);
+  auto* strip = Child(v, "pnlAcceptRange");
+  EXPECT_FALSE(strip->isVisible());
+  // The design's 4335-twip scale at 300 twips: a limit of x lies at 300 + 43.35 x - 30 twips, 15 twips a pixel.
+  auto expected = [](float min, float max, float scaleMin, float scaleMax) {
+    const detail::StripPlace p = detail::AcceptStrip(min, max, scaleMin, scaleMax, 300, 4335);
+    return ui::PixelRect(p.Left, 840, p.Width, 75);
+  };
+  nb.AcceptMin(40);
+  nb.AcceptMax(60);
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->geometry(), expected(40, 60, 0, 100));
+  EXPECT_EQ(strip->geometry(), QRect(134, 56, 58, 5));  // 2004 and 867 twips
+  nb.Value(50);
+  EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(0, 255, 0));
+
+  // Moved down while the window is up: the strip goes along (through a moment of inverted limits, which gives it
+  // no width) and the shown value 50 now lies outside.
+  nb.AcceptMax(30);
+  EXPECT_EQ(strip->width(), 0);
+  nb.AcceptMin(10);
+  EXPECT_EQ(strip->geometry(), expected(10, 30, 0, 100));
+  EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(255, 0, 0));
+  nb.Value(20);
+  EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(0, 255, 0));
+  // A new scale moves it too.
+  nb.ScaleMax(50);
+  EXPECT_EQ(strip->geometry(), expected(10, 30, 0, 50));
+  // Both limits 0 again: the strip goes.
+  nb.AcceptMin(0);
+  nb.AcceptMax(0);
+  EXPECT_FALSE(strip->isVisible());
+  nb.Quit();
+}
+
 TEST_F(NeedleBarTest, EmptyScaleFailsAfterTheOwnerIsDisabled) {
   auto owner = uitest::ActiveOwner("owner");
   cls_frmUtil_NeedleBar nb;

@@ -252,4 +252,48 @@ TEST_F(TextBoxTest, TheNumberCheckHoldsForTypedKeysAndPastes) {
   EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_E, Qt::NoModifier, QString(QChar(0x20AC))), 0x80);  // the euro sign
 }
 
+TEST_F(TextBoxTest, TabMovesTheFocusOutOfANumberBoxAndProgramTextsStay) {
+  auto* first = Add<QLineEdit>("txtFirst", 0, 0);
+  auto* second = Add<QLineEdit>("txtSecond", 0, 600);
+  ui::InstallNumberKeyCheck(first, ccsb_IntegerUnsigned_, true);
+  ui::InstallNumberKeyCheck(second, ccsb_IntegerUnsigned_, true);
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  first->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(first->hasFocus());
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_TRUE(second->hasFocus());
+  QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(first->hasFocus());
+  // Out of a multi-line number box too.
+  auto* lines = Add<QPlainTextEdit>("txtLines", 0, 1200);
+  ui::InstallNumberKeyCheck(lines, ccsb_IntegerUnsigned_, true);
+  lines->show();
+  lines->setFocus();
+  ASSERT_TRUE(lines->hasFocus());
+  QTest::keyClick(lines, Qt::Key_Tab);
+  EXPECT_FALSE(lines->hasFocus());
+  EXPECT_EQ(lines->toPlainText(), "");
+  EXPECT_EQ(beeps, 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ui::KeyAsciiOf(Qt::Key_Tab, Qt::NoModifier, "\t"), 0);
+
+  // A refused key still beeps and explains; a text the program writes is shown as written (only typing and
+  // pasting are checked), and the operator's edits go on from it.
+  QTest::keyClick(first, Qt::Key_X);
+  EXPECT_EQ(beeps, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "Input is inconsistent with the 'unsigned integer' number-format!");
+  first->setText("-5");
+  EXPECT_EQ(first->text(), "-5");
+  EXPECT_EQ(beeps, 1);
+  first->selectAll();
+  QTest::keyClicks(first, "4");
+  EXPECT_EQ(first->text(), "4");
+  first->insert("x");
+  EXPECT_EQ(first->text(), "4");
+  EXPECT_EQ(beeps, 2);
+}
+
 }  // namespace

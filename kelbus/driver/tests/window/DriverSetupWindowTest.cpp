@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "kelbus/driver/DebugLines.h"
 #include "kelbus/driver/SetupWindowSupport.h"
+#include "kelbus/driver/TimingChart.h"
 #include "kelbus/driver/clsSetup.h"
 #include "kelbus/driver/frmSetup.h"
 #include "kelbus/driver/tests/InProcessBench.h"
@@ -71,6 +74,44 @@ TEST(DriverSetupText, CharacterPeriodAndTimerAccuracy) {
   EXPECT_EQ(detail::TimerAccuracyText(990, 1003, 1000), "1.3%");
   EXPECT_EQ(detail::TimerAccuracyText(1000, 1000, 1000), "0.0%");
   EXPECT_EQ(detail::TimerAccuracyText(0, 0, 0), "");
+}
+
+TEST(DriverSetupText, TimingChartDrawsTheCyclesAsTheDriverRunsThem) {
+  using detail::ChartLane;
+  using detail::ChartSegment;
+  const ChartLane M = ChartLane::Master, S = ChartLane::Slave, O = ChartLane::OtherSlave;
+  auto gap = [](ChartLane lane, const char* name) { return ChartSegment{lane, name, true}; };
+  auto block = [](ChartLane lane, const char* name) { return ChartSegment{lane, name, false}; };
+  // Tss before SYNC, Tde between SYNC and the call block, Tst before every later block of the master; the command
+  // cycle ends with the slave's acknowledge, the token cycle with the bus-free byte and the pause Tfr.
+  const std::vector<ChartSegment> command = {gap(M, "Tss"),          block(M, "SYNC"),    gap(M, "Tde"),
+                                             block(M, "CALL_BLOCK"),   gap(S, "Ta1"),       block(S, "ANSWER_BLOCK"),
+                                             gap(M, "Tst"),            block(M, "MESSAGE"), gap(S, "Tac"),
+                                             block(S, "ACKNOWLEDGE")};
+  const std::vector<ChartSegment> token = {
+      gap(M, "Tss"),           block(M, "SYNC"),        gap(M, "Tde"), block(M, "CALL_BLOCK"), gap(S, "Ta2"),
+      block(S, "ANSWER_BLOCK"), gap(M, "Tst"),           block(M, "ACKNOWLEDGE"), gap(S, "Tme"), block(S, "MESSAGE"),
+      gap(M, "Tst"),           block(M, "ACKNOWLEDGE"), gap(S, "Tbu"), block(S, "BUS_FREE"),   gap(M, "Tfr")};
+  const std::vector<ChartSegment> slaveToSlave = {
+      gap(M, "Tss"),           block(M, "SYNC"),        gap(M, "Tde"),          block(M, "CALL_BLOCK"),
+      gap(S, "Ta2"),           block(S, "ANSWER_BLOCK"), gap(M, "Tst"),          block(M, "ACKNOWLEDGE"),
+      gap(S, "Tsy"),           block(S, "SYNC"),        block(S, "CALL_BLOCK"), gap(O, "Ta1"),
+      block(O, "ANSWER_BLOCK"), block(S, "MESSAGE"),     block(O, "ACKNOWLEDGE"), block(S, "BUS_FREE"),
+      gap(M, "Tfr")};
+  const auto& cycles = detail::BusCycles();
+  ASSERT_EQ(cycles.size(), 3u);
+  EXPECT_EQ(cycles[0].title, "Message to slave ( Command Message ):");
+  EXPECT_EQ(detail::ChartSegments(cycles[0]), command);
+  EXPECT_EQ(cycles[1].title, "Message to master ( Token Message ): ");
+  EXPECT_EQ(detail::ChartSegments(cycles[1]), token);
+  EXPECT_EQ(cycles[2].title, "Message from slave to slave:");
+  EXPECT_EQ(detail::ChartSegments(cycles[2]), slaveToSlave);
+
+  // A master's block without SYNC in mode 2 gets neither SYNC nor Tde; a slave's block under the rest time-out no gap.
+  detail::CycleDescription own{"x", {{detail::CycleStep::Block, M, "MESSAGE", 1, ""},
+                                     {detail::CycleStep::Block, S, "ACKNOWLEDGE", 1, ""}}};
+  EXPECT_EQ(detail::ChartSegments(own), (std::vector<ChartSegment>{gap(M, "Tst"), block(M, "MESSAGE"),
+                                                                   block(S, "ACKNOWLEDGE")}));
 }
 
 TEST(DriverSetupGrid, ControlValuesAndProgrammingErrors) {
@@ -198,6 +239,24 @@ TEST(DriverSetupWindow, ShowingFillsBothColumnsAndTheMiscTab) {
   EXPECT_EQ(Text(w, "txtSetting(3)"), "11");
 }
 
+TEST(DriverSetupWindow, TimingChartIsReadableInItsFrame) {
+  Station st;
+  frmSetup* w = st.Show();
+  QWidget* chart = Find<QWidget>(w, "TimingChart");
+  ASSERT_TRUE(chart);
+  QApplication::processEvents();
+  const QFontMetricsF fm(chart->font());
+  const QSizeF area(chart->width() - 4.0, chart->height() - 4.0);
+  const double scale = detail::ChartScale(fm, area);
+  // Text at least 8 points high, and the chart fills most of its frame's height.
+  EXPECT_GE(chart->font().pointSizeF() * scale, 8.0) << chart->width() << "x" << chart->height() << " " << scale;
+  const double used = detail::ChartHeight(fm, area.width() / scale) * scale;
+  EXPECT_LE(used, area.height());
+  EXPECT_GE(used, 0.75 * area.height()) << used << " of " << area.height();
+  // Narrow, the rows wrap onto further lines instead of shrinking the text.
+  EXPECT_GT(detail::ChartHeight(fm, 300), detail::ChartHeight(fm, 900));
+}
+
 TEST(DriverSetupWindow, OutOfRangeValuesAreMarkedAndNothingIsApplied) {
   Station st;
   st.bench.driver.Setting(cdrb_Tbytemax_, 150);
@@ -236,6 +295,41 @@ TEST(DriverSetupWindow, OutOfRangeValuesAreMarkedAndNothingIsApplied) {
       EXPECT_TRUE(st.changed.empty()) << c.box << "=" << c.value;
     }
   }
+}
+
+TEST(DriverSetupWindow, EveryKeyOfTheGridGoesThroughTheKeyCheck) {
+  Station st;
+  frmSetup* w = st.Show();
+  auto* box = Find<QLineEdit>(w, "txtSetting(3)");
+  auto* next = Find<QLineEdit>(w, "txtSetting(4)");
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  box->setFocus();
+  QApplication::processEvents();
+  testsupport::FieldColourDuringBoxes colours(st.boxes, box);
+  box->selectAll();
+  QTest::keyClicks(box, "x.7");
+  EXPECT_EQ(box->text(), "7");
+  const std::string message = "Input is inconsistent with the 'unsigned integer' number-format!";
+  ASSERT_EQ(st.boxes.boxes.size(), 2u);
+  for (const auto& b : st.boxes.boxes) {
+    EXPECT_EQ(b.Text, message);
+    EXPECT_EQ(b.Title, "Error - Illegal Input");
+    EXPECT_EQ(b.Style, hooks::mbInformation);
+  }
+  EXPECT_EQ(st.boxes.beeps, (std::vector<int32_t>{1, 1}));
+  // The field is red while the box is up and has its colour back afterwards.
+  EXPECT_EQ(colours.seen, (std::vector<QColor>{QColor(255, 0, 0), QColor(255, 0, 0)}));
+  EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+  // A digit beyond the row's two characters is not taken, without a box; Tab moves on to the next row.
+  st.boxes.Reset();
+  QTest::keyClicks(box, "12");
+  EXPECT_EQ(box->text(), "71");
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+  EXPECT_TRUE(st.boxes.boxes.empty());
+  EXPECT_TRUE(st.boxes.beeps.empty());
 }
 
 TEST(DriverSetupWindow, ApplyWritesTheNewColumnAndReportsOnlyChanges) {

@@ -97,6 +97,22 @@ inline std::vector<std::string> Rows(QWidget* window) {
   return rows;
 }
 
+// The background of a field at each message box while the guard lives (the boxes are still recorded).
+struct FieldColourDuringBoxes {
+  std::vector<QColor> seen;
+  hooks::MsgBoxHandler previous;
+  FieldColourDuringBoxes(ScriptedBoxes& boxes, QWidget* field) {
+    previous = hooks::SetMsgBoxHandler([this, recorded = &boxes.boxes, field](const hooks::MsgBoxRequest& r) {
+      seen.push_back(field->palette().color(QPalette::Base));
+      recorded->push_back(r);
+      return hooks::DefaultAnswer(r.Style);
+    });
+  }
+  ~FieldColourDuringBoxes() { hooks::SetMsgBoxHandler(previous); }
+  FieldColourDuringBoxes(const FieldColourDuringBoxes&) = delete;
+  FieldColourDuringBoxes& operator=(const FieldColourDuringBoxes&) = delete;
+};
+
 inline void Tick(QWidget* window, const char* name, bool on) { Find<QCheckBox>(window, name)->setChecked(on); }
 
 }  // namespace Kelbus55::testsupport

@@ -18,6 +18,8 @@
 #include "kelbus/msghandler/tests/HandlerTestSupport.h"
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/InProcessLink.h"
+#include "toolbox/core/Utl.h"
+#include "toolbox/ui/cls_frmUtil_About.h"
 
 namespace Telh55 {
 namespace {
@@ -155,6 +157,47 @@ TEST(HandlerSetupWindow, ShowingAsksForTheSettingFileEveryTime) {
   EXPECT_EQ(Text(w, "txtSetting(2)"), "7");
   EXPECT_TRUE(panel->isHidden());
   EXPECT_TRUE(st.boxes.boxes.empty());
+}
+
+TEST(HandlerSetupWindow, EveryKeyOfTheGridGoesThroughTheKeyCheck) {
+  Station st;
+  frmSetupView* w = st.Show();
+  auto* box = Find<QLineEdit>(w, "txtSetting(8)");
+  box->setFocus();
+  Kelbus55::testsupport::FieldColourDuringBoxes colours(st.boxes, box);
+  box->selectAll();
+  QTest::keyClicks(box, "4x.-2");
+  EXPECT_EQ(box->text(), "42");
+  ASSERT_EQ(st.boxes.boxes.size(), 3u);
+  for (const auto& b : st.boxes.boxes) {
+    EXPECT_EQ(b.Text, "Input is inconsistent with the 'unsigned integer' number-format!");
+    EXPECT_EQ(b.Title, "Error - Illegal Input");
+  }
+  EXPECT_EQ(st.boxes.beeps, (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(colours.seen, std::vector<QColor>(3, QColor(255, 0, 0)));
+  // Four characters at most; the fifth digit is not taken and not explained.
+  st.boxes.Reset();
+  QTest::keyClicks(box, "123");
+  EXPECT_EQ(box->text(), "4212");
+  EXPECT_TRUE(st.boxes.boxes.empty());
+}
+
+TEST(HandlerSetupWindow, AboutShowsTheHandlersOwnVersion) {
+  Station st;
+  frmSetupView* w = st.Show();
+  std::vector<Toolbox37::AboutShowing> abouts;
+  auto previous =
+      Toolbox37::cls_frmUtil_About::SetResponder([&](const Toolbox37::AboutShowing& s) { abouts.push_back(s); });
+  w->menuBar()->findChild<QAction*>("mnuAbout")->trigger();
+  Toolbox37::cls_frmUtil_About::SetResponder(previous);
+  ASSERT_EQ(abouts.size(), 1u);
+  const std::string own = Toolbox37::Utl::VersionText(ModuleVersionMajor, ModuleVersionMinor, ModuleVersionRevision);
+  const std::string driver = Toolbox37::Utl::VersionText(Kelbus55::ModuleVersionMajor, Kelbus55::ModuleVersionMinor,
+                                                         Kelbus55::ModuleVersionRevision);
+  EXPECT_EQ(own, "5.50.0");
+  EXPECT_NE(abouts[0].Info.find("Internal Version: " + own), std::string::npos) << abouts[0].Info;
+  EXPECT_EQ(abouts[0].Info.find(driver), std::string::npos) << abouts[0].Info;
+  EXPECT_EQ(abouts[0].Title, "Telh55");
 }
 
 TEST(HandlerSetupWindow, RangesApplyingAndARefusedSetting) {
