@@ -32,6 +32,9 @@ struct Failure {
 struct Fake {
   std::mutex mutex;
   GpibSim::SimGpibBus* bus = nullptr;
+  // The bus's two sides, called through their interfaces only (no call is bound to the bus's own code).
+  ni::Backend* ni = nullptr;
+  sc::Backend* sicl = nullptr;
   std::map<int, Failure> failures;
   std::map<int, int> timeoutCodes;
 };
@@ -65,25 +68,25 @@ long milliseconds(int code) {
   return code >= 0 && code <= api::T1000s ? kMs[code] : 0;
 }
 
-// The bus when the board can be used; otherwise the routine's failure is set and nullptr returned.
-GpibSim::SimGpibBus* usable(int board) {
+// The bus when the board can be used; otherwise the routine's failure is set and false returned.
+bool usable(int board) {
   Fake& f = fake();
   const auto failure = f.failures.find(board);
   if (failure != f.failures.end()) {
     failed(failure->second.error, failure->second.count);
-    return nullptr;
+    return false;
   }
   if (f.bus == nullptr) {
     failed(api::ENEB, 0);
-    return nullptr;
+    return false;
   }
   try {
     f.bus->Board(board);
   } catch (const std::out_of_range&) {
     failed(api::ENEB, 0);
-    return nullptr;
+    return false;
   }
-  return f.bus;
+  return true;
 }
 
 long timeoutMs(int board) {
@@ -128,10 +131,9 @@ std::vector<int16_t> listOf(const api::Addr4882_t* list) {
 template <typename Call>
 int onDevice(int board, api::Addr4882_t address, Call call) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(board);
-  if (bus == nullptr) return threadStatus;
+  if (!usable(board)) return threadStatus;
   const sc::Address target = addressOf(board, address & 0xFF);
-  return call(static_cast<sc::Backend&>(*bus), sc::Target{&target, timeoutMs(board)});
+  return call(*fake().sicl, sc::Target{&target, timeoutMs(board)});
 }
 
 }  // namespace
@@ -141,6 +143,8 @@ int onDevice(int board, api::Addr4882_t address, Call call) {
 FAKEGPIB_EXPORT void fakegpib_attach(GpibSim::SimGpibBus* bus) {
   std::lock_guard lock(fake().mutex);
   fake().bus = bus;
+  fake().ni = bus;
+  fake().sicl = bus;
   fake().timeoutCodes.clear();
 }
 
@@ -162,24 +166,22 @@ FAKEGPIB_EXPORT int fakegpib_timeout_code(int board) {
 
 FAKEGPIB_EXPORT int ibonl(int ud, int online) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(ud);
-  if (bus == nullptr) return threadStatus;
-  return fromNi(static_cast<ni::Backend&>(*bus).Online(ud, online != 0));
+  if (!usable(ud)) return threadStatus;
+  return fromNi(fake().ni->Online(ud, online != 0));
 }
 
 FAKEGPIB_EXPORT int ibln(int ud, int pad, int sad, short* found_listener) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(ud);
-  if (bus == nullptr) return threadStatus;
+  if (!usable(ud)) return threadStatus;
   bool listening = false;
-  const int status = fromNi(static_cast<ni::Backend&>(*bus).Listen(ud, pad, sad, listening));
+  const int status = fromNi(fake().ni->Listen(ud, pad, sad, listening));
   *found_listener = listening ? 1 : 0;
   return status;
 }
 
 FAKEGPIB_EXPORT int ibtmo(int ud, int timeout) {
   std::lock_guard lock(fake().mutex);
-  if (usable(ud) == nullptr) return threadStatus;
+  if (!usable(ud)) return threadStatus;
   if (timeout < api::TNONE || timeout > api::T1000s) return failed(api::EARG, 0);
   fake().timeoutCodes[ud] = timeout;
   return done(CMPL, 0);
@@ -187,29 +189,26 @@ FAKEGPIB_EXPORT int ibtmo(int ud, int timeout) {
 
 FAKEGPIB_EXPORT int ibsre(int board_desc, int enable) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(board_desc);
-  if (bus == nullptr) return threadStatus;
+  if (!usable(board_desc)) return threadStatus;
   const sc::Address target = addressOf(board_desc, -1);
-  return fromSicl(static_cast<sc::Backend&>(*bus).RemoteEnable(sc::Target{&target, timeoutMs(board_desc)}, enable != 0),
+  return fromSicl(fake().sicl->RemoteEnable(sc::Target{&target, timeoutMs(board_desc)}, enable != 0),
                   0);
 }
 
 FAKEGPIB_EXPORT void SendIFC(int board_desc) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(board_desc);
-  if (bus == nullptr) return;
+  if (!usable(board_desc)) return;
   const sc::Address target = addressOf(board_desc, -1);
-  fromSicl(static_cast<sc::Backend&>(*bus).Clear(sc::Target{&target, timeoutMs(board_desc)}), 0, CMPL | 0x20);
+  fromSicl(fake().sicl->Clear(sc::Target{&target, timeoutMs(board_desc)}), 0, CMPL | 0x20);
 }
 
 FAKEGPIB_EXPORT void FindLstn(int board_desc, const api::Addr4882_t padList[], api::Addr4882_t resultList[],
                               int maxNumResults) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(board_desc);
-  if (bus == nullptr) return;
+  if (!usable(board_desc)) return;
   const std::vector<int16_t> pads = listOf(padList);
   std::vector<int16_t> results(static_cast<std::size_t>(maxNumResults < 0 ? 0 : maxNumResults));
-  fromNi(static_cast<ni::Backend&>(*bus).FindListeners(board_desc, pads, results));
+  fromNi(fake().ni->FindListeners(board_desc, pads, results));
   for (long i = 0; i < threadCount && static_cast<std::size_t>(i) < results.size(); ++i) {
     resultList[i] = static_cast<api::Addr4882_t>(results[static_cast<std::size_t>(i)]);
   }
@@ -242,9 +241,8 @@ FAKEGPIB_EXPORT void DevClear(int board_desc, api::Addr4882_t address) {
 
 FAKEGPIB_EXPORT void SetRWLS(int board_desc, const api::Addr4882_t addressList[]) {
   std::lock_guard lock(fake().mutex);
-  GpibSim::SimGpibBus* bus = usable(board_desc);
-  if (bus == nullptr) return;
-  fromNi(static_cast<ni::Backend&>(*bus).RemoteWithLockout(board_desc, listOf(addressList)));
+  if (!usable(board_desc)) return;
+  fromNi(fake().ni->RemoteWithLockout(board_desc, listOf(addressList)));
 }
 
 FAKEGPIB_EXPORT void EnableRemote(int board_desc, const api::Addr4882_t addressList[]) {
