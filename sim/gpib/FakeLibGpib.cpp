@@ -1,19 +1,18 @@
 // A fake of Linux-GPIB's user library for tests: the C routines that GpibBridge15's Linux-GPIB backends resolve,
-// answered from a simulated bus (SimGpibBus) that the test hands over through `fakegpib_attach`. Built as
-// libgpib.so.0 in a folder of its own, so it is loaded only where a test names it. Board descriptors are board
-// indexes of the bus; only virtual members of the bus are called, so the library links none of its code.
+// answered from a simulated bus (SimGpibBus) that the test hands over through `fakegpib_attach`, as its two
+// driver-layer interfaces and a board test. Built as libgpib.so.0 in a folder of its own, so it is loaded only
+// where a test names it. Board descriptors are board indexes of the bus. The library reaches the bus through those
+// interfaces only, so it links none of the bus's code.
 #include "sim/gpib/FakeLibGpib.h"
 
 #include <map>
 #include <mutex>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gpib/detail/LinuxGpibApi.h"
-#include "sim/gpib/SimGpibBus.h"
 
 namespace {
 
@@ -31,10 +30,10 @@ struct Failure {
 
 struct Fake {
   std::mutex mutex;
-  GpibSim::SimGpibBus* bus = nullptr;
-  // The bus's two sides, called through their interfaces only (no call is bound to the bus's own code).
   ni::Backend* ni = nullptr;
   sc::Backend* sicl = nullptr;
+  fakegpib_has_board_t hasBoard = nullptr;
+  void* context = nullptr;
   std::map<int, Failure> failures;
   std::map<int, int> timeoutCodes;
 };
@@ -76,13 +75,7 @@ bool usable(int board) {
     failed(failure->second.error, failure->second.count);
     return false;
   }
-  if (f.bus == nullptr) {
-    failed(api::ENEB, 0);
-    return false;
-  }
-  try {
-    f.bus->Board(board);
-  } catch (const std::out_of_range&) {
+  if (f.ni == nullptr || f.sicl == nullptr || f.hasBoard == nullptr || !f.hasBoard(board, f.context)) {
     failed(api::ENEB, 0);
     return false;
   }
@@ -140,11 +133,13 @@ int onDevice(int board, api::Addr4882_t address, Call call) {
 
 #define FAKEGPIB_EXPORT extern "C" __attribute__((visibility("default")))
 
-FAKEGPIB_EXPORT void fakegpib_attach(GpibSim::SimGpibBus* bus) {
+FAKEGPIB_EXPORT void fakegpib_attach(ni::Backend* niSide, sc::Backend* siclSide, fakegpib_has_board_t hasBoard,
+                                     void* context) {
   std::lock_guard lock(fake().mutex);
-  fake().bus = bus;
-  fake().ni = bus;
-  fake().sicl = bus;
+  fake().ni = niSide;
+  fake().sicl = siclSide;
+  fake().hasBoard = hasBoard;
+  fake().context = context;
   fake().timeoutCodes.clear();
 }
 

@@ -1,15 +1,18 @@
 // The control entry points of the fake Linux-GPIB library (libgpib.so.0 built from FakeLibGpib.cpp): tests find
 // them with dlsym in the loaded library. The fake answers Linux-GPIB's C routines from a simulated bus that the
-// test owns; a board can be made to fail as a missing or unusable one.
+// test owns (SimGpibBus), reached through the two driver-layer interfaces it implements; a board can be made to
+// fail as a missing or unusable one.
 #pragma once
 
-namespace GpibSim {
-class SimGpibBus;
-}
+#include "gpib/ni488/Ni488Backend.h"
+#include "gpib/sicl/SiclBackend.h"
 
 extern "C" {
-// The bus behind the routines (nullptr: none, every board missing).
-using fakegpib_attach_t = void (*)(GpibSim::SimGpibBus* bus);
+// Whether the bus has the board.
+using fakegpib_has_board_t = bool (*)(int board, void* context);
+// The bus behind the routines: its two sides and its board test (nullptr sides: none, every board missing).
+using fakegpib_attach_t = void (*)(GpibBridge15::ni488::Backend* ni, GpibBridge15::sicl::Backend* sicl,
+                                   fakegpib_has_board_t hasBoard, void* context);
 // Every routine on the board fails with the error code and count (errno for EDVR) until cleared.
 using fakegpib_fail_board_t = void (*)(int board, int iberr, long count);
 using fakegpib_clear_failures_t = void (*)();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "gpib/LinuxGpib.h"
@@ -44,13 +45,22 @@ class FakeLibrary : public ::testing::Test {
     clearFailures_ = reinterpret_cast<fakegpib_clear_failures_t>(dlsym(handle_, kFakeGpibClearFailures));
     timeoutCode_ = reinterpret_cast<fakegpib_timeout_code_t>(dlsym(handle_, kFakeGpibTimeoutCode));
     ASSERT_TRUE(attach_ && failBoard_ && clearFailures_ && timeoutCode_);
-    attach_(&bus);
+    attach_(&bus, &bus, &hasBoard, &bus);
   }
 
   void TearDown() override {
-    if (attach_ != nullptr) attach_(nullptr);
+    if (attach_ != nullptr) attach_(nullptr, nullptr, nullptr, nullptr);
     if (clearFailures_ != nullptr) clearFailures_();
     if (handle_ != nullptr) dlclose(handle_);
+  }
+
+  static bool hasBoard(int board, void* context) {
+    try {
+      static_cast<GpibSim::SimGpibBus*>(context)->Board(board);
+      return true;
+    } catch (const std::out_of_range&) {
+      return false;
+    }
   }
 
   void failBoard(int board, int error, long count) { failBoard_(board, error, count); }
