@@ -91,10 +91,11 @@ function(project_shared_library name export_define)
   project_warnings(${name})
 endfunction()
 
-# project_tests(<name> DIR <folder> LIBS ...): every tests/*.cpp of a folder in one GoogleTest program;
-# each test case is registered with CTest so that ctest runs them in parallel.
+# project_tests(<name> DIR <folder> LIBS ... [PROPERTIES <test property> <value> ...]): every tests/*.cpp of a
+# folder in one GoogleTest program; each test case is registered with CTest so that ctest runs them in parallel
+# (with the given test properties added).
 function(project_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;PROPERTIES" ${ARGN})
   if(NOT BUILD_TESTS)
     return()
   endif()
@@ -114,7 +115,7 @@ function(project_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 # project_install_library(<name> DESCRIPTION <text> FOLDERS <folder>... [DEPENDS <package>...]

@@ -11,12 +11,12 @@
 
 #include "gpib/Export.h"
 #include "gpib/GpibTypes.h"
-#include "gpib/detail/TracedAdapter.h"
+#include "gpib/TracedAdapter.h"
 
 namespace GpibBridge15 {
 
 template <typename SessionT, int LastDevice>
-class GPIBBRIDGE15_API SiclAdapter : public detail::TracedAdapter {
+class GPIBBRIDGE15_API SiclAdapter : public TracedAdapter {
  public:
   static constexpr int kSessionTableSize = 32;
   static constexpr long kSessionTimeoutMs = 10000;

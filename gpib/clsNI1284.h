@@ -10,11 +10,11 @@
 
 #include "gpib/Export.h"
 #include "gpib/GpibTypes.h"
-#include "gpib/detail/TracedAdapter.h"
+#include "gpib/TracedAdapter.h"
 
 namespace GpibBridge15 {
 
-class GPIBBRIDGE15_API clsNI1284 : public detail::TracedAdapter {
+class GPIBBRIDGE15_API clsNI1284 : public TracedAdapter {
  public:
   // Entries of the device list (0 to 32).
   static constexpr int kDeviceListSize = 33;

@@ -1,6 +1,8 @@
 #include "gpib/ni488/Ni488.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "gpib/ni488/Ni488Backend.h"
@@ -30,26 +32,44 @@ class NoInterfaceBackend final : public Backend {
   int RegisterThread() override { return kRegistered; }
   int UnregisterThread() override { return 0; }
 
+  void setText(std::string text) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+  }
+
  private:
-  static Outcome absent() { return {ERR, ENEB, 0}; }
+  Outcome absent() {
+    std::lock_guard lock(mutex_);
+    return {ERR, ENEB, 0, text_};
+  }
+
+  std::mutex mutex_;
+  std::string text_;
 };
 
-NoInterfaceBackend noInterface;
+// Made on first use, so that the library's load can set its text whatever the order of initialisation.
+NoInterfaceBackend& noInterface() {
+  static NoInterfaceBackend backend;
+  return backend;
+}
 std::atomic<Backend*> attached{nullptr};
+std::atomic<Backend*> defaultBackend{nullptr};
 
 thread_local Outcome threadOutcome;
 
 Backend& backend() {
   Backend* b = attached.load();
-  return b != nullptr ? *b : noInterface;
+  if (b == nullptr) b = defaultBackend.load();
+  return b != nullptr ? *b : noInterface();
 }
 
-int keep(const Outcome& outcome) {
-  threadOutcome = outcome;
-  return outcome.ibsta;
+int keep(Outcome outcome) {
+  if ((outcome.ibsta & ERR) == 0) outcome.text.clear();
+  threadOutcome = std::move(outcome);
+  return threadOutcome.ibsta;
 }
 
-Outcome badArgument() { return {ERR, EARG, 0}; }
+Outcome badArgument() { return {ERR, EARG, 0, {}}; }
 
 // The entries of a list ended by NOADDR, or nothing when no end is found in reach.
 bool readList(const Addr4882_t* list, std::vector<int16_t>& entries) {
@@ -65,6 +85,8 @@ bool readList(const Addr4882_t* list, std::vector<int16_t>& entries) {
 
 namespace detail {
 void SetBackend(Backend* backend) { attached.store(backend); }
+void SetDefaultBackend(Backend* backend) { defaultBackend.store(backend); }
+void SetNoInterfaceText(std::string text) { noInterface().setText(std::move(text)); }
 }  // namespace detail
 
 int ibonl(int board, int v) { return keep(backend().Online(board, v != 0)); }
@@ -135,5 +157,6 @@ int UnregisterGpibGlobalsForThread() { return backend().UnregisterThread(); }
 int ThreadIbsta() { return threadOutcome.ibsta; }
 int ThreadIberr() { return threadOutcome.iberr; }
 long ThreadIbcntl() { return threadOutcome.ibcntl; }
+const char* ThreadErrorText() { return threadOutcome.text.c_str(); }
 
 }  // namespace GpibBridge15::ni488

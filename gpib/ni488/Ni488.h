@@ -87,5 +87,8 @@ GPIBBRIDGE15_API int UnregisterGpibGlobalsForThread();
 GPIBBRIDGE15_API int ThreadIbsta();
 GPIBBRIDGE15_API int ThreadIberr();
 GPIBBRIDGE15_API long ThreadIbcntl();
+// What the calling thread's last routine failed on, in words: the driver library that did not load, the board
+// that does not exist, the system's reason why a board does not open; "" after a routine that succeeded.
+GPIBBRIDGE15_API const char* ThreadErrorText();
 
 }  // namespace GpibBridge15::ni488

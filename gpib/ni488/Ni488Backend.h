@@ -1,20 +1,28 @@
 // What the NI-488.2 routines of `ni488` hand to: a bus behind the layer. The default backend has no interface
-// (every board is absent), so a machine without an attached bus reports no board; tests attach a simulated bus.
+// (every board is absent), so a machine without an attached bus reports no board; when Linux-GPIB's library loads
+// (gpib/LinuxGpib.h), its backend takes that place. Tests attach a simulated bus.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "gpib/Export.h"
 
 namespace GpibBridge15::ni488 {
 
-// The status word, error code and count one routine leaves behind.
+// The status word, error code and count one routine leaves behind, and with a failure the text that says what
+// failed where the error code alone does not (the library's file, the board number, the system's reason).
 struct Outcome {
+  Outcome() = default;
+  Outcome(int status, int error, long count, std::string failureText = {})
+      : ibsta(status), iberr(error), ibcntl(count), text(std::move(failureText)) {}
+
   int ibsta = 0;
   int iberr = 0;
   long ibcntl = 0;
+  std::string text;
 };
 
 class GPIBBRIDGE15_API Backend {
@@ -36,8 +44,12 @@ class GPIBBRIDGE15_API Backend {
 };
 
 namespace detail {
-// Attaches a backend (nullptr: the default one without an interface). The caller keeps it alive while attached.
+// Attaches a backend (nullptr: the default one). The caller keeps it alive while attached.
 GPIBBRIDGE15_API void SetBackend(Backend* backend);
+// Makes a backend the default (nullptr: the one without an interface); kept alive by the caller.
+GPIBBRIDGE15_API void SetDefaultBackend(Backend* backend);
+// What the backend without an interface says of every board ("" for its plain "no board").
+GPIBBRIDGE15_API void SetNoInterfaceText(std::string text);
 }  // namespace detail
 
 }  // namespace GpibBridge15::ni488

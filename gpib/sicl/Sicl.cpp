@@ -14,9 +14,16 @@ constexpr INST kMaxSession = 32767;
 // The time-out of a new session.
 constexpr long kDefaultTimeoutMs = 10000;
 
+thread_local std::string pendingText;  // given by the backend for the routine that runs
+thread_local std::string lastText;     // the text of the last routine's error
+
 class NoInterfaceBackend final : public Backend {
  public:
-  ErrorCode Open(const Address&) override { return kSiclNoInterface; }
+  ErrorCode Open(const Address&) override {
+    std::lock_guard lock(mutex_);
+    pendingText = text_;
+    return code_;
+  }
   ErrorCode Close(const Target&) override { return kSiclNoError; }
   ErrorCode Clear(const Target&) override { return kSiclNoInterface; }
   ErrorCode RemoteEnable(const Target&, bool) override { return kSiclNoInterface; }
@@ -31,6 +38,17 @@ class NoInterfaceBackend final : public Backend {
   ErrorCode ReadStatusByte(const Target&, unsigned char&) override { return kSiclNoInterface; }
   ErrorCode Remote(const Target&) override { return kSiclNoInterface; }
   ErrorCode Local(const Target&) override { return kSiclNoInterface; }
+
+  void setReason(ErrorCode code, std::string text) {
+    std::lock_guard lock(mutex_);
+    code_ = code;
+    text_ = std::move(text);
+  }
+
+ private:
+  std::mutex mutex_;
+  ErrorCode code_ = kSiclNoInterface;
+  std::string text_;
 };
 
 struct Session {
@@ -38,8 +56,13 @@ struct Session {
   long timeoutMs = kDefaultTimeoutMs;
 };
 
-NoInterfaceBackend noInterface;
+// Made on first use, so that the library's load can set its text whatever the order of initialisation.
+NoInterfaceBackend& noInterface() {
+  static NoInterfaceBackend backend;
+  return backend;
+}
 std::atomic<Backend*> attached{nullptr};
+std::atomic<Backend*> defaultBackend{nullptr};
 std::mutex sessionMutex;
 std::map<INST, Session> sessions;
 
@@ -47,17 +70,20 @@ thread_local int lastError = kSiclNoError;
 
 Backend& backend() {
   Backend* b = attached.load();
-  return b != nullptr ? *b : noInterface;
+  if (b == nullptr) b = defaultBackend.load();
+  return b != nullptr ? *b : noInterface();
 }
 
 int keep(ErrorCode code) {
   lastError = code;
+  lastText = code == kSiclNoError ? std::string() : std::move(pendingText);
+  pendingText.clear();
   return code;
 }
 
 // An open that failed: no session.
 INST failOpen(ErrorCode code) {
-  lastError = code;
+  keep(code);
   return 0;
 }
 
@@ -87,6 +113,9 @@ int onSession(INST id, SessionKind kind, Call call) {
 
 namespace detail {
 void SetBackend(Backend* backend) { attached.store(backend); }
+void SetDefaultBackend(Backend* backend) { defaultBackend.store(backend); }
+void SetNoInterfaceReason(ErrorCode code, std::string text) { noInterface().setReason(code, std::move(text)); }
+void SetFailureText(std::string text) { pendingText = std::move(text); }
 }  // namespace detail
 
 INST iopen(const char* address) {
@@ -174,6 +203,7 @@ int ilocal(INST id) {
 int igeterrno() { return lastError; }
 
 const char* igeterrstr(int errorNumber) {
+  if (errorNumber != kSiclNoError && errorNumber == lastError && !lastText.empty()) return lastText.c_str();
   switch (errorNumber) {
     case kSiclNoError: return "No error";
     case kSiclBadAddress: return "Invalid address";
@@ -185,6 +215,8 @@ const char* igeterrstr(int errorNumber) {
     case kSiclNoResources: return "Out of session resources";
     case kSiclNotSupported: return "Operation not supported on this session";
     case kSiclIoError: return "Bus I/O error";
+    case kSiclNoLibrary: return "Driver library not loaded";
+    case kSiclOsError: return "Operating system error";
   }
   return "Unknown error";
 }

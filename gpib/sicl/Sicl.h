@@ -24,6 +24,8 @@ enum ErrorCode : int {
   kSiclNoResources = 7,
   kSiclNotSupported = 8,
   kSiclIoError = 9,
+  kSiclNoLibrary = 10,  // the driver library did not load
+  kSiclOsError = 11,    // the operating system refused (the text gives its reason)
 };
 
 // Why a read ended (`iread`'s reason).
@@ -50,7 +52,9 @@ GPIBBRIDGE15_API int iremote(INST id);
 GPIBBRIDGE15_API int ilocal(INST id);
 // The error number of the calling thread's last routine (0 after a routine that succeeded).
 GPIBBRIDGE15_API int igeterrno();
-// The text of an error number (at most 60 characters).
+// The text of an error number (at most 60 characters); for the error of the calling thread's last routine, the
+// text that says what failed where the backend gave one (the library's file, the board number, the system's
+// reason), which may be longer.
 GPIBBRIDGE15_API const char* igeterrstr(int errorNumber);
 
 }  // namespace GpibBridge15::sicl

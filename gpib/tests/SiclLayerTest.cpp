@@ -51,10 +51,14 @@ TEST(SiclLayer, ErrorTextsAreDistinctAndFitTheAdaptersField) {
   EXPECT_EQ(std::string(igeterrstr(999)), "Unknown error");
 }
 
+// The tests run with a driver library named that does not exist.
 TEST(SiclLayer, WithoutAnAttachedBusNoInterfaceOpens) {
   EXPECT_EQ(iopen("gpib0"), 0);
-  EXPECT_EQ(igeterrno(), kSiclNoInterface);
-  EXPECT_EQ(std::string(igeterrstr(igeterrno())), "No such interface");
+  EXPECT_EQ(igeterrno(), kSiclNoLibrary);
+  const std::string text = igeterrstr(igeterrno());
+  EXPECT_EQ(text.rfind("GPIB library not loaded: ", 0), 0u) << text;
+  EXPECT_NE(text.find("/no-libgpib/libgpib.so.0"), std::string::npos) << text;
+  EXPECT_EQ(std::string(igeterrstr(kSiclNoInterface)), "No such interface");
   EXPECT_EQ(iopen("not an address"), 0);
   EXPECT_EQ(igeterrno(), kSiclBadAddress);
 }

@@ -59,6 +59,10 @@ double cls_Message::MicrosecondsToCharPeriods(double us) const {
   return us / 1'000'000.0 * static_cast<int32_t>(Driver().Comm()->BaudRate()) / 10.0;
 }
 
+double cls_Message::LimitUs() const {
+  return std::max(timeouts_[cmeh_WaitForReply_MilliSeconds_] * 1000.0, 5.0 * WindowUs());
+}
+
 double cls_Message::WindowUs() const {
   return CharPeriodsToMicroseconds(kWindowCp) + CharPeriodsToMicroseconds(timeouts_[cmeh_WaitForAcknowledge_CharPeriods_]);
 }
@@ -169,16 +173,20 @@ void cls_Message::SendMessage(cmea_ExecuteOperation operation) {
 
 // Waits for the slave's acknowledge of a type 3 frame. Only an undamaged acknowledge from the slave to this master
 // (any address in point-to-point mode) ends the wait; every other frame is an asynchronous message and the wait
-// begins again with a fresh window.
+// begins again with a fresh window. Arriving data widen the window, but the whole wait ends at the limit that bounds
+// a reply wait (LimitUs), so a line that never falls quiet cannot hold it.
 void cls_Message::WaitForAcknowledge() {
   auto& receive = *Driver().Receive();
   const bool pointToPoint = detail::PointToPointFlag();
+  const double limitUs = LimitUs();
+  replyLimitWatch_->Start();
   for (;;) {
     double windowUs = WindowUs();
     responseWatch_->Start();
     for (;;) {
       const double elapsedUs = Us(*responseWatch_);
-      if (elapsedUs > windowUs) {
+      const double waitedUs = Us(*replyLimitWatch_);
+      if (elapsedUs > windowUs || waitedUs > limitUs) {
         SetErrorFlag(cmec_Timeout_NoResponse_);
         return;
       }
@@ -187,7 +195,7 @@ void cls_Message::WaitForAcknowledge() {
       if (status == RQBDrv25::creb_ReceivingData_)
         windowUs += CharPeriodsToMicroseconds(kWindowCp);
       else
-        Driver().WaitInput((windowUs - elapsedUs) / 1000.0);
+        Driver().WaitInput(std::min(windowUs - elapsedUs, limitUs - waitedUs) / 1000.0);
     }
     const bool fromSlave =
         pointToPoint || (receive.FromAddress() == toAddress_ && receive.ToAddress() == myAddress_);
@@ -213,16 +221,30 @@ void cls_Message::WaitForReply() {
   int32_t rejects = 0;
   bool accepted = false;
   bool ended = false;
+  // The limit ends the wait however the line behaves: also while data keep arriving (which widens the poll
+  // window) and after frames that are not the reply.
+  auto pastLimit = [&](double limitUs) {
+    if (Us(*replyLimitWatch_) <= limitUs) return false;
+    SetErrorFlag(rejects > 0 ? cmec_Timeout_Rejected_ : cmec_Timeout_NoResponse_);
+    return true;
+  };
+  bool first = true;
   while (!ended && !accepted) {
+    if (!first && pastLimit(LimitUs())) break;
+    first = false;
     SendToken();
     double windowUs = WindowUs();
-    const double limitUs = std::max(timeouts_[cmeh_WaitForReply_MilliSeconds_] * 1000.0, 5.0 * windowUs);
+    const double limitUs = LimitUs();
     responseWatch_->Start();
     for (;;) {
       const RQBDrv25::creb_Status status = receive.Status();
       if (status == RQBDrv25::creb_DataAvailable_) break;
       if (status == RQBDrv25::creb_ReceivingData_) {
         windowUs += CharPeriodsToMicroseconds(kWindowCp);
+        if (pastLimit(limitUs)) {
+          ended = true;
+          break;
+        }
         continue;
       }
       if (status != RQBDrv25::creb_NoDataAvailable_) Toolbox37::Raise(kMasterError, "WaitForReply", "SW-Err 135321");

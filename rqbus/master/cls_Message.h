@@ -99,6 +99,8 @@ class RQBUSM45_API cls_Message {
   double CharPeriodsToMicroseconds(double cp) const;
   double MicrosecondsToCharPeriods(double us) const;
   double WindowUs() const;
+  // The limit of a whole reply (or acknowledge) wait: Timeout id 0, raised to 5 windows.
+  double LimitUs() const;
   void WaitForGap();
   void ResetExecuteData();
   void SetErrorFlag(int32_t flag);

@@ -45,18 +45,25 @@ conRQBusTransmErrors clsShrRQBusDriver_V221::Finish(conRQBusTransmErrors error) 
 
 void clsShrRQBusDriver_V221::Receive_(int32_t ToAddress_I, int32_t& FrameType_O, int32_t& FromAddress_O,
                                       std::string& RecvData_O, int32_t AddRecvTimeoutInmSec_I) {
+  receive(ToAddress_I, FrameType_O, FromAddress_O, RecvData_O, AddRecvTimeoutInmSec_I, kNoLimit);
+}
+
+void clsShrRQBusDriver_V221::receive(int32_t ToAddress_I, int32_t& FrameType_O, int32_t& FromAddress_O,
+                                     std::string& RecvData_O, int32_t AddRecvTimeoutInmSec_I, int64_t limitNs) {
   if (baud_ == 0) Toolbox37::RaisePlatform(Toolbox37::errDivisionByZero, "Receive_");
   const double timeoutS = 10.0 / baud_ * receiveTimeout_ + AddRecvTimeoutInmSec_I / 1000.0;
   const auto timeoutNs = static_cast<int64_t>(std::llround(timeoutS * 1e9));
   Toolbox37::TimeSource& clock = Toolbox37::Clock();
-  int64_t deadline = clock.NowNs() + timeoutNs;
+  // The wait runs timeoutNs past the last character, but never past the limit.
+  auto deadlineFrom = [&](int64_t now) { return now > limitNs - timeoutNs ? limitNs : now + timeoutNs; };
+  int64_t deadline = deadlineFrom(clock.NowNs());
   detail::ReceiveSearch search(ToAddress_I);
   std::string stuffed;
   for (;;) {
     const std::string in = port_->InputData();
     if (!in.empty()) {
       search.Append(in);
-      deadline = clock.NowNs() + timeoutNs;
+      deadline = deadlineFrom(clock.NowNs());
     }
     if (search.Find(stuffed)) break;
     const int64_t now = clock.NowNs();

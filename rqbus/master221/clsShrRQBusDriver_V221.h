@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,13 @@ class RQBUSM221_API clsShrRQBusDriver_V221 {
   void ReceiveTimeout_(int32_t value) { receiveTimeout_ = value; }
 
  private:
+  friend class clsShrRQBusHandler_V221;
+  static constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+
+  // Receive_ that ends by limitNs on the kit's clock at the latest: the wait still moves with every character,
+  // but never past the limit (a transaction's own deadline; a peer that never stops talking cannot hold it).
+  void receive(int32_t toAddress, int32_t& frameType, int32_t& fromAddress, std::string& data,
+               int32_t addTimeoutMs, int64_t limitNs);
   conRQBusTransmErrors Finish(conRQBusTransmErrors error);
 
   std::shared_ptr<RQBDrv25::PortLink> port_;

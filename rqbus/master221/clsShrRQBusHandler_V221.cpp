@@ -81,7 +81,8 @@ void clsShrRQBusHandler_V221::MsgExecute_(conTelhMsgTypes MsgType_I, int32_t Rej
     bool timedOut = false;
     for (;;) {
       if (poll) driver.Send_(rqft_Token_, toAddress_, myAddress_, "");
-      driver.Receive_(myAddress_, frameType, fromAddress, data, kAddRecvTimeoutMs);
+      // The receive ends by the transaction's deadline at the latest, however long the line keeps talking.
+      driver.receive(myAddress_, frameType, fromAddress, data, kAddRecvTimeoutMs, deadline);
       timedOut = clock.NowNs() > deadline;
       // A reject in time: poll again (a command with acknowledge only listens again).
       if (frameType == rqft_RejectToken_ && !timedOut && driver.LastTransmError_() == rqte_OK_) continue;

@@ -18,9 +18,16 @@ InProcessPort::InProcessPort(SlaveSim& slave) : slave_(slave) {
                                [](int64_t t, const Pending& q) { return t < q.atNs; });
     pending_.insert(it, std::move(p));
   });
+  slave_.SetWithdrawer([this] {
+    const int64_t now = Clock().NowNs();
+    std::erase_if(pending_, [now](const Pending& p) { return p.atNs > now; });
+  });
 }
 
-InProcessPort::~InProcessPort() { slave_.SetEmitter(nullptr); }
+InProcessPort::~InProcessPort() {
+  slave_.SetEmitter(nullptr);
+  slave_.SetWithdrawer(nullptr);
+}
 
 void InProcessPort::CheckOpen() const {
   if (!open_) Toolbox37::RaisePlatform(Toolbox37::comNoOpen, "InProcessPort");

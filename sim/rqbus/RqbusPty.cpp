@@ -27,6 +27,11 @@ PtyTransport::PtyTransport(SlaveSim& slave, sim::PtyPair::Naming naming) : slave
     }
     Wake();
   });
+  slave_.SetWithdrawer([this] {
+    std::lock_guard lock(mutex_);
+    const int64_t now = NowNs();
+    std::erase_if(schedule_, [now](const Scheduled& s) { return s.atNs > now; });
+  });
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -35,6 +40,7 @@ PtyTransport::~PtyTransport() {
   Wake();
   thread_.join();
   slave_.SetEmitter(nullptr);
+  slave_.SetWithdrawer(nullptr);
   ::close(wake_[0]);
   ::close(wake_[1]);
 }

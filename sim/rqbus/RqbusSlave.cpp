@@ -74,6 +74,11 @@ void SlaveSim::OnRequest(RequestHandler handler) {
   onRequest_ = std::move(handler);
 }
 
+void SlaveSim::AnswerRequestInHandOnly(bool on) {
+  std::lock_guard lock(mutex_);
+  inHandOnly_ = on;
+}
+
 void SlaveSim::QueueReply(uint8_t slave, Bytes data, uint8_t frameType) {
   std::lock_guard lock(mutex_);
   slaves_[slave].replies.push_back({std::move(data), frameType});
@@ -154,6 +159,11 @@ void SlaveSim::SetEmitter(Emitter emitter) {
   emitter_ = std::move(emitter);
 }
 
+void SlaveSim::SetWithdrawer(Withdrawer withdrawer) {
+  std::lock_guard lock(mutex_);
+  withdrawer_ = std::move(withdrawer);
+}
+
 void SlaveSim::Record(TraceEntry entry) { KelbusSim::AppendKeepingLatest(trace_, std::move(entry), keep_); }
 
 void SlaveSim::Feed(uint8_t byte, int64_t nowNs) {
@@ -171,6 +181,11 @@ void SlaveSim::OnFrame(const DecodedFrame& f, int64_t now) {
   Slave& s = it->second;
   switch (f.type()) {
     case kData: {
+      if (inHandOnly_) {
+        // The master has moved on: what answered an earlier request is not sent any more.
+        s.replies.clear();
+        if (pointToPoint_ && withdrawer_) withdrawer_();
+      }
       if (onRequest_)
         if (std::optional<Bytes> reply = onRequest_(address, e.data)) s.replies.push_back({std::move(*reply), kData});
       if (pointToPoint_ && !s.replies.empty()) SendReply(address, s, now + replyDelayNs_);

@@ -6,7 +6,9 @@
 // multi-drop slave sends its next queued reply when polled with a token, a point-to-point slave after the reply
 // delay. A token to a slave is answered with a reject token while rejects are armed, else with the next queued
 // reply, else not at all. A data frame with acknowledge (type 3) is acknowledged (type 5) as the acknowledge knob
-// says. Faults apply to the next replies sent.
+// says. Faults apply to the next replies sent. With `AnswerRequestInHandOnly` a slave answers as a real one does:
+// a request drops every reply not yet sent, so a poll (or, point to point, the reply delay) answers the request
+// in hand and a plain command that no poll follows is never answered.
 //
 // The slave is byte-driven and knows nothing of its transport: a transport feeds it the master's bytes with their
 // time and carries each piece it emits to the master at the piece's time (the transport's clock). It is
@@ -64,6 +66,8 @@ class SlaveSim {
  public:
   // Carries bytes to the master at atNs on the transport's clock.
   using Emitter = std::function<void(const Bytes& bytes, int64_t atNs)>;
+  // Takes back what the emitter holds for later and has not yet put on the line.
+  using Withdrawer = std::function<void()>;
   // Builds the reply data to a request (nullopt: no reply).
   using RequestHandler = std::function<std::optional<Bytes>(uint8_t slave, const Bytes& request)>;
 
@@ -78,6 +82,9 @@ class SlaveSim {
   void AnswerDelayNs(int64_t ns);
 
   void OnRequest(RequestHandler handler);
+  // On: a request (type 4) drops the replies not yet sent, queued ones and, point to point, those handed to the
+  // transport for later. Off (the default): every request's reply is queued.
+  void AnswerRequestInHandOnly(bool on);
   // Queues reply data, sent as a frame of the given type (4, or 3 to make the master acknowledge it).
   void QueueReply(uint8_t slave, Bytes data, uint8_t frameType = 4);
   size_t QueuedReplies(uint8_t slave) const;
@@ -101,6 +108,7 @@ class SlaveSim {
 
   // Transport side.
   void SetEmitter(Emitter emitter);
+  void SetWithdrawer(Withdrawer withdrawer);
   void Feed(uint8_t byte, int64_t nowNs);
 
  private:
@@ -134,6 +142,8 @@ class SlaveSim {
   std::vector<size_t> splits_;
   int64_t splitGapNs_ = 0;
   Emitter emitter_;
+  Withdrawer withdrawer_;
+  bool inHandOnly_ = false;
   FrameDecoder decoder_;
   std::deque<TraceEntry> trace_;
   size_t keep_ = 1000;

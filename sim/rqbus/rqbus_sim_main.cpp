@@ -1,8 +1,11 @@
-// rqbus-sim: a simulated RQ-Bus slave on a pseudo-terminal, for trying a master by hand. Every request (a data frame
-// without acknowledge) is answered with its own data, which a master takes as a reply under every data protocol;
-// data frames with acknowledge are acknowledged. The first line of the output is the device path (point the port
-// map at it); with --trace one line per frame follows. It runs until interrupted (SIGINT, SIGTERM) and keeps only
-// the latest frames of its trace.
+// rqbus-sim: a simulated RQ-Bus slave on a pseudo-terminal, for trying a master by hand. It answers as a slave
+// does: the reply to a request (a data frame without acknowledge) is its own data, which a master takes as a reply
+// under every data protocol; it goes out when the master polls the slave (multi-drop) or after the reply delay
+// (point to point), and only for the request in hand: a newer request drops a reply not yet sent, so a plain
+// command, which the master does not poll for, gets no reply (point to point, where no poll tells the two apart,
+// only when the next request comes within the reply delay). Data frames with acknowledge are acknowledged. The
+// first line of the output is the device path (point the port map at it); with --trace one line per frame
+// follows. It runs until interrupted (SIGINT, SIGTERM) and keeps only the latest frames of its trace.
 #include <signal.h>
 #include <time.h>
 
@@ -24,7 +27,7 @@ void Usage(std::FILE* to) {
                "usage: rqbus-sim [--address S]... [--master M] [--point-to-point] [--reply-delay-ms D] [--trace]\n"
                "  --address S        a slave address (0..255, may be repeated; default 5)\n"
                "  --master M         the master's address (0..255, default 240)\n"
-               "  --point-to-point   answer requests without being polled\n"
+               "  --point-to-point   answer requests without being polled (after the reply delay)\n"
                "  --reply-delay-ms D point to point: the delay of a reply (default 0)\n"
                "  --trace            print every frame\n"
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
   slave.ReplyDelayNs(delayMs * 1'000'000);
   slave.KeepFrames(1000);
   slave.OnRequest([](uint8_t, const RqbusSim::Bytes& request) { return std::optional<RqbusSim::Bytes>(request); });
+  slave.AnswerRequestInHandOnly(true);
 
   struct sigaction sa {};
   sa.sa_handler = OnSignal;

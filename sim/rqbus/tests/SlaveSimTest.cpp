@@ -131,6 +131,33 @@ TEST(SlaveInProcess, PointToPointAnswersAfterTheDelay) {
   EXPECT_EQ(b.driver.Receive()->FromAddress(), 7);
 }
 
+// As a real slave: a request drops what answered an earlier one and was not sent yet, so a poll (or the reply
+// delay) answers the request in hand only. Without the setting every reply is queued.
+TEST(SlaveInProcess, AnsweringTheRequestInHandOnly) {
+  for (const bool pointToPoint : {false, true}) {
+    SCOPED_TRACE(pointToPoint ? "point to point" : "multi-drop");
+    Bench b;
+    b.slave.PointToPoint(pointToPoint);
+    b.slave.ReplyDelayNs(30'000'000);
+    b.slave.OnRequest([](uint8_t, const Bytes& req) { return std::optional<Bytes>(req); });
+    b.slave.AnswerRequestInHandOnly(true);
+    b.Send(4, 5, {2, 11});  // a plain command
+    b.Send(4, 5, {2, 22});
+    if (!pointToPoint) b.Send(1, 5);
+    ASSERT_TRUE(b.Receive(100));
+    EXPECT_EQ(b.Data(), (Bytes{2, 22}));
+    b.driver.Receive()->Next_();
+    if (!pointToPoint) b.Send(1, 5);
+    EXPECT_FALSE(b.Receive(100));
+    EXPECT_EQ(b.slave.QueuedReplies(5), 0u);
+  }
+  Bench queued;
+  queued.slave.OnRequest([](uint8_t, const Bytes& req) { return std::optional<Bytes>(req); });
+  queued.Send(4, 5, {2, 11});
+  queued.Send(4, 5, {2, 22});
+  EXPECT_EQ(queued.slave.QueuedReplies(5), 2u);
+}
+
 TEST(SlaveInProcess, RejectsThenReply) {
   Bench b;
   b.slave.QueueReply(5, {2, 3});

@@ -3,14 +3,8 @@
 // time-outs for a loaded machine), and stopped with SIGTERM.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,81 +13,15 @@
 #include "kelbus/driver/Main.h"
 #include "sim/FdIo.h"
 #include "sim/TestPortMap.h"
+#include "sim/ToolProcess.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
 #include "sim/testkit/TestKit.h"
-
-extern char** environ;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Toolbox37::Variant;
-
-std::string ProgramPath() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelbus-sim").string();
-}
-
-// kelbus-sim in its own process, its standard output on a pipe.
-class SimProcess {
- public:
-  explicit SimProcess(const std::vector<std::string>& options) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-    std::vector<std::string> args{ProgramPath()};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    out_ = out[0];
-    if (rc != 0) {
-      pid_ = -1;
-      throw std::runtime_error("cannot start " + args[0]);
-    }
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(out_);
-  }
-
-  // The first line of the output ("" when none came within 10 s or the program ended first).
-  std::string FirstLine() {
-    std::string line;
-    const int64_t end = sim::MonotonicMs() + 10000;
-    while (line.find('\n') == std::string::npos) {
-      const int64_t left = end - sim::MonotonicMs();
-      pollfd p{out_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return "";
-      char buf[256];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return "";
-      line.append(buf, static_cast<size_t>(n));
-    }
-    return line.substr(0, line.find('\n'));
-  }
-
-  // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
-  int Wait(int signal = 0) {
-    if (signal != 0) ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
 
 // A MessageSystem request for a telegram without data: header of ten bytes.
 Bytes Request(int32_t slave, int32_t telegram) {
@@ -148,7 +76,7 @@ TEST(KelbusSimProgram, AnswersAsTheControllerModelItWasStartedWith) {
       {{"--model", "4", "--address", "3", "--crc-scheme", "1", "--trace"}, 4, 3, 1},
   };
   for (const Row& r : rows) {
-    SimProcess program(r.options);
+    sim::ToolProcess program("kelbus-sim", r.options);
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
@@ -169,7 +97,7 @@ TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
   };
   for (const Row& r : {Row{"controller", TestKit::Fixture::ControllerPlugs},
                        Row{"relayboard", TestKit::Fixture::RelayBoard}}) {
-    SimProcess program({"--model", "3", "--testkit", r.fixture});
+    sim::ToolProcess program("kelbus-sim", {"--model", "3", "--testkit", r.fixture});
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
     ControllerSim::ControllerModel expectedModel;
@@ -192,11 +120,11 @@ TEST(KelbusSimProgram, RefusesWrongOptions) {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
            {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"},
            {"--testkit"}, {"--testkit", "cables"}}) {
-    SimProcess program(options);
+    sim::ToolProcess program("kelbus-sim", options);
     EXPECT_EQ(program.FirstLine(), "") << options[0];
     EXPECT_EQ(program.Wait(), 2) << options[0];
   }
-  SimProcess help({"--help"});
+  sim::ToolProcess help("kelbus-sim", {"--help"});
   EXPECT_EQ(help.FirstLine().rfind("usage: kelbus-sim", 0), 0u);
   EXPECT_EQ(help.Wait(), 0);
 }

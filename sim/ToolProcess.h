@@ -1,0 +1,30 @@
+// A test tool of the build (kelbus-sim, rqbus-sim) started as its own process, as an operator runs it: the program
+// beside the running test program, its standard output on a pipe. Killed when the object goes without a Wait.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class ToolProcess {
+ public:
+  // Throws std::runtime_error when the program cannot be started.
+  ToolProcess(const std::string& program, const std::vector<std::string>& options);
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // The first line of the output ("" when none came within 10 s or the program ended first).
+  std::string FirstLine();
+  // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
+  int Wait(int signal = 0);
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+}  // namespace sim
