@@ -55,10 +55,10 @@ std::string OwnerText(const AccessFileTrust& trust) {
   return trust.owner == 0 ? "root" : "root or user " + std::to_string(trust.owner);
 }
 
-// Empty when the file system object may be trusted, else why not.
-std::string Untrusted(const std::string& path, const struct stat& st, const AccessFileTrust& trust) {
-  if (st.st_uid != 0 && st.st_uid != trust.owner) return path + " is not owned by " + OwnerText(trust);
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return path + " can be written by its group or by others";
+// Empty when the file system object (named `what` in the reason) may be trusted, else why not.
+std::string Untrusted(const std::string& what, const struct stat& st, const AccessFileTrust& trust) {
+  if (st.st_uid != 0 && st.st_uid != trust.owner) return what + " is not owned by " + OwnerText(trust);
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return what + " can be written by its group or by others";
   return {};
 }
 
@@ -84,7 +84,8 @@ std::string ReadTrusted(const std::string& path, const AccessFileTrust& trust, s
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return notUsed + folder.string() + ": " + std::strerror(errno) + ".";
     if (!S_ISDIR(st.st_mode)) return notUsed + folder.string() + " is not a folder.";
-    if (std::string why = Untrusted(folder.string(), st, trust); !why.empty()) return notUsed + why + ".";
+    if (std::string why = Untrusted("the folder " + folder.string(), st, trust); !why.empty())
+      return notUsed + why + ".";
     if (std::next(it) == realPath.end()) break;
     folder /= *it;
   }
@@ -95,7 +96,8 @@ std::string ReadTrusted(const std::string& path, const AccessFileTrust& trust, s
   struct stat st {};
   if (::fstat(fd, &st) != 0) why = "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
   else if (!S_ISREG(st.st_mode)) why = notUsed + real + " is not a regular file.";
-  else if (std::string untrusted = Untrusted(real, st, trust); !untrusted.empty()) why = notUsed + untrusted + ".";
+  else if (std::string untrusted = Untrusted(real == path ? "it" : real, st, trust); !untrusted.empty())
+    why = notUsed + untrusted + ".";
   else if (st.st_size > kMaxFileBytes) why = notUsed + real + " is larger than 64 KiB.";
   char buffer[4096];
   while (why.empty()) {

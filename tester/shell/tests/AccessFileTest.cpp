@@ -200,7 +200,7 @@ TEST(AccessFile, FilesOthersCouldHaveWrittenOpenNothing) {
   }
   const AccessVerifier other(file, AccessFileTrust{trusted, dir.path().toStdString()});
   EXPECT_FALSE(other.DeveloperPassword("evil"));
-  EXPECT_NE(other.Refusal().find("access.ini is not owned by root"), std::string::npos) << other.Refusal();
+  EXPECT_NE(other.Refusal().find("is not used: it is not owned by root"), std::string::npos) << other.Refusal();
 
   // Under the installation's trust (root, from "/") a file in a temporary folder is never used, whatever its mode.
   for (const fs::perms mode : {readOnly, fs::perms(0666)}) {
