@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::Quiet();
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const auto& [key, value] : ParseAccessText(text)) {
-    if (value.empty() || AccessKeyName(key)[0] == '\0') std::abort();  // empty values and unknown keys are skipped
+    // Only the three keys, their values trimmed.
+    if (AccessKeyName(key)[0] == '\0' || (!value.empty() && (value.front() == ' ' || value.back() == ' ')))
+      std::abort();
   }
 
   const std::string path = Folder() + "/access.ini";

@@ -23,7 +23,10 @@ QApplication& Application() {
   static int argc = 1;
   static char name[] = "report_block_fuzz";
   static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
+  static QApplication* application = [] {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the platform's notes
+    return new QApplication(argc, argv);
+  }();
   return *application;
 }
 
@@ -58,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (text.size() != size) std::abort();
 
-  static RZ5KTest::frm_ViewReport viewer;
+  // One viewer serves every showing, as the explorer's does (it lives as long as the application object).
+  static auto* viewer = new RZ5KTest::frm_ViewReport;
   CloseWhenShown();
-  viewer.Show_(text);
+  viewer->Show_(text);
 
   RZ5KTest::frmSharePrintControl_V120 preview;
   preview.Text_(text);
