@@ -44,11 +44,12 @@ void Guarded(const std::function<void()>& call) {
   }
 }
 
-// Takes in what has arrived, as a driver polling the control does (a short real wait for the pseudo-terminal).
+// Takes in what has arrived, as a driver polling the control does (a short real wait for the pseudo-terminal to
+// pass the first bytes on, then whatever is there).
 void TakeIn(CommControl& control, size_t& taken) {
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     pollfd p{control.Fd(), POLLIN, 0};
-    if (::poll(&p, 1, 5) <= 0) return;
+    if (::poll(&p, 1, round == 0 ? 10 : 0) <= 0) return;
     Guarded([&] {
       if (control.InBufferCount() > 0) {
         const Toolbox37::Variant in = control.Input();

@@ -19,29 +19,33 @@ using RZ5KTest::clsShareTlgRZ5KCtrl_V550;
 
 namespace {
 
-// Every value member over its indexes (and a few outside them); refusals are errors, never crashes.
+// Every value member over its indexes, from -1 up to the first index it refuses; refusals are errors, never crashes.
+// (Refusals are few on purpose: an exception is expensive under the sanitizers.)
 void ReadValues(clsShareTlgRZ5KCtrl_V550& tlg) {
   auto guarded = [](auto call) {
     try {
       call();
+      return true;
     } catch (const Toolbox37::Error&) {
+      return false;
     }
   };
-  for (int32_t i = -1; i <= 40; ++i) {
-    guarded([&] { tlg.Tlg_AnalogInput_Value_(i, i % 5 < 0 ? 0 : i % 5); });
-    guarded([&] { tlg.Tlg_DeviceInfo_Value_(i); });
-    guarded([&] { tlg.Tlg_DigitalInput_Value_(i); });
-    guarded([&] { tlg.Tlg_DigitalInput_Value_G2_(i); });
-    guarded([&] { tlg.Tlg_DigitalInput_Value_G3_(i); });
-    guarded([&] { tlg.Tlg_BatteryStatus_Value_(i); });
-    guarded([&] { tlg.Tlg_RetrieverRead_Value_(i); });
-    guarded([&] { tlg.Tlg_RTCRead_Value_(i); });
-    guarded([&] { tlg.Tlg_MemoPattCheck_Value_(i); });
-  }
-  for (int32_t i = -1; i <= 260; ++i) {
-    guarded([&] { tlg.Tlg_MemoRdMultiBytes_Value_(i); });
-    guarded([&] { tlg.Tlg_RS485Receive_Value_(i); });
-  }
+  auto indexes = [&](int32_t last, auto read) {
+    guarded([&] { read(-1); });
+    for (int32_t i = 0; i <= last && guarded([&] { read(i); }); ++i) {
+    }
+  };
+  indexes(40, [&](int32_t i) { tlg.Tlg_DeviceInfo_Value_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_DigitalInput_Value_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_DigitalInput_Value_G2_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_DigitalInput_Value_G3_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_BatteryStatus_Value_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_RetrieverRead_Value_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_RTCRead_Value_(i); });
+  indexes(40, [&](int32_t i) { tlg.Tlg_MemoPattCheck_Value_(i); });
+  indexes(260, [&](int32_t i) { tlg.Tlg_MemoRdMultiBytes_Value_(i); });
+  indexes(260, [&](int32_t i) { tlg.Tlg_RS485Receive_Value_(i); });
+  for (int32_t unit = 0; unit <= 4; ++unit) indexes(40, [&](int32_t i) { tlg.Tlg_AnalogInput_Value_(i, unit); });
   guarded([&] { tlg.Tlg_BootCounter_Value_(); });
   guarded([&] { tlg.Tlg_MemoReadByte_Value_(); });
   guarded([&] { tlg.Tlg_MemoReadWord_Value_(); });
