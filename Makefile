@@ -18,8 +18,9 @@ all: build
 deps:
 	bash scripts/install-deps.sh
 
+# The install prefix is part of the build: the tester's access file is looked for in its data folder.
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -35,7 +36,8 @@ run: configure
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
-# The shared libraries with their headers, CMake packages and pkg-config files, and kelbus-sim, under PREFIX.
+# The shared libraries with their headers, CMake packages and pkg-config files, kelbus-sim, the tester's access
+# file and rz5k-access-hash, under PREFIX (the build is configured for PREFIX first).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

@@ -43,9 +43,11 @@ class FuzzLink : public CommLink {
     pending_.clear();
     return bytes;
   }
-  // Every block sent is answered with the next piece of the input (its length is the input's next byte).
+  // Every block sent is answered with the next piece of the input. Its length is the input's next byte; 255 adds
+  // the byte after it, so a piece of up to 510 bytes can overrun the driver's receive buffer of 258 bytes.
   void Output(const std::vector<uint8_t>&) override {
-    size_t n = in_.Byte() % 40;
+    size_t n = in_.Byte();
+    if (n == 255) n += in_.Byte();
     for (size_t i = 0; i < n && !in_.Empty(); ++i) pending_.push_back(in_.Byte());
   }
   void WaitInput(int32_t count, int64_t deadlineNs) override {

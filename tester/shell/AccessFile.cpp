@@ -1,22 +1,37 @@
 #include "tester/shell/AccessFile.h"
 
 #include <crypt.h>
+#include <fcntl.h>
+#include <string.h>  // explicit_bzero
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QSettings>
-#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string.h>  // explicit_bzero
+#include <memory>
 
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
+#include "toolbox/core/Hooks.h"
+#include "toolbox/core/TimeSource.h"
+
+#ifndef RZ5K_ACCESS_FILE
+#error "RZ5K_ACCESS_FILE (the installation's access file) is set by the build"
+#endif
 
 namespace RZ5KTest {
 namespace {
 
 constexpr std::array<AccessKey, 3> kKeys{AccessKey::DeveloperPassword, AccessKey::ServicePassword,
                                          AccessKey::ServiceGate};
+constexpr off_t kMaxFileBytes = 64 * 1024;
+constexpr int kMaxThrottleSeconds = 30;
 
 // Equal byte strings, in a time that depends on the lengths only.
 bool EqualConstantTime(const std::string& a, const std::string& b) {
@@ -30,6 +45,84 @@ bool EqualConstantTime(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
+std::string RealPath(const std::string& path, int& error) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  error = real ? 0 : errno;
+  return real ? std::string(real.get()) : std::string();
+}
+
+std::string OwnerText(const AccessFileTrust& trust) {
+  return trust.owner == 0 ? "root" : "root or user " + std::to_string(trust.owner);
+}
+
+// Empty when the file system object (named `what` in the reason) may be trusted, else why not.
+std::string Untrusted(const std::string& what, const struct stat& st, const AccessFileTrust& trust) {
+  if (st.st_uid != 0 && st.st_uid != trust.owner) return what + " is not owned by " + OwnerText(trust);
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return what + " can be written by its group or by others";
+  return {};
+}
+
+// Reads the file if it and the folders on its path may be trusted; otherwise the reason, and `text` stays empty.
+std::string ReadTrusted(const std::string& path, const AccessFileTrust& trust, std::string& text) {
+  const std::string notUsed = "The access file " + path + " is not used: ";
+  int error = 0;
+  const std::string real = RealPath(path, error);
+  if (real.empty()) {
+    if (error == ENOENT || error == ENOTDIR) return "The access file " + path + " does not exist.";
+    return "The access file " + path + " cannot be read: " + std::strerror(error) + ".";
+  }
+  const std::string top = RealPath(trust.top, error);
+  if (top.empty()) return notUsed + "its trusted folder " + trust.top + " cannot be found.";
+  const std::filesystem::path realPath(real);
+  const std::filesystem::path topPath(top);
+  auto [topEnd, realAt] = std::mismatch(topPath.begin(), topPath.end(), realPath.begin(), realPath.end());
+  if (topEnd != topPath.end() || realAt == realPath.end()) return notUsed + "it lies outside " + top + ".";
+
+  // The folders from the top down to the file's own.
+  std::filesystem::path folder = topPath;
+  for (auto it = realAt;; ++it) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return notUsed + folder.string() + ": " + std::strerror(errno) + ".";
+    if (!S_ISDIR(st.st_mode)) return notUsed + folder.string() + " is not a folder.";
+    if (std::string why = Untrusted("the folder " + folder.string(), st, trust); !why.empty())
+      return notUsed + why + ".";
+    if (std::next(it) == realPath.end()) break;
+    folder /= *it;
+  }
+
+  const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
+  std::string why;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) why = "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
+  else if (!S_ISREG(st.st_mode)) why = notUsed + real + " is not a regular file.";
+  else if (std::string untrusted = Untrusted(real == path ? "it" : real, st, trust); !untrusted.empty())
+    why = notUsed + untrusted + ".";
+  else if (st.st_size > kMaxFileBytes) why = notUsed + real + " is larger than 64 KiB.";
+  char buffer[4096];
+  while (why.empty()) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (static_cast<off_t>(text.size()) > kMaxFileBytes) why = notUsed + real + " is larger than 64 KiB.";
+  }
+  ::close(fd);
+  if (!why.empty()) text.clear();
+  return why;
+}
+
+bool KeyFromName(std::string_view name, AccessKey& key) {
+  for (AccessKey k : kKeys) {
+    if (Toolbox37::cp1252::EqualsIgnoreCase(name, AccessKeyName(k))) {
+      key = k;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* AccessKeyName(AccessKey key) {
@@ -41,11 +134,36 @@ const char* AccessKeyName(AccessKey key) {
   return "";
 }
 
-std::string AccessFilePath() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path folder = ec ? std::filesystem::path(".") : exe.parent_path();
-  return (folder / ".." / "share" / "RZ5KTest" / "access.ini").lexically_normal().string();
+std::string AccessFilePath() { return RZ5K_ACCESS_FILE; }
+
+std::map<AccessKey, std::string> ParseAccessText(const std::string& text) {
+  constexpr std::string_view kBlanks = " \t";
+  std::map<AccessKey, std::string> keys;
+  bool inAccess = false;
+  for (const std::string& raw : Toolbox37::detail::SplitLines(text)) {
+    const std::string line = Toolbox37::detail::TrimSpaces(raw, kBlanks);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      inAccess = close != std::string::npos &&
+                 Toolbox37::cp1252::EqualsIgnoreCase(Toolbox37::detail::TrimSpaces(line.substr(1, close - 1), kBlanks),
+                                                     "Access");
+      continue;
+    }
+    const size_t equals = line.find('=');
+    AccessKey key;
+    if (!inAccess || equals == std::string::npos ||
+        !KeyFromName(Toolbox37::detail::TrimSpaces(line.substr(0, equals), kBlanks), key))
+      continue;
+    keys[key] = Toolbox37::detail::TrimSpaces(line.substr(equals + 1), kBlanks);
+  }
+  return keys;
+}
+
+int LoginThrottleSeconds(int failures) {
+  if (failures <= 0) return 0;
+  if (failures > 5) return kMaxThrottleSeconds;
+  return std::min(1 << (failures - 1), kMaxThrottleSeconds);
 }
 
 void WipeText(std::string& text) {
@@ -64,12 +182,16 @@ std::string NormaliseGateForMenu(const std::string& entry) {
 
 std::string NormaliseGateForCommand(const std::string& entry) { return Toolbox37::cp1252::Upper(entry); }
 
+bool IsYescryptVerifier(const std::string& stored) { return stored.rfind("$y$", 0) == 0; }
+
 std::string HashAccessValue(const std::string& normalised) {
   std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> setting{};
   if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, setting.data(), static_cast<int>(setting.size())))
     Toolbox37::Raise(Toolbox37::LibError, "HashAccessValue", "No yescrypt setting could be made.");
+  std::string utf8 = Toolbox37::cp1252::ToUtf8(normalised);
   crypt_data data{};
-  const char* hashed = crypt_rn(normalised.c_str(), setting.data(), &data, sizeof data);
+  const char* hashed = crypt_rn(utf8.c_str(), setting.data(), &data, sizeof data);
+  WipeText(utf8);
   if (!hashed || hashed[0] == '*') {
     explicit_bzero(&data, sizeof data);
     Toolbox37::Raise(Toolbox37::LibError, "HashAccessValue", "The value could not be hashed.");
@@ -80,22 +202,45 @@ std::string HashAccessValue(const std::string& normalised) {
 }
 
 bool VerifyAccessValue(const std::string& normalised, const std::string& stored) {
-  if (stored.size() < 4 || stored[0] != '$') return false;
+  if (!IsYescryptVerifier(stored)) return false;
+  std::string utf8 = Toolbox37::cp1252::ToUtf8(normalised);
   crypt_data data{};
-  const char* hashed = crypt_rn(normalised.c_str(), stored.c_str(), &data, sizeof data);
+  const char* hashed = crypt_rn(utf8.c_str(), stored.c_str(), &data, sizeof data);
+  WipeText(utf8);
   bool ok = hashed && hashed[0] != '*' && EqualConstantTime(hashed, stored);
   explicit_bzero(&data, sizeof data);
   return ok;
 }
 
-AccessVerifier::AccessVerifier(const std::string& filePath) {
-  if (!std::filesystem::is_regular_file(filePath)) return;
-  QSettings file(QString::fromStdString(filePath), QSettings::IniFormat);
-  file.beginGroup("Access");
-  for (AccessKey key : kKeys) {
-    const QString value = file.value(AccessKeyName(key)).toString().trimmed();
-    if (!value.isEmpty()) stored_[key] = value.toStdString();
+AccessVerifier::AccessVerifier() : path_(AccessFilePath()) { Load(AccessFileTrust{}); }
+
+AccessVerifier::AccessVerifier(const std::string& filePath, const AccessFileTrust& trust) : path_(filePath) {
+  Load(trust);
+}
+
+AccessVerifier::AccessVerifier(const std::string& filePath) : path_(filePath) {
+  const std::string folder = std::filesystem::path(filePath).parent_path().string();
+  Load(AccessFileTrust{::geteuid(), folder.empty() ? "." : folder});
+}
+
+void AccessVerifier::Load(const AccessFileTrust& trust) {
+  std::string text;
+  refusal_ = ReadTrusted(path_, trust, text);
+  for (auto& [key, value] : ParseAccessText(text)) {
+    if (value.empty()) continue;
+    if (IsYescryptVerifier(value)) stored_[key] = value;
+    else unusable_[key] = value;
   }
+  WipeText(text);
+}
+
+std::string AccessVerifier::Unavailable(AccessKey key) const {
+  if (!refusal_.empty()) return refusal_;
+  if (stored_.count(key)) return {};
+  if (unusable_.count(key))
+    return std::string("The ") + AccessKeyName(key) + " of the access file " + path_ +
+           " is not a yescrypt hash (make one with rz5k-access-hash).";
+  return "The access file " + path_ + " holds no " + AccessKeyName(key) + ".";
 }
 
 bool AccessVerifier::Matches(AccessKey key, std::string normalised) const {
@@ -105,12 +250,24 @@ bool AccessVerifier::Matches(AccessKey key, std::string normalised) const {
   return ok;
 }
 
+bool AccessVerifier::MatchesThrottled(AccessKey key, std::string normalised) const {
+  int& failures = failures_[static_cast<size_t>(key)];
+  if (const int seconds = LoginThrottleSeconds(failures); seconds > 0) {
+    Toolbox37::hooks::BusyCursor(true);
+    Toolbox37::Clock().SleepNs(int64_t{seconds} * 1'000'000'000);
+    Toolbox37::hooks::BusyCursor(false);
+  }
+  const bool ok = Matches(key, std::move(normalised));
+  failures = ok ? 0 : std::min(failures + 1, INT_MAX - 1);
+  return ok;
+}
+
 bool AccessVerifier::DeveloperPassword(const std::string& entry) const {
-  return Matches(AccessKey::DeveloperPassword, NormalisePassword(entry));
+  return MatchesThrottled(AccessKey::DeveloperPassword, NormalisePassword(entry));
 }
 
 bool AccessVerifier::ServicePassword(const std::string& entry) const {
-  return Matches(AccessKey::ServicePassword, NormalisePassword(entry));
+  return MatchesThrottled(AccessKey::ServicePassword, NormalisePassword(entry));
 }
 
 bool AccessVerifier::ServiceGateForMenu(const std::string& operatorName) const {

@@ -1,11 +1,23 @@
 // The access file: the stored verifiers of the developer password, the service password and the service gate
-// ("[Access]" DeveloperPassword, ServicePassword, ServiceGate), each one yescrypt crypt(5) string. It lives at
-// <executable's folder>/../share/RZ5KTest/access.ini, installed root-owned and read-only; the program never writes
-// it and never takes these values from anywhere else. An entry is normalised the way the program compares it, hashed
-// with the stored setting and compared in constant time; a missing or malformed key never matches (the guarded
-// function is unavailable). Entries are never logged; the copies made here are wiped after use.
+// ("[Access]" DeveloperPassword, ServicePassword, ServiceGate), each one yescrypt crypt(5) string as
+// rz5k-access-hash writes it. Its place is fixed when the program is built: <data folder of the install prefix>/
+// RZ5KTest/access.ini (AccessFilePath); nothing at run time (environment, command line, INI file, the program's own
+// folder) moves it. The program never writes it and never takes these values from anywhere else.
+//
+// Trust: the file is used only when it is a regular file of at most 64 KiB, and it and every folder on its real
+// path (symbolic links resolved, from "/" down) are owned by root and writable by neither their group nor others.
+// Anything else counts as no file at all, and the guarded functions are unavailable (Unavailable says why).
+//
+// An entry is normalised the way the program compares it (Windows-1252, upper-cased), hashed as UTF-8 with the stored
+// setting and compared in constant time; a missing key, or a verifier of any other crypt method, never matches.
+// Wrong password entries are throttled: after each wrong entry the next check of that password waits longer (1 s,
+// 2 s, 4 s ... 30 s at most) for as long as the verifier (the program run) lasts; a right entry ends the waiting.
+// Entries are never logged; the copies made here are wiped after use.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <map>
 #include <string>
 
@@ -15,15 +27,30 @@ enum class AccessKey { DeveloperPassword, ServicePassword, ServiceGate };
 
 // The key's name in the file.
 const char* AccessKeyName(AccessKey key);
-// <executable's folder>/../share/RZ5KTest/access.ini.
+// The installation's access file (fixed when the program is built).
 std::string AccessFilePath();
+
+// Who may own the access file and the folders on its path, and the folder from which the path is checked.
+struct AccessFileTrust {
+  uid_t owner = 0;
+  std::string top = "/";
+};
+
+// The "[Access]" keys of an access file's text (section and key names compared ignoring letter case, values
+// trimmed; lines of other sections, comments (";", "#") and lines without "=" are skipped; a later line wins).
+std::map<AccessKey, std::string> ParseAccessText(const std::string& text);
 
 class AccessVerifier {
  public:
-  // Reads the file once; an unreadable file leaves every key missing.
-  explicit AccessVerifier(const std::string& filePath = AccessFilePath());
+  // The installation's file under the installation's trust (root, from "/").
+  AccessVerifier();
+  // A file the caller names, under the given trust.
+  AccessVerifier(const std::string& filePath, const AccessFileTrust& trust);
+  // Tests and tools: a file in a folder of the caller's own; the running user may own it and its folder, and the path
+  // is checked from the file's folder down.
+  explicit AccessVerifier(const std::string& filePath);
 
-  // Passwords: the entry upper-cased (letter case ignored).
+  // Passwords: the entry upper-cased (letter case ignored); throttled after wrong entries.
   bool DeveloperPassword(const std::string& entry) const;
   bool ServicePassword(const std::string& entry) const;
   // The gate for the service menu: the name trimmed of blanks and upper-cased.
@@ -31,22 +58,43 @@ class AccessVerifier {
   // The gate for the service command: the name upper-cased, not trimmed ("XJ " does not pass).
   bool ServiceGateForCommand(const std::string& operatorName) const;
 
+  // True when a usable verifier (yescrypt) is stored for the key.
   bool HasKey(AccessKey key) const { return stored_.count(key) != 0; }
+  // Empty when the key's function can be used; otherwise why not (the file is missing, refused, or has no usable
+  // verifier for the key).
+  std::string Unavailable(AccessKey key) const;
+  // Empty when the file was read; otherwise why it is not used.
+  const std::string& Refusal() const { return refusal_; }
+  const std::string& FilePath() const { return path_; }
 
  private:
+  void Load(const AccessFileTrust& trust);
   bool Matches(AccessKey key, std::string normalised) const;
+  bool MatchesThrottled(AccessKey key, std::string normalised) const;
+
+  std::string path_;
+  std::string refusal_;
   std::map<AccessKey, std::string> stored_;
+  std::map<AccessKey, std::string> unusable_;  // keys present with a verifier of another method
+  mutable std::array<int, 3> failures_{};      // wrong entries since the last right one, per key
 };
+
+// The wait before the next check after `failures` wrong entries in a row: 0, then 1, 2, 4 ... 30 seconds.
+int LoginThrottleSeconds(int failures);
 
 // Normalisations (Windows-1252 upper-casing; the menu gate also trimmed of blanks).
 std::string NormalisePassword(const std::string& entry);
 std::string NormaliseGateForMenu(const std::string& entry);
 std::string NormaliseGateForCommand(const std::string& entry);
 
-// A fresh yescrypt crypt(5) string of the (already normalised) value; raises 10000 when the system cannot make one.
+// A fresh yescrypt crypt(5) string of the (already normalised, Windows-1252) value, hashed as UTF-8; raises 10000
+// when the system cannot make one.
 std::string HashAccessValue(const std::string& normalised);
-// The value hashed with the setting of `stored`, compared with it in constant time; false for a malformed string.
+// The value hashed as HashAccessValue does with the setting of `stored`, compared with it in constant time; false
+// for a string that is not a yescrypt verifier.
 bool VerifyAccessValue(const std::string& normalised, const std::string& stored);
+// True for a yescrypt crypt(5) string ("$y$...").
+bool IsYescryptVerifier(const std::string& stored);
 // Overwrites the text's characters before it is released.
 void WipeText(std::string& text);
 

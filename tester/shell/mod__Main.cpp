@@ -39,6 +39,13 @@ bool DeveloperLoginPassed() {
 }
 
 void OpenDevelopmentModeOptions() {
+  // A login that can never pass is not offered: the operator is told why the function is not available.
+  const std::string unavailable = ShellMainApp().Access().Unavailable(AccessKey::DeveloperPassword);
+  if (!unavailable.empty()) {
+    Toolbox37::hooks::MsgBox("Development mode is not available!\n\n" + unavailable,
+                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbExclamation, "Developer Login");
+    return;
+  }
   if (DeveloperLoginPassed()) ShellMainApp().DevelopmentModeOptionsWindow().Show_();
 }
 

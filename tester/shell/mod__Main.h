@@ -15,7 +15,8 @@ void QuitApplication();
 void ShowCommandLineHelp();
 // "/DevelopmentModeEnabled": the developer login ("Developer Login", user "Developer", the entry checked against
 // the access file); passed, the development-mode options window opens modeless without owner; failed or
-// cancelled, nothing opens and nothing is forced.
+// cancelled, nothing opens and nothing is forced. Without a usable developer password (no access file, a refused
+// one, no usable key) no login is shown: a box "Developer Login" says why development mode is not available.
 void OpenDevelopmentModeOptions();
 // The developer login ("Developer Login", user "Developer"), the entry checked against the access file's developer
 // password; true when it passed.

@@ -21,6 +21,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
@@ -42,18 +44,30 @@ bool clsUtil__System::PerformanceCounterAvailable() {
   return okCount && okFreq && count != 0;
 }
 
-std::string clsUtil__System::DevelopmentEnvironmentExe() {
-  const char* e = std::getenv("TOOLBOX37_DESIGN_EXE");
-  return e ? std::string(e) : std::string();
+namespace {
+std::optional<bool>& DesignModeAnswer() {
+  static std::optional<bool> answer;
+  return answer;
+}
+}  // namespace
+
+// The development environment of this system is a build made for development: the answer is fixed when the library
+// is built (DESIGN_BUILD), never taken from the environment, the command line or a file.
+bool clsUtil__System::DesignBuild() {
+#ifdef TOOLBOX37_DESIGN_BUILD
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<bool> clsUtil__System::SetDesignModeAnswer(std::optional<bool> answer) {
+  return std::exchange(DesignModeAnswer(), answer);
 }
 
 bool clsUtil__System::DesignMode(AppObject* AppObject_I) {
   if (!AppObject_I) RaisePlatform(errObjectNotSet, "DesignMode");
-  std::string name = AppObject_I->ModuleFileName();
-  if (name.size() > 255) name.resize(255);
-  std::string exe = DevelopmentEnvironmentExe();
-  if (exe.empty() || exe.size() > name.size()) return false;
-  return cp1252::EqualsIgnoreCase(std::string_view(name).substr(name.size() - exe.size()), exe);
+  return DesignModeAnswer().value_or(DesignBuild());
 }
 
 conWinVersions clsUtil__System::MapWindowsVersion(const OsVersionInfo& v) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,7 @@ class TOOLBOX37_API clsUtil__System {
   clsUtil__System& operator=(const clsUtil__System&) = delete;
 
   bool PerformanceCounterAvailable();
+  // True when the program runs as a development build (DesignBuild); 91 without an application object.
   bool DesignMode(AppObject* AppObject_I);
   conWinVersions WindowsVersion(int32_t* Platform_O = nullptr, int32_t* Major_O = nullptr, int32_t* Minor_O = nullptr,
                                 int32_t* BuildLo_O = nullptr, int32_t* BuildHi_O = nullptr,
@@ -147,8 +149,10 @@ class TOOLBOX37_API clsUtil__System {
   // Tests: replaces the version report that WindowsVersion reads (nullptr restores QueryOsVersion);
   // returns the previous replacement.
   static std::function<OsVersionInfo()> SetOsVersionQuery(std::function<OsVersionInfo()> query);
-  // The executable name DesignMode compares with (environment variable TOOLBOX37_DESIGN_EXE; empty = none).
-  static std::string DevelopmentEnvironmentExe();
+  // True in a build made for development (the build option DESIGN_BUILD); nothing at run time changes it.
+  static bool DesignBuild();
+  // Tests: replaces the answer of DesignMode (std::nullopt restores the build's); returns the previous one.
+  static std::optional<bool> SetDesignModeAnswer(std::optional<bool> answer);
 
  private:
   SystemColors savedColors_{};
@@ -185,5 +189,17 @@ TOOLBOX37_API bool StartProgram(const std::string& program, const std::vector<st
 
 
 }  // namespace detail
+
+// Tests: the answer of DesignMode for the lifetime of the guard.
+class ScopedDesignMode {
+ public:
+  explicit ScopedDesignMode(bool answer) : old_(clsUtil__System::SetDesignModeAnswer(answer)) {}
+  ~ScopedDesignMode() { clsUtil__System::SetDesignModeAnswer(old_); }
+  ScopedDesignMode(const ScopedDesignMode&) = delete;
+  ScopedDesignMode& operator=(const ScopedDesignMode&) = delete;
+
+ private:
+  std::optional<bool> old_;
+};
 
 }  // namespace Toolbox37

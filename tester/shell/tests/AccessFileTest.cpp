@@ -1,14 +1,20 @@
 // The access file: the verifiers compare the normalised entry with the stored yescrypt strings; a missing or
-// malformed key never matches; the shipped file holds the delivered values; the hash tool makes lines that verify.
+// malformed key, another crypt method, a file others could have written, or a copy beside a copied program never
+// matches; wrong entries slow the next check down; the shipped file holds the delivered values; the hash tool makes
+// lines that verify, for letters beyond ASCII too.
+#include <crypt.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tester/shell/AccessFile.h"
+#include "toolbox/core/TimeSource.h"
 
 namespace RZ5KTest {
 namespace {
@@ -26,6 +32,7 @@ TEST(AccessFile, VerifiersCompareTheEntryAsTheProgramDoes) {
       dir, "DeveloperPassword=" + HashAccessValue(NormalisePassword("Secret7x")) + "\r\n" +
                "ServicePassword=" + HashAccessValue(NormalisePassword("abc123")) + "\r\n" +
                "ServiceGate=" + HashAccessValue(NormaliseGateForCommand("Gk")) + "\r\n");
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());  // wrong entries wait
   const AccessVerifier access(path);
   struct Case {
     const char* what;
@@ -51,6 +58,7 @@ TEST(AccessFile, VerifiersCompareTheEntryAsTheProgramDoes) {
 
 TEST(AccessFile, MissingOrMalformedKeysNeverMatch) {
   QTemporaryDir dir;
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
   struct Case {
     const char* what;
     std::string lines;
@@ -75,26 +83,222 @@ TEST(AccessFile, MissingOrMalformedKeysNeverMatch) {
 }
 
 TEST(AccessFile, ShippedFileHoldsTheDeliveredValues) {
-  // The repository's file and the copy the build puts beside the programs' share folder.
-  for (const std::string& path : {std::string(RZ5K_SHIPPED_ACCESS_FILE), AccessFilePath()}) {
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const AccessVerifier access(path);
-    EXPECT_TRUE(access.DeveloperPassword("qlm8241")) << path;
-    EXPECT_TRUE(access.ServicePassword("KT8170")) << path;
-    EXPECT_FALSE(access.ServicePassword("QLM8241")) << path;
-    EXPECT_TRUE(access.ServiceGateForMenu(" xj  ")) << path;
-    EXPECT_FALSE(access.ServiceGateForCommand("XJ ")) << path;
-    EXPECT_TRUE(access.ServiceGateForCommand("xj")) << path;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* plain : {"QLM8241", "KT8170", "=XJ"}) EXPECT_EQ(text.find(plain), std::string::npos) << plain;
+  // A copy of the repository's file, read-only as an installation has it.
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("access.ini").toStdString();
+  std::filesystem::copy_file(RZ5K_SHIPPED_ACCESS_FILE, path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  const AccessVerifier access(path);
+  EXPECT_EQ(access.Refusal(), "");
+  EXPECT_TRUE(access.DeveloperPassword("qlm8241"));
+  EXPECT_TRUE(access.ServicePassword("KT8170"));
+  EXPECT_FALSE(access.ServicePassword("QLM8241"));
+  EXPECT_TRUE(access.ServiceGateForMenu(" xj  "));
+  EXPECT_FALSE(access.ServiceGateForCommand("XJ "));
+  EXPECT_TRUE(access.ServiceGateForCommand("xj"));
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* plain : {"QLM8241", "KT8170", "=XJ"}) EXPECT_EQ(text.find(plain), std::string::npos) << plain;
+}
+
+// Only yescrypt verifiers (what rz5k-access-hash writes) count: a verifier of another crypt method made for the
+// right value opens nothing, and the function says why it is not available.
+TEST(AccessFile, OtherCryptMethodsOpenNothing) {
+  QTemporaryDir dir;
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  for (const char* setting : {"$1$abcdefgh$", "$5$abcdefgh$", "$6$abcdefgh$", "$2b$05$abcdefghijklmnopqrstuu"}) {
+    crypt_data data{};
+    const char* hashed = crypt_rn("QQ1", setting, &data, sizeof data);
+    if (!hashed || hashed[0] == '*') continue;  // a method this system's crypt does not offer
+    const AccessVerifier access(WriteAccessFile(dir, std::string("DeveloperPassword=") + hashed + "\r\n"));
+    EXPECT_FALSE(access.HasKey(AccessKey::DeveloperPassword)) << setting;
+    EXPECT_FALSE(access.DeveloperPassword("QQ1")) << setting;
+    EXPECT_FALSE(VerifyAccessValue("QQ1", hashed)) << setting;
+    EXPECT_NE(access.Unavailable(AccessKey::DeveloperPassword).find("is not a yescrypt hash"), std::string::npos);
   }
 }
 
-TEST(AccessFile, PathIsBesideTheProgramsShareFolder) {
-  const std::string bin = QCoreApplication::applicationDirPath().toStdString();
-  EXPECT_EQ(AccessFilePath(),
-            (std::filesystem::path(bin).parent_path() / "share" / "RZ5KTest" / "access.ini").string());
+// The file is used only when it and the folders on its path belong to the trusted owner (or root) and neither group
+// nor others can write them; anything else counts as no file, whatever it holds.
+TEST(AccessFile, FilesOthersCouldHaveWrittenOpenNothing) {
+  namespace fs = std::filesystem;
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  const std::string line = "DeveloperPassword=" + HashAccessValue(NormalisePassword("evil")) + "\n";
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& top)> make;  // the file's path
+    const char* reason;                                    // empty: the file is used
+  };
+  auto write = [&](const fs::path& file, fs::perms mode) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "[Access]\n" << line;
+    fs::permissions(file, mode);
+    return file.string();
+  };
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const Case cases[] = {
+      {"read-only", [&](const fs::path& top) { return write(top / "access.ini", readOnly); }, ""},
+      {"owner may write", [&](const fs::path& top) { return write(top / "access.ini", readOnly | fs::perms::owner_write); }, ""},
+      {"mode 0666", [&](const fs::path& top) { return write(top / "access.ini", fs::perms(0666)); },
+       "can be written by its group or by others"},
+      {"group may write", [&](const fs::path& top) { return write(top / "access.ini", fs::perms(0464)); },
+       "can be written by its group or by others"},
+      {"folder others may write",
+       [&](const fs::path& top) {
+         const std::string file = write(top / "open" / "access.ini", readOnly);
+         fs::permissions(top / "open", fs::perms(0777));
+         return file;
+       },
+       "open can be written by its group or by others"},
+      {"link into a folder others may write",
+       [&](const fs::path& top) {
+         write(top / "open" / "real.ini", readOnly);
+         fs::permissions(top / "open", fs::perms(01777));
+         fs::create_directory_symlink(top / "open", top / "ok");
+         return (top / "ok" / "real.ini").string();
+       },
+       "open can be written by its group or by others"},
+      {"not a regular file", [&](const fs::path& top) {
+         fs::create_directories(top / "access.ini");
+         return (top / "access.ini").string();
+       },
+       "is not a regular file"},
+      {"too large",
+       [&](const fs::path& top) {
+         const std::string file = write(top / "access.ini", readOnly | fs::perms::owner_write);
+         std::ofstream(file, std::ios::app) << std::string(70000, ';');
+         return file;
+       },
+       "is larger than 64 KiB"},
+      {"missing", [&](const fs::path& top) { return (top / "none.ini").string(); }, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const std::string file = c.make(dir.path().toStdString());
+    const AccessVerifier access(file, AccessFileTrust{::geteuid(), dir.path().toStdString()});
+    const std::string reason = c.reason;
+    EXPECT_EQ(access.DeveloperPassword("evil"), reason.empty());
+    if (reason.empty()) {
+      EXPECT_EQ(access.Unavailable(AccessKey::DeveloperPassword), "");
+    } else {
+      EXPECT_NE(access.Refusal().find(reason), std::string::npos) << access.Refusal();
+      EXPECT_EQ(access.Unavailable(AccessKey::DeveloperPassword), access.Refusal());
+    }
+  }
+
+  // A file of another owner than the trusted one (and not root): "owner nobody".
+  QTemporaryDir dir;
+  const std::string file = write(dir.path().toStdString() + "/access.ini", readOnly);
+  uid_t trusted = ::geteuid() + 1;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    trusted = 0;
+  }
+  const AccessVerifier other(file, AccessFileTrust{trusted, dir.path().toStdString()});
+  EXPECT_FALSE(other.DeveloperPassword("evil"));
+  EXPECT_NE(other.Refusal().find("is not used: it is not owned by root"), std::string::npos) << other.Refusal();
+
+  // Under the installation's trust (root, from "/") a file in a temporary folder is never used, whatever its mode.
+  for (const fs::perms mode : {readOnly, fs::perms(0666)}) {
+    QTemporaryDir own;
+    const AccessVerifier installed(write(own.path().toStdString() + "/access.ini", mode), AccessFileTrust{});
+    EXPECT_FALSE(installed.DeveloperPassword("evil"));
+    EXPECT_FALSE(installed.Refusal().empty());
+  }
+}
+
+// After each wrong entry the next check of that password waits longer: 1, 2, 4, 8, 16 s, then 30 s at most, for as
+// long as the verifier lasts; a right entry ends the waiting. The other password and the gate are not held up.
+TEST(AccessFile, WrongEntriesSlowTheNextCheckDown) {
+  QTemporaryDir dir;
+  const AccessVerifier access(WriteAccessFile(
+      dir, "DeveloperPassword=" + HashAccessValue(NormalisePassword("Dev42")) + "\r\nServicePassword=" +
+               HashAccessValue(NormalisePassword("KT8170")) + "\r\nServiceGate=" +
+               HashAccessValue(NormaliseGateForCommand("XJ")) + "\r\n"));
+  auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
+  Toolbox37::ScopedClock scoped(clock);
+  // Whole seconds a check took on the virtual clock.
+  auto secondsOf = [&](auto check) {
+    const int64_t start = clock->Peek();
+    check();
+    return static_cast<int>((clock->Peek() - start) / 1'000'000'000);
+  };
+  struct Step {
+    const char* entry;
+    bool developer;
+    int waited;
+    bool passes;
+  };
+  const Step steps[] = {
+      {"x", true, 0, false},      {"x", true, 1, false},      {"x", true, 2, false},  {"x", true, 4, false},
+      {"x", true, 8, false},      {"KT8170", false, 0, true},  // the other password is not held up
+      {"x", true, 16, false},     {"x", true, 30, false},     {"x", true, 30, false},
+      {"dev42", true, 30, true},  // right, after the wait
+      {"x", true, 0, false},      {"x", true, 1, false},      {"x", false, 0, false}, {"KT8170", false, 1, true},
+      {"KT8170", false, 0, true},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    bool passed = false;
+    const int waited = secondsOf([&] { passed = s.developer ? access.DeveloperPassword(s.entry) : access.ServicePassword(s.entry); });
+    EXPECT_EQ(waited, s.waited) << "step " << i;
+    EXPECT_EQ(passed, s.passes) << "step " << i;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(secondsOf([&] { access.ServiceGateForMenu("QQ"); }), 0);
+  EXPECT_EQ(LoginThrottleSeconds(1000000), 30);
+
+  // A new verifier (a new program run) starts without waiting.
+  const AccessVerifier next(dir.filePath("access.ini").toStdString());
+  EXPECT_EQ(secondsOf([&] { next.DeveloperPassword("x"); }), 0);
+}
+
+// The place of the access file is fixed by the build: a copy of a program with its own share/RZ5KTest/access.ini
+// beside it still looks only at the installation's file.
+TEST(AccessFile, CopiedProgramWithItsOwnShareFolderOpensNothing) {
+  namespace fs = std::filesystem;
+  const std::string installed = AccessFilePath();
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(installed.front(), '/');
+  EXPECT_EQ(AccessVerifier().FilePath(), installed);
+
+  QTemporaryDir prefix;
+  const fs::path bin = fs::path(prefix.path().toStdString()) / "bin";
+  const fs::path share = fs::path(prefix.path().toStdString()) / "share" / "RZ5KTest";
+  fs::create_directories(bin);
+  fs::create_directories(share);
+  fs::copy_file(QCoreApplication::applicationDirPath().toStdString() + "/rz5k-access-hash", bin / "rz5k-access-hash");
+  // The copy's own file: "evil" for every password, and root-owned and read-only where the test may make it so.
+  const std::string evil = HashAccessValue(NormalisePassword("EVIL"));
+  std::ofstream(share / "access.ini") << "[Access]\nDeveloperPassword=" << evil << "\nServicePassword=" << evil
+                                      << "\nServiceGate=" << evil << "\n";
+  fs::permissions(share / "access.ini", fs::perms(0444));
+  ASSERT_NE(installed, (share / "access.ini").string());
+
+  QProcess process;
+  process.start(QString::fromStdString((bin / "rz5k-access-hash").string()), {"--check"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << out.toStdString();
+  EXPECT_EQ(lines[0].toStdString(), "access file: " + installed);
+  EXPECT_FALSE(out.contains(prefix.path())) << out.toStdString();
+  // The copy reports what the installation's file gives, nothing of its own file.
+  const AccessVerifier installation;
+  const AccessKey keys[] = {AccessKey::DeveloperPassword, AccessKey::ServicePassword, AccessKey::ServiceGate};
+  bool all = true;
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string why = installation.Unavailable(keys[i]);
+    all = all && why.empty();
+    EXPECT_EQ(lines[static_cast<int>(i) + 1].toStdString(),
+              std::string(AccessKeyName(keys[i])) + ": " + (why.empty() ? "available" : why));
+  }
+  EXPECT_EQ(process.exitCode(), all ? 0 : 1);
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  EXPECT_FALSE(installation.DeveloperPassword("evil"));
 }
 
 TEST(AccessHashTool, PrintsALineThatVerifiesAndRefusesWhatCannotWork) {
@@ -117,6 +321,17 @@ TEST(AccessHashTool, PrintsALineThatVerifiesAndRefusesWhatCannotWork) {
   EXPECT_TRUE(access.ServiceGateForMenu(" ab"));
   EXPECT_FALSE(access.ServiceGateForCommand("ab "));
 
+  // Letters beyond ASCII: the tool hashes what the program compares (Windows-1252), so the entry works there.
+  ASSERT_EQ(run("DeveloperPassword", "Gr\xC3\xBC\xC3\x9F\x65 \xC3\x86\xE2\x82\xAC\n", &line), 0);
+  ASSERT_TRUE(line.startsWith("DeveloperPassword=$y$")) << line.toStdString();
+  {
+    Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+    const AccessVerifier letters(WriteAccessFile(dir, line.toStdString()));
+    EXPECT_TRUE(letters.DeveloperPassword("gr\xFC\xDF" "e \xE6\x80"));  // "grüße æ€" in Windows-1252
+    EXPECT_TRUE(letters.DeveloperPassword("GR\xDC\xDF" "E \xC6\x80"));
+    EXPECT_FALSE(letters.DeveloperPassword("Gr\xC3\xBC\xC3\x9F\x65 \xC3\x86\xE2\x82\xAC"));  // its UTF-8 bytes
+  }
+  EXPECT_EQ(run("DeveloperPassword", "\xCE\xA9mega\n", nullptr), 1);  // no Windows-1252 character
   EXPECT_EQ(run("ServicePassword", "\n", nullptr), 1);       // empty
   EXPECT_EQ(run("ServiceGate", " AB\n", nullptr), 1);        // blanks around a gate
   EXPECT_EQ(run("Password", "x\n", nullptr), 2);             // unknown key

@@ -20,6 +20,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/clsUtil_IniFile.h"
+#include "toolbox/core/clsUtil__System.h"
 
 namespace RZ5KTest {
 namespace {
@@ -105,11 +106,11 @@ class FirstRun : public ::testing::Test {
     iniPath_ = folder_ + "/RZ5KTest.ini";
     std::ofstream(iniPath_) << "[Defaults]\nSettings/DealerName=Dealer A\n";
     if (flag) std::ofstream(folder_ + "/FirstRun.Flg") << "";
-    if (designExe) setenv("TOOLBOX37_DESIGN_EXE", designExe, 1);
+    if (designExe) design_ = std::make_unique<Toolbox37::ScopedDesignMode>(true);
     ini_.File(iniPath_);
     ini_.Load();
   }
-  void TearDown() override { unsetenv("TOOLBOX37_DESIGN_EXE"); }
+  void TearDown() override { design_.reset(); }
   void Run() {
     Utl().Initialize_HostProgram(ShellGlobal(), true, false, false);  // the program's wave resources
     HandleFirstRun(ini_, flagFile_, settings_);
@@ -117,6 +118,7 @@ class FirstRun : public ::testing::Test {
   bool Saved() { return ReadFile(iniPath_).find("[Settings]") != std::string::npos; }
 
   std::unique_ptr<ShellTestGuard> guard_;
+  std::unique_ptr<Toolbox37::ScopedDesignMode> design_;
   std::string folder_, iniPath_;
   Toolbox37::clsUtil_IniFile ini_;
   clsShare_FlagFile_V100 flagFile_;

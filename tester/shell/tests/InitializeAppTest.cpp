@@ -13,6 +13,7 @@
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/clsUtil__System.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
@@ -162,13 +163,34 @@ TEST_F(InitializeApp, DevelopmentModeFollowsTheDevelopmentEnvironmentUnlessRunAs
     ResetShellMainAppForTest();
     log.clear();
     SetCommandLine(c.commandLine);
-    if (c.design) setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
-    App().InitializeApp_();
-    unsetenv("TOOLBOX37_DESIGN_EXE");
+    {
+      Toolbox37::ScopedDesignMode design(c.design);
+      App().InitializeApp_();
+    }
     EXPECT_EQ(std::count(log.begin(), log.end(), c.expected), 1) << c.commandLine << c.design;
     EXPECT_EQ(ShellMainApp().IniFile()->File(),
               guard_.AppDir() + (c.design ? "/AddFiles" : "") + "/RZ5KTest.ini");
   }
+}
+
+// Outside a development build nothing the operator controls turns development mode on: not the variable an earlier
+// build took the development environment from, not a switch on the command line.
+TEST_F(InitializeApp, NoEnvironmentOrCommandLineTurnsDevelopmentModeOn) {
+  if (Toolbox37::clsUtil__System::DesignBuild()) GTEST_SKIP() << "a development build";
+  WriteSupportFiles();
+  WriteSupportFiles("/AddFiles");
+  settings->DealerName = "Dealer";
+  setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
+  for (const char* commandLine : {"", "/DevelopmentMode", "/DesignMode /RunAsExe"}) {
+    ResetShellMainAppForTest();
+    log.clear();
+    SetCommandLine(commandLine);
+    App().InitializeApp_();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "DevelopmentMode_(False)"), 1) << commandLine;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "DevelopmentMode_(True)"), 0) << commandLine;
+    EXPECT_EQ(ShellMainApp().IniFile()->File(), guard_.AppDir() + "/RZ5KTest.ini");
+  }
+  unsetenv("TOOLBOX37_DESIGN_EXE");
 }
 
 TEST_F(InitializeApp, MissingIniFileEndsBeforeTheLibrariesAreMade) {

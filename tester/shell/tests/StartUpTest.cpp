@@ -99,12 +99,14 @@ TEST(SupportFiles, FoundMissingContinuedAndEnded) {
   EXPECT_EQ(GetSupportFilePath("IUT_Ctl.dat", true, false), guard.AppDir() + "/IUT_Ctl.dat");
 
   // Inside the development environment the support files come from "AddFiles".
-  setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
   {
     ScriptedOperator op;
     op.Answer("Support-file Error", 1);  // Continue
-    const std::string path = GetSupportFilePath("IUT_Ctl.dat", true, true);
-    unsetenv("TOOLBOX37_DESIGN_EXE");
+    std::string path;
+    {
+      Toolbox37::ScopedDesignMode design(true);
+      path = GetSupportFilePath("IUT_Ctl.dat", true, true);
+    }
     EXPECT_EQ(path, guard.AppDir() + "/AddFiles/IUT_Ctl.dat");
     ASSERT_EQ(op.Transcript().size(), 1u);
     EXPECT_EQ(op.Transcript()[0], "dialog Support-file Error: Support-file not found! -> 1");

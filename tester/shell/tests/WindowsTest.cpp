@@ -13,6 +13,7 @@
 #include <functional>
 #include <QExposeEvent>
 #include <QRegion>
+#include <filesystem>
 #include <fstream>
 
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
@@ -271,6 +272,51 @@ TEST(DevelopmentModeOptions, DeveloperLoginGuardsTheWindow) {
       op.Answer("Exit Development Mode", Toolbox37::hooks::mrYes);
       options.Window()->close();
     }
+  }
+}
+
+// Without a usable developer password no login is offered that could never pass: the operator is told why the
+// function is not available, and nothing opens.
+TEST(DevelopmentModeOptions, WithoutAUsableAccessFileTheLoginSaysWhyNothingOpens) {
+  QTemporaryDir dir;
+  const std::string file = dir.path().toStdString() + "/access.ini";
+  struct Case {
+    const char* what;
+    std::string lines;  // empty: no file
+    std::filesystem::perms mode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no file", "", std::filesystem::perms(0444), "does not exist."},
+      {"writable by others", "DeveloperPassword=" + HashAccessValue(NormalisePassword("evil")) + "\n",
+       std::filesystem::perms(0666), "can be written by its group or by others."},
+      {"no developer password", "ServicePassword=" + HashAccessValue(NormalisePassword("x")) + "\n",
+       std::filesystem::perms(0444), "holds no DeveloperPassword."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (!c.lines.empty()) {
+      std::ofstream(file) << "[Access]\n" << c.lines;
+      std::filesystem::permissions(file, c.mode);
+    }
+    ShellTestGuard guard("/DevelopmentModeEnabled");
+    ShellMainApp().SetAccessVerifier(std::make_shared<AccessVerifier>(file));
+    int logins = 0;
+    auto old = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([&](const Toolbox37::LoginShowing&) {
+      ++logins;
+      return Toolbox37::LoginEntry{true, "Developer", "evil"};
+    });
+    ScriptedOperator op;
+    op.Answer("Developer Login", Toolbox37::hooks::mrOK);
+    OpenDevelopmentModeOptions();
+    Toolbox37::cls_frmUtil_LoginDialog::SetResponder(old);
+    EXPECT_EQ(logins, 0);
+    ASSERT_EQ(op.Transcript().size(), 1u);
+    const std::string box = op.Transcript()[0];
+    EXPECT_EQ(box.rfind("box Developer Login: Development mode is not available!\n\nThe access file ", 0), 0u) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    EXPECT_FALSE(ShellMainApp().DevelopmentModeOptionsWindow().OptionsActive());
   }
 }
 

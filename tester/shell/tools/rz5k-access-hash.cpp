@@ -1,5 +1,8 @@
-// rz5k-access-hash KEY: reads a value without echo, normalises it as the program compares it and prints the line
-// for the "[Access]" section of access.ini. KEY is DeveloperPassword, ServicePassword or ServiceGate.
+// rz5k-access-hash KEY: reads a value (UTF-8) without echo, normalises it as the program compares it (Windows-1252,
+// upper-cased) and prints the line for the "[Access]" section of access.ini. KEY is DeveloperPassword,
+// ServicePassword or ServiceGate.
+// rz5k-access-hash --check: names the installation's access file and tells whether the program can use it, and
+// which of its functions are available (status 0 when all three are).
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,14 +11,16 @@
 #include <string>
 
 #include "tester/shell/AccessFile.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: rz5k-access-hash DeveloperPassword|ServicePassword|ServiceGate\n"
+               "       rz5k-access-hash --check\n"
                "Reads the value from standard input (without echo on a terminal) and prints the line to paste\n"
-               "into the [Access] section of access.ini.\n";
+               "into the [Access] section of access.ini; --check tells whether the program can use its access file.\n";
   return 2;
 }
 
@@ -39,19 +44,44 @@ std::string ReadValue() {
   return value;
 }
 
+int Check() {
+  using namespace RZ5KTest;
+  const AccessVerifier access;
+  std::cout << "access file: " << access.FilePath() << "\n";
+  int status = 0;
+  for (AccessKey key : {AccessKey::DeveloperPassword, AccessKey::ServicePassword, AccessKey::ServiceGate}) {
+    const std::string why = access.Unavailable(key);
+    std::cout << AccessKeyName(key) << ": " << (why.empty() ? std::string("available") : why) << "\n";
+    if (!why.empty()) status = 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace RZ5KTest;
   if (argc != 2) return Usage();
   const std::string keyName = argv[1];
+  if (keyName == "--check") return Check();
   AccessKey key;
   if (keyName == AccessKeyName(AccessKey::DeveloperPassword)) key = AccessKey::DeveloperPassword;
   else if (keyName == AccessKeyName(AccessKey::ServicePassword)) key = AccessKey::ServicePassword;
   else if (keyName == AccessKeyName(AccessKey::ServiceGate)) key = AccessKey::ServiceGate;
   else return Usage();
 
-  std::string value = ReadValue();
+  std::string utf8 = ReadValue();
+  // The program's texts are Windows-1252: the value is hashed as the program will see it.
+  std::string value = Toolbox37::cp1252::FromUtf8(utf8);
+  std::string back = Toolbox37::cp1252::ToUtf8(value);
+  const bool representable = back == utf8;
+  WipeText(utf8);
+  WipeText(back);
+  if (!representable) {
+    WipeText(value);
+    std::cerr << "rz5k-access-hash: the value has characters the program cannot take (Windows-1252 only).\n";
+    return 1;
+  }
   if (value.empty()) {
     std::cerr << "rz5k-access-hash: an empty value is refused.\n";
     return 1;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FileTestSupport.h"
+#include "toolbox/core/clsUtil__System.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/clsUtil__Appl.h"
 #include "toolbox/core/clsUtil__Misc.h"
@@ -29,12 +30,6 @@ Variant List(std::vector<Variant> items) {
   return Variant(std::move(a));
 }
 
-// Runs the application as if in the development environment (the design-mode seam of the system helper).
-class DesignModeOn {
- public:
-  explicit DesignModeOn(const std::string& exe) { ::setenv("TOOLBOX37_DESIGN_EXE", exe.c_str(), 1); }
-  ~DesignModeOn() { ::unsetenv("TOOLBOX37_DESIGN_EXE"); }
-};
 
 }  // namespace
 
@@ -68,7 +63,7 @@ TEST(Appl, DevelopmentCopyChecks) {
     BoxRecorder boxes;
     DialogRecorder beeps;
     {
-      DesignModeOn design("Tool");
+      ScopedDesignMode design(true);
       Appl().CheckExeVersion(&app);
       EXPECT_EQ(Appl().SupportFilePath(&app), dir / c.folder + "/AddFiles");
       EXPECT_EQ(Appl().AppFullExeName(&app), "Tool.???");

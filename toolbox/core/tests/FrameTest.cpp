@@ -461,9 +461,10 @@ TEST_F(FrameTest, DriverSetUpFolders) {
   // while it runs in its development environment), also for a later component-library initialisation.
   u.Initialize_HostProgram(Global());
   u.Initialize_ComLibrary("", false);
-  ::setenv("TOOLBOX37_DESIGN_EXE", "RZ5KTest", 1);
-  u.Initialize_HostProgram(Global());
-  ::unsetenv("TOOLBOX37_DESIGN_EXE");
+  {
+    ScopedDesignMode design(true);
+    u.Initialize_HostProgram(Global());
+  }
   EXPECT_EQ(driver.installs, (Folders{"/opt/rz5k", "/opt/rz5k", "/opt/rz5k/AddFiles"}));
 
   // The service member takes the folder unchanged.
@@ -523,16 +524,20 @@ TEST_F(FrameTest, FoldersDesignModeAndVoid) {
   EXPECT_EQ(winDir.front(), '/');
   EXPECT_NE(winDir.back(), '/');
 
+  // Design mode is the build's: nothing in the environment switches it on (the variable an earlier build read
+  // included).
   SimpleAppObject app("/opt/tools", "studio.BIN", "Studio", 1, 0, 0);
-  ::unsetenv("TOOLBOX37_DESIGN_EXE");
-  EXPECT_FALSE(sys.DesignMode(&app));
-  ::setenv("TOOLBOX37_DESIGN_EXE", "Studio.bin", 1);
-  EXPECT_TRUE(sys.DesignMode(&app));
-  ::setenv("TOOLBOX37_DESIGN_EXE", "other.bin", 1);
-  EXPECT_FALSE(sys.DesignMode(&app));
-  ::setenv("TOOLBOX37_DESIGN_EXE", "/very/long/path/beyond/the/module/name/studio.BIN", 1);
-  EXPECT_FALSE(sys.DesignMode(&app));
-  ::unsetenv("TOOLBOX37_DESIGN_EXE");
+  EXPECT_EQ(sys.DesignMode(&app), clsUtil__System::DesignBuild());
+  for (const char* variable : {"TOOLBOX37_DESIGN_EXE", "TOOLBOX37_DESIGN_MODE", "DESIGN_BUILD"}) {
+    ::setenv(variable, "studio.BIN", 1);
+    EXPECT_EQ(sys.DesignMode(&app), clsUtil__System::DesignBuild()) << variable;
+    ::unsetenv(variable);
+  }
+  {
+    ScopedDesignMode design(true);
+    EXPECT_TRUE(sys.DesignMode(&app));
+  }
+  EXPECT_EQ(sys.DesignMode(&app), clsUtil__System::DesignBuild());
   EXPECT_EQ(ErrorOf([&] { sys.DesignMode(nullptr); }).Number(), errObjectNotSet);
 
   Utl u;

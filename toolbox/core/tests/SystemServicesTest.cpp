@@ -388,11 +388,12 @@ TEST_F(SystemTest, WindowHook) {
   EXPECT_EQ(own.WinHook(&app, &form, nullptr), 0);
 
   // Inside the development environment only when allowed, after the warning.
-  ::setenv("TOOLBOX37_DESIGN_EXE", "App", 1);
-  EXPECT_EQ(own.WinHook(&app, &form, proc), 0);
-  EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_NE(own.WinHook(&app, &form, proc, true), 0);
-  ::unsetenv("TOOLBOX37_DESIGN_EXE");
+  {
+    ScopedDesignMode design(true);
+    EXPECT_EQ(own.WinHook(&app, &form, proc), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(own.WinHook(&app, &form, proc, true), 0);
+  }
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].Title, "ADVARSEL - WinHook");
   EXPECT_EQ(boxes.boxes[1].Text.substr(0, boxes.boxes[1].Text.find('\n')),
