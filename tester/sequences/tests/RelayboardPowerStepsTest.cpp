@@ -67,9 +67,10 @@ TEST(PhaseRelayDelay, ModesAndOutcomes) {
   };
   const std::string onRange1 = "PHASE-RELAY-1 turn-on delay out of expected time-range";
   const std::vector<Case> cases{
-      {0, InRange, tlr_Continue_, 0, "", "Turn-on delay (sec.): 8."},
-      {2, InRange, tlr_End_, 1, "", "Turn-on delay (sec.): 8."},
-      {0, OutOfRange, tlr_Retry_, 2, onRange1, "Turn-on delay (sec.): 4."},
+      // The relay closes 8 s (4 s) after its output went on; the pass that sees it started a little earlier.
+      {0, InRange, tlr_Continue_, 0, "", "Turn-on delay (sec.): 7.9"},
+      {2, InRange, tlr_End_, 1, "", "Turn-on delay (sec.): 7.9"},
+      {0, OutOfRange, tlr_Retry_, 2, onRange1, "Turn-on delay (sec.): 3.9"},
       {2, Timeout, tlr_Continue_, 0, "Timeout while awaiting PHASE-RELAY-2 and CONDENSOR relay to become active",
        "Timeout (sec.): 20."},
       {0, CommFailure, tlr_Continue_, 0, "Offline/comm-error while reading analog inputs", ""},
@@ -86,7 +87,7 @@ TEST(PhaseRelayDelay, ModesAndOutcomes) {
     const int32_t relay = c.mode < 2 ? 1 : 2;
     TestKit::PowerKnobs power;
     if (c.scenario == OutOfRange && turnOn) power.phaseRelayDelay = {4.0, 4.0};
-    if (c.scenario == Timeout && turnOn) power.condensorDead = true;
+    if (c.scenario == Timeout && turnOn) power.Fault(TestKit::Relay::Condensor) = TestKit::RelayFault::NeverCloses;
     KitRun run(power);
     if (!turnOn) {
       // The phase relay is on and closed, as the turn-on measurement leaves it.
@@ -444,11 +445,14 @@ TEST(HighPowerRelays, KnobsFailTheirItems) {
        {"21001.140538"}},
       {"phase relay 1 closes after 15 s", [](TestKit::PowerKnobs& k) { k.phaseRelayDelay[0] = 15.0; },
        {"21001.140407"}},
-      {"CONDENSOR dead", [](TestKit::PowerKnobs& k) { k.condensorDead = true; },
+      {"CONDENSOR dead", [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::Condensor) = TestKit::RelayFault::NeverCloses; },
        {"21001.140407", "21015.171439", "21001.140538", "21001.141446"}},
-      {"heater dead", [](TestKit::PowerKnobs& k) { k.heaterDead = true; }, {"20719.1601"}},
-      {"fuse blown", [](TestKit::PowerKnobs& k) { k.fuseBlown = 2; }, {"20719.1532", "20719.1533"}},
-      {"EVAP-LOW dead", [](TestKit::PowerKnobs& k) { k.evapLowDead = true; }, {"21001.141834"}},
+      {"heater dead", [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::Heater) = TestKit::RelayFault::NeverCloses; }, {"20719.1601"}},
+      // The fuse takes phase 2's voltage and every current of phase 2.
+      {"fuse blown", [](TestKit::PowerKnobs& k) { k.fuseBlown = 2; },
+       {"20719.1532", "20719.1533", "20719.1601", "20719.1602", "21015.171439", "21001.141446", "21001.14172",
+        "21001.141834"}},
+      {"EVAP-LOW dead", [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::EvapLow) = TestKit::RelayFault::NeverCloses; }, {"21001.141834"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
