@@ -37,9 +37,12 @@ struct JudgedPowerRun {
     return options;
   }
 
-  // A test data value of the item, written before the run opens the data file.
+  // A test data value of the item, written into the data file before the run opens it.
   void SetParameter(const std::string& testID, const std::string& key, const std::string& value) {
-    bench.app->dataFiles[2]->PutValue("TestID:" + testID, key, Toolbox37::Variant("{" + value + "}"));
+    Toolbox37::clsUtil_IniFile& file = *bench.app->dataFiles[2];
+    file.Load();
+    file.PutValue("TestID:" + testID, key, Toolbox37::Variant(value));
+    file.Save();
   }
   // Opens and closes a relay board run around steps that a test calls directly.
   void Open() { bench.tl.InitializeTest_(2, "RLB-20030108-00", "Relayboard In-Unit test"); }

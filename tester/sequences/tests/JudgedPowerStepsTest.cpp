@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/testkit/TestKit.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/tests/JudgedPowerRun.h"
 #include "tester/sequences/tests/RelayboardRunItems.h"
@@ -165,6 +166,245 @@ TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithTha
     covered.insert(c.failed.begin(), c.failed.end());
   }
   for (const std::string& id : kFailableHighPowerItems) EXPECT_TRUE(covered.count(id)) << id << " fails by no knob";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// What the operator reads: the high-power relay test called directly inside an open relay board run.
+
+DeepFreezeCheck NoDeepFreezeUnit() {
+  return [](const std::string&, float, int32_t& code, int32_t& result) { code = 0, result = 0; };
+}
+
+void RunHighPowerRelays(JudgedPowerRun& run, int32_t model = 1) {
+  run.Open();
+  int32_t result = -1;
+  TestHighPowerRelays(model, NoDeepFreezeUnit(), result);
+  EXPECT_EQ(result, 0);
+  run.Close();
+}
+
+struct Texts {
+  std::string testID;
+  std::string errorDescription;
+  std::string testValues;
+};
+
+void ExpectTexts(JudgedPowerRun& run, const std::vector<Texts>& expected) {
+  for (const Texts& t : expected) {
+    const cls_UDT_TestItem_Execution e = run.Execution(t.testID);
+    EXPECT_EQ(e.str_ErrorDescription, t.errorDescription) << t.testID;
+    EXPECT_EQ(e.str_TestValues, t.testValues) << t.testID;
+  }
+}
+
+TEST(JudgedRelayboardPower, MeasuredValueDifferenceAndErrorTextsOfAHealthyAndAFaultyBoard) {
+  {
+    // A passed item keeps its error text in brackets.
+    JudgedPowerRun run;
+    RunHighPowerRelays(run);
+    EXPECT_TRUE(run.Failed().empty());
+    const std::string current = " (102-4230), ";
+    ExpectTexts(
+        run,
+        {{"20719.1532", "[ Phase voltage out of range ]",
+          "Ph1= 4472 (3091-5855), Ph2= 4472 (3091-5855), Ph3= 4472 (3091-5855) "},
+         {"20719.1533", "[ Phase voltage difference too high ]", "Ph1-Ph2= 0 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 0 (<=300) "},
+         {"20506.163202", "[ Analog input error ]", "MUX1-0= 10 (<=50), MUX1-1= 10 (<=50), MUX1-2= 10 (<=50), MUX1-3= 10 (<=70)"},
+         {"20719.1601", "[ Phase currents out of range ]",
+          "Ph1= 1500 (102-4230), Ph2= 1500 (102-4230), Ph3= 1500 (102-4230) "},
+         {"20719.1602", "[ Phase current difference too high ]",
+          "Ph1-Ph2= 0 (<=500), Ph1-Ph3= 0 (<=500), Ph2-Ph3= 0 (<=500) "},
+         {"21015.171439", "[ Phase currents out of range ]",
+          "Ph1= 249 (102-4230), Ph2= 249 (102-4230), Ph3= 249 (102-4230) "},
+         {"21001.141834", "[ Phase currents out of range ]",
+          "Ph1= 249 (81-4230), Ph2= 249 (81-4230), Ph3= 249 (81-4230) "}});
+    const cls_UDT_TestItem_Execution on = run.Execution("21001.140407");
+    EXPECT_EQ(on.str_TestValues.rfind("Turn-on delay (sec.): 7.9", 0), 0u) << on.str_TestValues;
+    EXPECT_NE(on.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "), std::string::npos)
+        << on.str_TestValues;
+    const cls_UDT_TestItem_Execution off = run.Execution("21001.140526");
+    EXPECT_EQ(off.str_TestValues.rfind("Turn-off delay (sec.): 0.", 0), 0u) << off.str_TestValues;
+    EXPECT_NE(off.str_TestValues.find(" (0 - 3.5). Curr-1 = 10, Curr-2 = 10, Curr-3 = 10 (mV). "), std::string::npos)
+        << off.str_TestValues;
+  }
+  {
+    // Fuse 2 blown and the heater's phase 3 weak: the failed items' texts as the failed-test dialog shows them.
+    PowerKnobs power;
+    power.fuseBlown = 2;
+    JudgedPowerRun run(power);
+    run.ContinueAtFailures(8);
+    RunHighPowerRelays(run);
+    ExpectTexts(run, {{"20719.1532", "Phase voltage out of range",
+                       "Ph1= 4472 (3091-5855), Ph2= 0 (3091-5855), Ph3= 4472 (3091-5855) "},
+                      {"20719.1533", "Phase voltage difference too high",
+                       "Ph1-Ph2= 4472 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 4472 (<=300) "},
+                      {"20719.1601", "Phase currents out of range",
+                       "Ph1= 1500 (102-4230), Ph2= 10 (102-4230), Ph3= 1500 (102-4230) "},
+                      {"20719.1602", "Phase current difference too high",
+                       "Ph1-Ph2= 1490 (<=500), Ph1-Ph3= 0 (<=500), Ph2-Ph3= 1490 (<=500) "}});
+    EXPECT_EQ(run.Execution("20719.1532").str_ErrorAdvice,
+              "Check the input voltage on J1A and the high power fuses. Test again before replacing the Relay board.");
+    EXPECT_EQ(run.Execution("20719.1532").str_UserResponse, "Continue");
+  }
+  {
+    // A heater relay welded closed: the expected-inputs item names the currents above their maximum.
+    PowerKnobs power;
+    power.Fault(Relay::Heater) = RelayFault::WeldedClosed;
+    JudgedPowerRun run(power);
+    run.ContinueAtFailures(9);
+    RunHighPowerRelays(run);
+    ExpectTexts(run, {{"20506.163202", "Analog input error",
+                       "MUX1-0= 1500 (<=50), MUX1-1= 1500 (<=50), MUX1-2= 1500 (<=50), MUX1-3= 10 (<=70)"}});
+    const cls_UDT_TestItem_Execution off = run.Execution("21001.140526");
+    EXPECT_EQ(off.str_ErrorDescription, "Timeout while awaiting PHASE-RELAY-1 relay to become inactive");
+    EXPECT_EQ(off.str_TestValues.rfind("Timeout (sec.): 6.", 0), 0u) << off.str_TestValues;
+    EXPECT_NE(off.str_TestValues.find(" (<=6). Curr-1 = 1500, Curr-2 = 1500, Curr-3 = 1500 (mV). "), std::string::npos)
+        << off.str_TestValues;
+    EXPECT_EQ(run.Execution("21001.140407").str_ErrorDescription,
+              "PHASE-RELAY-1 turn-on delay out of expected time-range");
+  }
+}
+
+// A phase value equal to a limit passes, one beyond it fails; a difference equal to its maximum passes.
+TEST(JudgedRelayboardPower, LimitsAreInclusiveAtBothEdges) {
+  struct Case {
+    const char* testID;
+    const char* key;
+    const char* value;
+    bool fails;
+  };
+  // The values: 4472 mV per phase, heater 1500 mV, with its phase 2 weak 748 mV (a difference of 752 mV).
+  const Case cases[] = {
+      {"20719.1532", "MUX1_4_Min", "4472", false}, {"20719.1532", "MUX1_4_Min", "4473", true},
+      {"20719.1532", "MUX1_6_Max", "4472", false}, {"20719.1532", "MUX1_6_Max", "4471", true},
+      {"20719.1601", "MUX1_1_Min", "748", false},  {"20719.1601", "MUX1_1_Min", "749", true},
+      {"20719.1601", "MUX1_0_Max", "1500", false}, {"20719.1601", "MUX1_0_Max", "1499", true},
+      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "752", false},
+      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "751", true},
+      {"20506.163202", "MUX1_2_Max", "10", false}, {"20506.163202", "MUX1_2_Max", "9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.testID) + " " + c.key + " " + c.value);
+    PowerKnobs power;
+    power.loadPhaseWeak = LoadPhase{TestKit::Load::Heater, 2};
+    JudgedPowerRun run(power);
+    run.SetParameter(c.testID, c.key, c.value);
+    if (std::string(c.testID) != "20719.1602") run.SetParameter("20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "800");
+    if (c.fails) run.ContinueAtFailures(1);
+    RunHighPowerRelays(run);
+    EXPECT_EQ(run.Failed(), c.fails ? std::vector<std::string>{c.testID} : std::vector<std::string>{});
+  }
+}
+
+// The time-out ends the measurement only when the elapsed time is above it: a first pass at 0.000 s with a time-out
+// of 0 s still looks at the currents.
+TEST(JudgedRelayboardPower, AnElapsedTimeEqualToTheTimeOutIsNoTimeOut) {
+  PowerKnobs power;
+  power.phaseRelayDelay = {0.0, 0.0};
+  JudgedPowerRun run(power);
+  run.SetParameter("21001.140407", "TurnOn_TimeOut", "0");
+  run.SetParameter("21001.140407", "PhaseRelay1_TurnOnDelay_Min", "0");
+  run.Open();
+  int32_t stepResult = -1;
+  MeasurePhaseRelayDelay(Toolbox37::Variant(21001.140407), "Test high power relays and voltage/current inputs", 3, 0,
+                         stepResult);
+  run.Close();
+  EXPECT_EQ(stepResult, 0);
+  EXPECT_TRUE(run.Failed().empty());
+  EXPECT_EQ(run.Execution("21001.140407").str_TestValues,
+            "Turn-on delay (sec.): 0.000 (0 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). ");
+}
+
+// The operator retries a turn-on measurement that failed: all outputs go off for 5 s with nothing measured, and the
+// relay starts over, so a board that is healthy by then passes.
+TEST(JudgedRelayboardPower, ARetriedTurnOnMeasurementPassesOnAHealthyBoard) {
+  for (int32_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    PowerKnobs slow;
+    slow.phaseRelayDelay = {15.0, 15.0};
+    JudgedPowerRun run(slow);
+    TestKit::Kit& kit = run.bench.kit;
+    run.bench.op.Answer("frm_UserResponse", frm_UserResponse::kRetry, [&kit] { kit.SetKnobs(TestKit::Knobs{}); });
+    run.Open();
+    int32_t stepResult = -1;
+    const std::string id = mode == 0 ? "21001.140407" : "21001.140538";
+    do {
+      MeasurePhaseRelayDelay(Toolbox37::Variant(std::stod(id)), "Test high power relays and voltage/current inputs", 3,
+                             mode, stepResult);
+    } while (stepResult == 2);
+    run.Close();
+    EXPECT_EQ(stepResult, 0);
+    EXPECT_EQ(run.Items(), (std::vector<std::string>{id, id}));
+    EXPECT_EQ(run.Failed(), std::vector<std::string>{id});
+    const std::string relay = mode == 0 ? "1" : "2";
+    EXPECT_EQ(run.Execution(id, 0).str_ErrorDescription, "PHASE-RELAY-" + relay + " turn-on delay out of expected time-range");
+    EXPECT_EQ(run.Execution(id, 0).str_UserResponse, "Retry");
+    const std::string second = run.Execution(id, 1).str_TestValues;
+    EXPECT_EQ(second.rfind("Turn-on delay (sec.): 7.9", 0), 0u) << second;
+  }
+}
+
+// The VFD evaporator's confirmation and the two relay checks by sight: the dialogs, the recorded answers and the
+// notes, for an operator who confirms and one who rejects the VFD evaporator.
+TEST(JudgedRelayboardPower, VfdConfirmAndRejectDialogsAndTheirRecords) {
+  struct Case {
+    int16_t confirmation;
+    std::vector<std::string> dialogs;  // caption: text
+    std::vector<std::string> failed;
+    std::string note;
+  };
+  const std::string confirmation =
+      "VFD Evaporator Relay Test: It has been detected that this unit is equipped with a VFD Evaporator.\n\nPlease "
+      "confirm or reject this.\n\nNote:\nIf you confirm, you will be promted for response on the following two tests.";
+  const Case cases[] = {
+      {1,
+       {confirmation, "VFD Evaporator Relay Test - Step 1 of 2: Please confirm - or reject - that the EVAP-HIGH relay K6 is ON.",
+        "VFD Evaporator Relay Test - Step 2 of 2: Please confirm - or reject - that EVAP-HIGH relay K6 is OFF AND that "
+        "EVAP-LOW relay K5 is ON."},
+       {"21002.121205"},
+       "INFO:\r\nVFD Evaporator was detected and confirmed by operator."},
+      {2, {confirmation}, {"21001.14172", "21001.141834"}, "INFO:\r\nVFD Evaporator was detected but rejected by operator."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.confirmation);
+    PowerKnobs power;
+    power.unit = TestKit::UnitKind::VfdEvaporator;
+    JudgedPowerRun run(power);
+    std::vector<Toolbox37::MsgDlgShowing> showings;
+    auto previous = Toolbox37::cls_frmUtil_MsgDlg::SetResponder(nullptr);
+    Toolbox37::cls_frmUtil_MsgDlg::SetResponder([&](const Toolbox37::MsgDlgShowing& s) {
+      showings.push_back(s);
+      return previous(s);
+    });
+    run.bench.op.Answer(kVfdConfirmation, c.confirmation);
+    if (c.confirmation == 1) run.bench.op.Answer(kVfdStep1, 2).Answer(kVfdStep2, 1);
+    run.ContinueAtFailures(c.failed.size());
+    RunHighPowerRelays(run);
+    Toolbox37::cls_frmUtil_MsgDlg::SetResponder(std::move(previous));
+    EXPECT_EQ(run.Failed(), c.failed);
+    std::vector<std::string> dialogs;
+    for (const std::string& line : run.bench.op.Transcript())
+      if (line.rfind("dialog ", 0) == 0) dialogs.push_back(line.substr(7, line.rfind(" -> ") - 7));
+    EXPECT_EQ(dialogs, c.dialogs);
+    for (const auto& s : showings) {
+      EXPECT_EQ(s.Buttons, (std::vector<std::string>{"&Confirm", "&Reject"})) << s.Caption;
+      EXPECT_EQ(s.Icon, Toolbox37::Variant(Toolbox37::ucIconQuestion_)) << s.Caption;
+      EXPECT_EQ(s.Style, Toolbox37::ucMsgDlg_Modal_) << s.Caption;
+    }
+    const cls_UDT_TestItem_Execution vfd = run.Execution("21013.120729");
+    EXPECT_EQ(vfd.udc_TestResult, 0);
+    EXPECT_EQ(vfd.str_TestCaption, "NO TEST - Evaporator type check");
+    EXPECT_EQ(vfd.str_TestValues, c.confirmation == 1 ? "Operator pressed 'Confirm'" : "Operator pressed 'Reject'");
+    EXPECT_EQ(run.Log().ReportData_(rdi_Notes_).value_or(""), c.note);
+    if (c.confirmation == 1) {
+      const cls_UDT_TestItem_Execution step1 = run.Execution("21002.121205");
+      EXPECT_EQ(step1.str_ErrorDescription, "Operator did not confirm EVAP-HIGH K6 ON");
+      EXPECT_EQ(step1.str_TestValues, "Operator pressed 'Reject'");
+      const cls_UDT_TestItem_Execution step2 = run.Execution("21002.121926");
+      EXPECT_EQ(step2.str_ErrorDescription, "[ Operator did not confirm K6 OFF and K5 ON ]");
+      EXPECT_EQ(step2.str_TestValues, "Operator pressed 'Confirm'");
+    }
+  }
 }
 
 }  // namespace
