@@ -208,8 +208,10 @@ TEST(JudgedRelayboardPower, MeasuredValueDifferenceAndErrorTextsOfAHealthyAndAFa
         run,
         {{"20719.1532", "[ Phase voltage out of range ]",
           "Ph1= 4472 (3091-5855), Ph2= 4472 (3091-5855), Ph3= 4472 (3091-5855) "},
-         {"20719.1533", "[ Phase voltage difference too high ]", "Ph1-Ph2= 0 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 0 (<=300) "},
-         {"20506.163202", "[ Analog input error ]", "MUX1-0= 10 (<=50), MUX1-1= 10 (<=50), MUX1-2= 10 (<=50), MUX1-3= 10 (<=70)"},
+         {"20719.1533", "[ Phase voltage difference too high ]",
+          "Ph1-Ph2= 0 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 0 (<=300) "},
+         {"20506.163202", "[ Analog input error ]",
+          "MUX1-0= 10 (<=50), MUX1-1= 10 (<=50), MUX1-2= 10 (<=50), MUX1-3= 10 (<=70)"},
          {"20719.1601", "[ Phase currents out of range ]",
           "Ph1= 1500 (102-4230), Ph2= 1500 (102-4230), Ph3= 1500 (102-4230) "},
          {"20719.1602", "[ Phase current difference too high ]",
@@ -337,7 +339,8 @@ TEST(JudgedRelayboardPower, ARetriedTurnOnMeasurementPassesOnAHealthyBoard) {
     EXPECT_EQ(run.Items(), (std::vector<std::string>{id, id}));
     EXPECT_EQ(run.Failed(), std::vector<std::string>{id});
     const std::string relay = mode == 0 ? "1" : "2";
-    EXPECT_EQ(run.Execution(id, 0).str_ErrorDescription, "PHASE-RELAY-" + relay + " turn-on delay out of expected time-range");
+    EXPECT_EQ(run.Execution(id, 0).str_ErrorDescription,
+              "PHASE-RELAY-" + relay + " turn-on delay out of expected time-range");
     EXPECT_EQ(run.Execution(id, 0).str_UserResponse, "Retry");
     const std::string second = run.Execution(id, 1).str_TestValues;
     EXPECT_EQ(second.rfind("Turn-on delay (sec.): 7.9", 0), 0u) << second;
@@ -358,12 +361,14 @@ TEST(JudgedRelayboardPower, VfdConfirmAndRejectDialogsAndTheirRecords) {
       "confirm or reject this.\n\nNote:\nIf you confirm, you will be promted for response on the following two tests.";
   const Case cases[] = {
       {1,
-       {confirmation, "VFD Evaporator Relay Test - Step 1 of 2: Please confirm - or reject - that the EVAP-HIGH relay K6 is ON.",
+       {confirmation,
+        "VFD Evaporator Relay Test - Step 1 of 2: Please confirm - or reject - that the EVAP-HIGH relay K6 is ON.",
         "VFD Evaporator Relay Test - Step 2 of 2: Please confirm - or reject - that EVAP-HIGH relay K6 is OFF AND that "
         "EVAP-LOW relay K5 is ON."},
        {"21002.121205"},
        "INFO:\r\nVFD Evaporator was detected and confirmed by operator."},
-      {2, {confirmation}, {"21001.14172", "21001.141834"}, "INFO:\r\nVFD Evaporator was detected but rejected by operator."},
+      {2, {confirmation}, {"21001.14172", "21001.141834"},
+       "INFO:\r\nVFD Evaporator was detected but rejected by operator."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.confirmation);
