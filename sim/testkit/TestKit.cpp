@@ -1,5 +1,6 @@
 #include "sim/testkit/TestKit.h"
 
+#include <functional>
 #include <limits>
 
 #include "toolbox/core/TimeSource.h"
@@ -142,11 +143,14 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   Kit copy = *this;
   controller.InputsHook([copy](ControllerState& state) { copy.ComputeInputs(state); });
   controller.MeasurementsHook([copy](ControllerState& state) { copy.ComputeMeasurements(state); });
+  // The relay board's relays follow every change of the outputs (a kit plugged in before lets go of them).
+  std::function<void(const ControllerState&)> outputs;
   if (fixture_ == Fixture::RelayBoard)
-    controller.OutputsHook([shared = shared_](const ControllerState& state) {
+    outputs = [shared = shared_](const ControllerState& state) {
       std::lock_guard<std::mutex> lock(shared->mutex);
       shared->power.Drive(OutputsOn(state), NowSeconds());
-    });
+    };
+  controller.OutputsHook(std::move(outputs));
 }
 
 bool Kit::RelayClosed(Relay relay) const {

@@ -53,7 +53,8 @@ struct KnobCase {
 
 void Fault(PowerKnobs& k, Relay relay, RelayFault fault) { k.Fault(relay) = fault; }
 
-TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithThatFault) {
+// The table of the kit's hardware faults.
+std::vector<KnobCase> KnobCases() {
   using TestKit::Load;
   using TestKit::UnitKind;
   const std::pair<const char*, int32_t> rejectSuperFreezer{kSuperFreezerCheck, 2};
@@ -133,8 +134,16 @@ TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithTha
        [](PowerKnobs& k) { Fault(k, Relay::EvapLow, RelayFault::NeverCloses); }, {"21002.121926"},
        UnitKind::VfdEvaporator, -1, {rejectSuperFreezer, {kVfdConfirmation, 1}}},
   };
-  std::set<std::string> covered;
-  for (const KnobCase& c : cases) {
+  return cases;
+}
+
+// Runs the cases [first, last) of the table: a whole relay board run each, judged by the real test language.
+void RunKnobCases(size_t first, size_t last) {
+  using TestKit::UnitKind;
+  const std::vector<KnobCase> all = KnobCases();
+  ASSERT_LE(last, all.size());
+  for (size_t i = first; i < last; ++i) {
+    const KnobCase& c = all[i];
     SCOPED_TRACE(c.name);
     PowerKnobs power;
     power.unit = c.unit;
@@ -163,9 +172,22 @@ TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithTha
       EXPECT_EQ(run.Items(), RelayboardRunItems(c.benchModel >= 0, std::max(c.benchModel, 0)));
     }
     EXPECT_EQ(run.ControllerOutputs(), std::vector<bool>(18, false));
-    covered.insert(c.failed.begin(), c.failed.end());
   }
+}
+
+// Split in four, so that each part stays short under the sanitizers.
+TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithThatFault1) { RunKnobCases(0, 8); }
+TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithThatFault2) { RunKnobCases(8, 16); }
+TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithThatFault3) { RunKnobCases(16, 24); }
+TEST(JudgedRelayboardPower, EachHardwareFaultFailsExactlyTheItemsOfABoardWithThatFault4) {
+  RunKnobCases(24, KnobCases().size());
+}
+
+TEST(JudgedRelayboardPower, EveryFailableHighPowerItemIsFailedByAKnobOfTheTable) {
+  std::set<std::string> covered;
+  for (const KnobCase& c : KnobCases()) covered.insert(c.failed.begin(), c.failed.end());
   for (const std::string& id : kFailableHighPowerItems) EXPECT_TRUE(covered.count(id)) << id << " fails by no knob";
+  EXPECT_GE(KnobCases().size(), 25u);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
