@@ -158,7 +158,9 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
   }
   const bool measured = telegram == 0x0112 || telegram == 0x011D || telegram == 0x0106 || telegram == 0x010D;
   if (measured && measurementsHook_) measurementsHook_(state_);
+  const std::array<uint8_t, 9> portsBefore = state_.ports;
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
+  if (state_.ports != portsBefore && outputsHook_) outputsHook_(state_);
   if (reply && !carriable(reply->size())) return std::nullopt;
   return reply;
 }
@@ -433,6 +435,11 @@ void ControllerModel::MeasurementsHook(std::function<void(ControllerState&)> hoo
   measurementsHook_ = std::move(hook);
 }
 
+void ControllerModel::OutputsHook(std::function<void(const ControllerState&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputsHook_ = std::move(hook);
+}
+
 ControllerState ControllerModel::State() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
@@ -440,7 +447,9 @@ ControllerState ControllerModel::State() const {
 
 void ControllerModel::Edit(const std::function<void(ControllerState&)>& change) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const std::array<uint8_t, 9> portsBefore = state_.ports;
   change(state_);
+  if (state_.ports != portsBefore && outputsHook_) outputsHook_(state_);
 }
 
 uint8_t ControllerModel::Memory(int32_t page, int32_t address) const {

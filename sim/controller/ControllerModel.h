@@ -142,6 +142,9 @@ class ControllerModel {
   // Computes the measured values (analog channels, battery values, key states; the stepper current is analog
   // channel 9) before each analog-input, battery-status and key-scan reply, for example from the battery control.
   void MeasurementsHook(std::function<void(ControllerState&)> hook);
+  // Sees the state whenever the output ports have changed (by a telegram or an Edit), whether or not a reply
+  // that reads the inputs follows: hardware behind the outputs keeps its own time.
+  void OutputsHook(std::function<void(const ControllerState&)> hook);
 
   ControllerState State() const;
   void Edit(const std::function<void(ControllerState&)>& change);
@@ -184,6 +187,7 @@ class ControllerModel {
   std::map<int32_t, std::vector<OverrideKnob>> overrides_;
   std::function<void(ControllerState&)> inputsHook_;
   std::function<void(ControllerState&)> measurementsHook_;
+  std::function<void(const ControllerState&)> outputsHook_;
 };
 
 }  // namespace ControllerSim

@@ -1,8 +1,11 @@
-// The relay board fixture's power side: the phase voltages at the board and the phase and zero currents of the
-// loads behind the high-power relays, on the process clock (a virtual clock in tests). Phase relays 1 (B5) and
-// 2 (B4) close a set time after their output was first seen on and open at once when it is seen off; the
-// CONDENSOR (B3) and the evaporator fans (B1 high, B2 low) draw current only through a closed phase relay, the
-// heater (B0) always.
+// The relay board fixture's power side as hardware in time: the three supply phases behind their fuses, the
+// relays and the loads behind them, on the process clock (a virtual clock in tests). A relay's coil follows its
+// output whenever the output changes, whether or not the controller is asked for a reading meanwhile; its
+// contact closes a set time after the coil was energised (the phase relays take seconds, the others close at
+// once) and opens at once when the coil is released. The heater (K3, B0) hangs on the supply directly; the
+// CONDENSOR (K4, B3) and the evaporator fans (EVAP-HIGH K6 on B1, EVAP-LOW K5 on B2) draw current only while a
+// phase relay (PHASE-1 on B5, PHASE-2 on B4) is closed. Each load draws its current on all three phases; a phase's
+// current is the sum of what the loads draw on it, never below the sensor's noise.
 #pragma once
 
 #include <array>
@@ -21,16 +24,38 @@ enum class UnitKind {
 // Where the relay board sits: in a unit, or on the bench with a new-type or an old-type board.
 enum class PowerSite { Unit, BenchNewBoard, BenchOldBoard };
 
+// The relays of the power side.
+enum class Relay : int32_t { Heater, EvapHigh, EvapLow, Condensor, Phase2, Phase1, kCount };
+// The loads; each hangs behind the relay of the same number.
+enum class Load : int32_t { Heater, EvapHigh, EvapLow, Condensor, kCount };
+
+enum class RelayFault {
+  None,
+  NeverCloses,   // the contact stays open whatever the coil (a burnt coil, a broken contact)
+  WeldedClosed,  // the contact stays closed whatever the coil
+};
+
+// One phase of one load.
+struct LoadPhase {
+  Load load;
+  int32_t phase;  // 1..3
+};
+
 struct PowerKnobs {
   UnitKind unit = UnitKind::Standard;
   PowerSite site = PowerSite::Unit;
-  std::array<double, 2> phaseRelayDelay{8.0, 8.0};  // seconds from output on to contact closed, relay 1 and 2
-  bool condensorDead = false;
-  bool heaterDead = false;
-  bool evapLowDead = false;
-  std::optional<int32_t> fuseBlown;  // phase 1..3 reads no voltage
+  std::array<double, 2> phaseRelayDelay{8.0, 8.0};  // seconds from coil on to contact closed, relay 1 and 2
+  std::array<RelayFault, size_t(Relay::kCount)> relays{};
+  std::optional<LoadPhase> loadPhaseOpen;  // that phase of the load draws nothing (a broken wire or element)
+  // That phase of the load draws half its current (a worn contact, a weak element): unequal phase currents.
+  std::optional<LoadPhase> loadPhaseWeak;
+  std::optional<int32_t> fuseBlown;  // phase 1..3: no voltage, and no load draws current on it
+  bool evapLowFansMissing = false;   // the unit's EVAP-LOW fans draw nothing (as a deep-freeze unit's)
   bool hi0Stuck = false;             // the WATER-COOLED input reads active whatever the outputs
   bool klixonDead = false;           // COMP_KLIXON (D0) never follows the compressor
+
+  RelayFault& Fault(Relay relay) { return relays[size_t(relay)]; }
+  RelayFault Fault(Relay relay) const { return relays[size_t(relay)]; }
 };
 
 // Raw values (5000 mV over 1023 steps) of the power side.
@@ -38,23 +63,25 @@ namespace raw {
 constexpr int32_t kPhaseVoltageUnit = 915;      // 4472 mV
 constexpr int32_t kPhaseVoltageBenchNew = 847;  // 4140 mV
 constexpr int32_t kPhaseVoltageBenchOld = 138;  // 674 mV
-constexpr int32_t kNoCurrent = 2;               // 10 mV
-constexpr int32_t kLoadCurrent = 51;            // 249 mV
-constexpr int32_t kLowCurrent = 10;             // 49 mV
+constexpr int32_t kNoCurrent = 2;               // 10 mV: the sensor's noise
+constexpr int32_t kHeaterCurrent = 307;         // 1500 mV per phase
+constexpr int32_t kLoadCurrent = 51;            // 249 mV per phase: condenser and evaporator fans
+constexpr int32_t kLowCurrent = 10;             // 49 mV: a VFD evaporator's fans, a heater behind a contactor
 }  // namespace raw
 
-// The phase relays' switching state between replies.
+// The coils' switching history and what the contacts and sensors show at a time.
 class PowerSide {
  public:
-  // Channels 14 to 20 from the outputs seen now (`on` in the order of TestKit::Output), at `nowSeconds`.
-  void Compute(const PowerKnobs& knobs, const std::array<bool, 18>& on, double nowSeconds,
-               std::array<int32_t, 26>& analog);
-  // Whether phase relay 1 or 2 was closed at the last computation.
-  bool Closed(int32_t relay) const { return closed_[size_t(relay - 1)]; }
+  // The coils follow the outputs (`on` in the order of TestKit::Output) from `nowSeconds` on; a coil that stays
+  // energised keeps its start.
+  void Drive(const std::array<bool, 18>& on, double nowSeconds);
+  // Whether the relay's contact is closed at `nowSeconds`.
+  bool Closed(const PowerKnobs& knobs, Relay relay, double nowSeconds) const;
+  // Channels 14 to 20 (phase currents, zero current, phase voltages) at `nowSeconds`.
+  void Measure(const PowerKnobs& knobs, double nowSeconds, std::array<int32_t, 26>& analog) const;
 
  private:
-  std::array<std::optional<double>, 2> onSince_{};
-  std::array<bool, 2> closed_{};
+  std::array<std::optional<double>, size_t(Relay::kCount)> energisedSince_{};
 };
 
 }  // namespace TestKit

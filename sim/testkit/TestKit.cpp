@@ -1,5 +1,6 @@
 #include "sim/testkit/TestKit.h"
 
+#include <functional>
 #include <limits>
 
 #include "toolbox/core/TimeSource.h"
@@ -27,8 +28,8 @@ constexpr std::array<Output, 2> kPartners[kInputCount] = {
 // Analog raw values (5000 mV over 1023 steps) of the controller test plugs.
 constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513, kRaw3211 = 657, kRaw3842 = 786,
                   kRaw4360 = 892;
-// The relay board fixture: MUX1-7 between the two plug windows, the phase signals without load.
-constexpr int32_t kRaw2160 = 442, kRawNoCurrent = 2, kRawPhaseVoltage = 915;
+// The relay board fixture: MUX1-7 between the two plug windows (the power side's channels: RelayBoardPower.h).
+constexpr int32_t kRaw2160 = 442;
 constexpr int32_t kTypeRegister1 = 0xB024, kTypeRegister2 = 0xB070;
 constexpr uint8_t kDeepFreezeType = 3;
 
@@ -54,8 +55,26 @@ struct Kit::Shared {
   mutable std::mutex mutex;
   Knobs knobs;
   int32_t model = 2;
-  PowerSide power;  // the relay board fixture's phase relays
+  PowerSide power;  // the relay board fixture's relays
 };
+
+namespace {
+
+std::array<bool, kOutputCount> OutputsOn(const ControllerState& state) {
+  std::array<bool, kOutputCount> on{};
+  for (int32_t o = 0; o < kOutputCount; ++o) on[size_t(o)] = Kit::OutputOn(state, Output(o));
+  return on;
+}
+
+double NowSeconds() { return double(Toolbox37::Clock().NowNs()) / 1e9; }
+
+PowerKnobs EffectivePower(const Knobs& k) {
+  PowerKnobs power = k.power;
+  power.evapLowFansMissing = power.evapLowFansMissing || k.evapLowCurrentsLow;
+  return power;
+}
+
+}  // namespace
 
 Kit::Kit(Fixture fixture, Knobs knobs) : fixture_(fixture), shared_(std::make_shared<Shared>()) {
   shared_->knobs = std::move(knobs);
@@ -124,6 +143,19 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   Kit copy = *this;
   controller.InputsHook([copy](ControllerState& state) { copy.ComputeInputs(state); });
   controller.MeasurementsHook([copy](ControllerState& state) { copy.ComputeMeasurements(state); });
+  // The relay board's relays follow every change of the outputs (a kit plugged in before lets go of them).
+  std::function<void(const ControllerState&)> outputs;
+  if (fixture_ == Fixture::RelayBoard)
+    outputs = [shared = shared_](const ControllerState& state) {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      shared->power.Drive(OutputsOn(state), NowSeconds());
+    };
+  controller.OutputsHook(std::move(outputs));
+}
+
+bool Kit::RelayClosed(Relay relay) const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->power.Closed(EffectivePower(shared_->knobs), relay, NowSeconds());
 }
 
 void Kit::ComputeInputs(ControllerState& state) const {
@@ -187,16 +219,11 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
       a[MUX2_5] = kRaw538;
     else
       a[MUX2_2] = kRaw4360;
-    for (int32_t ch = MUX1_0; ch <= MUX1_3; ++ch) a[size_t(ch)] = kRawNoCurrent;
-    for (int32_t ch = MUX1_4; ch <= MUX1_6; ++ch) a[size_t(ch)] = kRawPhaseVoltage;
     if (k.cablesNotConnected) a[MUX1_7] = kRaw538;
-    std::array<bool, kOutputCount> on{};
-    for (int32_t o = 0; o < kOutputCount; ++o) on[size_t(o)] = OutputOn(state, Output(o));
-    const double now = double(Toolbox37::Clock().NowNs()) / 1e9;
-    PowerKnobs power = k.power;
-    power.evapLowDead = power.evapLowDead || k.evapLowCurrentsLow;
+    const double now = NowSeconds();
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->power.Compute(power, on, now, a);
+    shared_->power.Drive(OutputsOn(state), now);  // a state edited without the controller's hook
+    shared_->power.Measure(EffectivePower(k), now, a);
   }
 
   // Stepper current (channel 9) by the bridges of the last pattern written.

@@ -5,8 +5,9 @@
 // the bridges of the last pattern written. Each fault knob breaks one thing of the kit, so exactly the steps that
 // look at it fail.
 //
-// Install() puts the fixture behind a ControllerModel's input and measurement hooks; the values are computed when
-// the controller replies, from its outputs at that moment. Nothing depends on real time.
+// Install() puts the fixture behind a ControllerModel's input, measurement and output hooks; the values are computed
+// when the controller replies, from its outputs at that moment. The relay board's power side is the one part that
+// keeps time (RelayBoardPower.h): its relays follow every change of the outputs on the process clock.
 #pragma once
 
 #include <array>
@@ -117,6 +118,8 @@ class Kit {
   static int32_t InputBit(Input input);
   // The model the fixture computes for (1..5).
   int32_t Model() const;
+  // Whether a relay of the relay board's power side is closed now (what an operator watching the board sees).
+  bool RelayClosed(Relay relay) const;
 
  private:
   struct Shared;

@@ -34,7 +34,12 @@ ScriptedOperator::~ScriptedOperator() {
 }
 
 ScriptedOperator& ScriptedOperator::Answer(const std::string& key, int32_t answer, std::function<void()> before) {
-  script_[key].push_back(Step{answer, std::move(before)});
+  script_[key].push_back(Step{answer, std::move(before), {}});
+  return *this;
+}
+
+ScriptedOperator& ScriptedOperator::AnswerBy(const std::string& key, std::function<int32_t()> decide) {
+  script_[key].push_back(Step{0, {}, std::move(decide)});
   return *this;
 }
 
@@ -54,7 +59,7 @@ bool ScriptedOperator::Take(const std::string& key, const std::string& line, int
   Step step = std::move(it->second.front());
   it->second.pop_front();
   if (step.before) step.before();
-  answer = step.answer;
+  answer = step.decide ? step.decide() : step.answer;
   transcript_.push_back(line + " -> " + std::to_string(answer));
   return true;
 }

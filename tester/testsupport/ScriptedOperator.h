@@ -32,6 +32,8 @@ class ScriptedOperator {
   // Box answers are hooks::MsgBoxResult codes, message dialog answers button numbers, window answers what
   // the window documents.
   ScriptedOperator& Answer(const std::string& key, int32_t answer, std::function<void()> before = {});
+  // Queues an answer decided when the prompt comes (an operator who looks at what the prompt asks about).
+  ScriptedOperator& AnswerBy(const std::string& key, std::function<int32_t()> decide);
   // One line per prompt: "box <title>: <text> -> <answer>", "dialog <caption>: <text> -> <answer>",
   // "window <name> -> <answer>"; an unexpected one ends in "-> unexpected".
   const std::vector<std::string>& Transcript() const { return transcript_; }
@@ -42,6 +44,7 @@ class ScriptedOperator {
   struct Step {
     int32_t answer;
     std::function<void()> before;
+    std::function<int32_t()> decide;
   };
   // Takes the next answer of the key into `answer`; false (the answer left as given, a test failure) when none is
   // queued.

@@ -1,6 +1,6 @@
-// The relay board's power steps and the gate-issue re-test against a recording test language whose outputs and
-// expectations go through the real command set to the simulated controller in the relay board fixture, on the
-// virtual clock.
+// The relay board's power steps and the gate-issue re-test: the sequence's calls on a recording test language whose
+// output settings reach the simulated controller in the relay board fixture (the kit's relays follow them on the
+// virtual clock), and the phase relay delay measurement and whole relay board runs judged by the real test language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,8 @@
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/testsupport/RecordingTestLanguage.h"
-#include "tester/sequences/tests/KitTestLanguage.h"
+#include "tester/sequences/tests/JudgedPowerRun.h"
+#include "tester/sequences/tests/TracingTestLanguage.h"
 #include "tester/sequences/tests/RelayboardRunItems.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/Error.h"
@@ -33,6 +34,66 @@ using Toolbox37::Variant;
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
+
+// The power steps on a recording test language whose output settings go through the real command set to the
+// simulated controller in the relay board fixture; nothing is judged but what the sequence decides itself
+// (EvaluateCondition_). The Confirm/Reject dialogs are answered from Answers.
+struct TracedKitRun {
+  explicit TracedKitRun(TestKit::PowerKnobs power = {}, bool benchMode = false)
+      : bench(JudgedPowerRun::Options(power, {})) {
+    tl.SendOutputsTo = &bench.sim.tlg;
+    bench.UseTestLanguage(&tl);
+    bench.app->settings.BenchTestMode = benchMode;
+    previousDialog = Toolbox37::cls_frmUtil_MsgDlg::SetResponder([this](const Toolbox37::MsgDlgShowing& s) {
+      Dialogs.push_back(s.Caption);
+      EXPECT_EQ(s.Buttons, (std::vector<std::string>{"&Confirm", "&Reject"}));
+      EXPECT_EQ(s.Icon, Variant(Toolbox37::ucIconQuestion_));
+      if (Answers.empty()) {
+        ADD_FAILURE() << "unexpected dialog " << s.Caption;
+        return int16_t(2);
+      }
+      const int16_t answer = Answers.front();
+      Answers.erase(Answers.begin());
+      return answer;
+    });
+  }
+  ~TracedKitRun() {
+    Toolbox37::cls_frmUtil_MsgDlg::SetResponder(std::move(previousDialog));
+    Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(0);
+    EXPECT_TRUE(Answers.empty()) << "unused dialog answers";
+  }
+  double Now() const { return Timer(); }
+  // The outputs the controller has on now (A0 ... HO3).
+  std::vector<bool> ControllerOutputs() const {
+    std::vector<bool> on;
+    const auto state = bench.sim.ctl.State();
+    for (int32_t o = 0; o < TestKit::kOutputCount; ++o) on.push_back(TestKit::Kit::OutputOn(state, TestKit::Output(o)));
+    return on;
+  }
+  // The TestIDs whose EvaluateCondition_ reported a failure, in order.
+  std::vector<std::string> FailedConditions() const {
+    std::vector<std::string> ids;
+    std::string current;
+    for (const std::string& call : tl.Calls) {
+      if (call.rfind("New_ ", 0) == 0) current = call.substr(5, call.find(' ', 5) - 5);
+      if (call.rfind("EvaluateCondition_ True", 0) == 0) ids.push_back(current);
+    }
+    return ids;
+  }
+  // The settling times handed to EvaluateExpected_, as texts.
+  std::vector<std::string> Waits() const {
+    std::vector<std::string> waits;
+    for (const std::string& call : tl.Calls)
+      if (call.rfind("EvaluateExpected_ ", 0) == 0) waits.push_back(call.substr(18, call.find(' ', 18) - 18));
+    return waits;
+  }
+
+  TracingTestLanguage tl;
+  TesterBench bench;
+  std::vector<std::string> Dialogs;
+  std::vector<int16_t> Answers;
+  Toolbox37::cls_frmUtil_MsgDlg::Responder previousDialog;
+};
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -55,29 +116,35 @@ TEST(GateIssueRetest, RecordsOneFailedItemWithoutADialogAndClosesTheRun) {
 // ---------------------------------------------------------------------------------------------------------------
 // Phase relay delay
 
+// Judged by the real test language: the logged texts and outputs, the operator's response as StepResult, the waits.
 TEST(PhaseRelayDelay, ModesAndOutcomes) {
   enum Scenario { InRange, OutOfRange, Timeout, CommFailure };
   struct Case {
     int32_t mode;
     Scenario scenario;
-    int32_t response;
+    int32_t response;  // the operator's answer to the failure (none for a passed item)
     int32_t stepResult;
-    std::string error;   // the error description handed to EvaluateCondition_ ("" passes)
-    std::string values;  // the start of the test values
+    std::string error;   // the logged error description
+    std::string values;  // the start of the logged test values
   };
   const std::string onRange1 = "PHASE-RELAY-1 turn-on delay out of expected time-range";
+  const int32_t none = 0;
   const std::vector<Case> cases{
-      {0, InRange, tlr_Continue_, 0, "", "Turn-on delay (sec.): 8."},
-      {2, InRange, tlr_End_, 1, "", "Turn-on delay (sec.): 8."},
-      {0, OutOfRange, tlr_Retry_, 2, onRange1, "Turn-on delay (sec.): 4."},
+      // The relay closes 8 s (4 s) after its output went on; the pass that sees it started a little earlier.
+      {0, InRange, none, 0, "- - -", "Turn-on delay (sec.): 7.9"},
+      {2, InRange, none, 0, "- - -", "Turn-on delay (sec.): 7.9"},
+      {0, OutOfRange, tlr_Retry_, 2, onRange1, "Turn-on delay (sec.): 3.9"},
+      {2, OutOfRange, tlr_End_, 1, "PHASE-RELAY-2 turn-on delay out of expected time-range",
+       "Turn-on delay (sec.): 3.9"},
       {2, Timeout, tlr_Continue_, 0, "Timeout while awaiting PHASE-RELAY-2 and CONDENSOR relay to become active",
        "Timeout (sec.): 20."},
-      {0, CommFailure, tlr_Continue_, 0, "Offline/comm-error while reading analog inputs", ""},
-      {1, InRange, tlr_Continue_, 0, "", "Turn-off delay (sec.): 0."},
-      {3, InRange, tlr_Retry_, 2, "", "Turn-off delay (sec.): 0."},
+      // The failed query counts as a communication error: the engine's texts replace the sequence's.
+      {0, CommFailure, tlr_Continue_, 0, "Controller offline or communication error!", "Error-count= "},
+      {1, InRange, none, 0, "- - -", "Turn-off delay (sec.): 0."},
+      {3, InRange, none, 0, "- - -", "Turn-off delay (sec.): 0."},
       {3, OutOfRange, tlr_End_, 1, "PHASE-RELAY-2 turn-off delay out of expected time-range",
        "Turn-off delay (sec.): 0."},
-      {1, Timeout, tlr_Continue_, 0, "Timeout while awaiting PHASE-RELAY-1 relay to become inactive",
+      {1, Timeout, tlr_Retry_, 2, "Timeout while awaiting PHASE-RELAY-1 relay to become inactive",
        "Timeout (sec.): 6."},
   };
   for (const Case& c : cases) {
@@ -86,73 +153,69 @@ TEST(PhaseRelayDelay, ModesAndOutcomes) {
     const int32_t relay = c.mode < 2 ? 1 : 2;
     TestKit::PowerKnobs power;
     if (c.scenario == OutOfRange && turnOn) power.phaseRelayDelay = {4.0, 4.0};
-    if (c.scenario == Timeout && turnOn) power.condensorDead = true;
-    KitRun run(power);
+    if (c.scenario == Timeout && turnOn) power.Fault(TestKit::Relay::Condensor) = TestKit::RelayFault::NeverCloses;
+    JudgedPowerRun run(power);
+    if (c.scenario == OutOfRange && !turnOn) run.SetParameter("21001.140538", "PhaseRelay2_TurnOffDelay_Max", "-0.5");
+    run.Open();
     if (!turnOn) {
       // The phase relay is on and closed, as the turn-on measurement leaves it.
       int32_t onResult = -1;
       MeasurePhaseRelayDelay(Variant(21001.140407), "Caption", 3, c.mode - 1, onResult);
       ASSERT_EQ(onResult, 0);
-      ASSERT_TRUE(run.tl.ControllerOutputs()[relay == 1 ? TestKit::B5 : TestKit::B4]);
-      run.tl = KitTestLanguage();
-      run.tl.Attach(&run.bench);
-      // Outputs as the turn-on left them: the phase relay kept on.
-      if (c.scenario == Timeout) run.tl.Parameters["Curr_CondensorInActive_Max_"] = Variant(5);
-      if (c.scenario == OutOfRange) run.tl.Parameters["PhaseRelay2_TurnOffDelay_Max"] = Variant(-0.5);
+      ASSERT_TRUE(run.ControllerOutputs()[relay == 1 ? TestKit::B5 : TestKit::B4]);
+      if (c.scenario == Timeout) {
+        TestKit::Knobs welded = run.bench.kit.CurrentKnobs();
+        welded.power.Fault(relay == 1 ? TestKit::Relay::Phase1 : TestKit::Relay::Phase2) =
+            TestKit::RelayFault::WeldedClosed;
+        run.bench.kit.SetKnobs(welded);
+      }
     }
     if (c.scenario == CommFailure) run.bench.sim.ctl.Override(0x0112, std::nullopt, 100);
-    run.tl.Responses = {c.response};
+    if (c.response != none) run.Respond({c.response});
     int32_t stepResult = -1;
-    const double start = run.Now();
+    const double start = Timer();
     MeasurePhaseRelayDelay(Variant(21001.140538), "Test high power relays and voltage/current inputs", 3, c.mode,
                            stepResult);
-    const double took = run.Now() - start;
+    const double took = Timer() - start;
     EXPECT_EQ(stepResult, c.stepResult);
-    ASSERT_EQ(run.tl.Items, std::vector<std::string>{"21001.140538"});
-    // One output setting: CONDENSOR with the phase relay kept on, or CONDENSOR alone for a turn-off.
-    ASSERT_FALSE(run.tl.Outputs.empty());
-    std::vector<int32_t> expected(18, 0);
-    expected[TestKit::B3] = 1;
-    if (turnOn) expected[relay == 1 ? TestKit::B5 : TestKit::B4] = 3;
-    EXPECT_EQ(run.tl.Outputs.front(), expected);
-    // Retry after a turn-on switches everything off and waits 5 s; never after a turn-off.
+    const std::vector<bool> after = run.ControllerOutputs();
+    run.Close();
+    const cls_UDT_TestItem_Execution e = run.Execution("21001.140538");
+    EXPECT_EQ(e.udc_TestResult != 0, c.response != none);
+    EXPECT_EQ(e.str_ErrorDescription, c.error);
+    EXPECT_EQ(e.str_TestValues.rfind(c.values, 0), 0u) << e.str_TestValues;
+    // The output setting: CONDENSOR with the phase relay kept on, or CONDENSOR alone for a turn-off.
+    const std::string active = turnOn ? std::string("Active outputs: B3, ") + (relay == 1 ? "B5" : "B4") +
+                                            "!,  ! = KeepUnconditionally"
+                                      : "Active outputs: B3";
+    EXPECT_EQ(e.str_InternalRemarks.rfind(active + "  -  ", 0), 0u) << e.str_InternalRemarks;
+    // After the evaluation the kept phase relay stays on; a Retry after a turn-on switches everything off.
     const bool retryOff = turnOn && c.response == tlr_Retry_;
-    EXPECT_EQ(run.tl.Outputs.size(), retryOff ? 2u : 1u);
-    if (retryOff) {
-      EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
-    }
-    const auto evaluation = std::find_if(run.tl.Calls.begin(), run.tl.Calls.end(), [](const std::string& l) {
-      return l.rfind("EvaluateCondition_", 0) == 0;
-    });
-    ASSERT_NE(evaluation, run.tl.Calls.end());
-    EXPECT_EQ(*evaluation, std::string("EvaluateCondition_ ") + (c.error.empty() ? "False " : "True ") + c.error + " 0 -> " +
-                               std::to_string(c.response));
-    ASSERT_EQ(run.tl.TestValues.size(), 1u);
-    const std::string& values = run.tl.TestValues[0];
-    EXPECT_EQ(values.rfind(c.values, 0), 0u) << values;
-    if (c.scenario == CommFailure) {
-      EXPECT_EQ(values, "");
-    }
+    std::vector<bool> expected(18, false);
+    if (turnOn && !retryOff) expected[relay == 1 ? TestKit::B5 : TestKit::B4] = true;
+    EXPECT_EQ(after, expected);
     if (c.scenario == InRange && turnOn) {
-      EXPECT_NE(values.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "), std::string::npos) << values;
+      EXPECT_NE(e.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "),
+                std::string::npos);
     }
     if (c.scenario == InRange && !turnOn) {
-      EXPECT_NE(values.find(" (0 - 3.5). Curr-1 = 10, Curr-2 = 10, Curr-3 = 10 (mV). "), std::string::npos) << values;
+      EXPECT_NE(e.str_TestValues.find(" (0 - 3.5). Curr-1 = 10, Curr-2 = 10, Curr-3 = 10 (mV). "), std::string::npos);
     }
     if (c.scenario == Timeout) {
-      EXPECT_NE(values.find(turnOn ? " (<=20). Curr-1 = 10," : " (<=6). Curr-1 = 10,"), std::string::npos) << values;
+      EXPECT_NE(e.str_TestValues.find(turnOn ? " (<=20). Curr-1 = 10," : " (<=6). Curr-1 = 249,"), std::string::npos)
+          << e.str_TestValues;
     }
     // The waits: 2 s before, 4 s after a turn-off switching, 5 s after a turn-on Retry, plus the polling.
     double waits = 2.0 + (turnOn ? 0.0 : 4.0) + (retryOff ? 5.0 : 0.0);
     if (c.scenario == InRange || c.scenario == OutOfRange) waits += turnOn ? (c.scenario == InRange ? 8.0 : 4.0) : 0.0;
     if (c.scenario == Timeout) waits += turnOn ? 20.0 : 6.0;
-    EXPECT_GE(took, waits);
+    EXPECT_GE(took, waits - 0.1);
     EXPECT_LT(took, waits + 1.0);
   }
 }
 
 TEST(PhaseRelayDelay, KeysAreReadPerComparisonAndABadModeDoesNothing) {
-  KitRun run;
+  TracedKitRun run;
   int32_t stepResult = -1;
   MeasurePhaseRelayDelay(Variant(21001.140407), "C", 3, 0, stepResult);
   // Every pass reads the time-out and the current limit three times.
@@ -164,7 +227,7 @@ TEST(PhaseRelayDelay, KeysAreReadPerComparisonAndABadModeDoesNothing) {
   EXPECT_EQ(run.tl.Defaults["PhaseRelay1_TurnOnDelay_Max"], Variant(13.5));
 
   for (int32_t mode : {4, -1}) {
-    KitRun bad;
+    TracedKitRun bad;
     const double start = bad.Now();
     try {
       MeasurePhaseRelayDelay(Variant(21001.140407), "C", 3, mode, stepResult);
@@ -201,7 +264,7 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
     SCOPED_TRACE(testing::Message() << "unit " << int(c.unit) << " relay " << c.relayNo);
     TestKit::PowerKnobs power;
     power.unit = c.unit;
-    KitRun run(power, c.benchMode);
+    TracedKitRun run(power, c.benchMode);
     run.tl.Responses = {c.responses.begin(), c.responses.end()};
     // The phase relay must be closed already for the fans to draw current.
     if (!c.benchMode) {
@@ -214,7 +277,7 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
     int32_t result = -1;
     CheckEvaporatorType(c.relayNo, 102, 81, result);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(run.tl.Items, c.items);
+    EXPECT_EQ(run.tl.Items(), c.items);
     if (c.benchMode) {
       EXPECT_TRUE(run.tl.Calls.empty());
     }
@@ -223,7 +286,7 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
       expected[TestKit::B1] = 1;
       expected[c.relayNo == 1 ? TestKit::B5 : TestKit::B4] = 3;
       EXPECT_EQ(run.tl.Outputs.front(), expected);
-      EXPECT_TRUE(run.tl.Failed.empty());  // never fails
+      EXPECT_TRUE(run.FailedConditions().empty());  // never fails
     }
     const std::string first = run.tl.TestValues.empty() ? "" : run.tl.TestValues.front();
     if (c.unit == TestKit::UnitKind::Standard) {
@@ -244,7 +307,7 @@ TEST(EvaporatorType, LimitsAreStrictAndDefaultsRoundHalfToEven) {
     int32_t result;
   };
   for (const Case& c : {Case{248, 249, 0}, Case{249, 248, 0}, Case{249, 249, 1}}) {
-    KitRun run;
+    TracedKitRun run;
     run.tl.Parameters["PhaseCurr_EvapHigh_StdEvap_Min"] = Variant(c.highLimit);
     run.tl.Parameters["PhaseCurr_EvapLow_StdEvap_Min"] = Variant(c.lowLimit);
     run.bench.sim.ctl.Edit([](ControllerSim::ControllerState& s) { TestKit::Kit::SetOutput(s, TestKit::B4, true); });
@@ -263,7 +326,7 @@ TEST(EvaporatorType, LimitsAreStrictAndDefaultsRoundHalfToEven) {
   for (const Rounding& r : {Rounding{102, 81, 92, 73}, Rounding{85, 95, 76, 86}}) {
     TestKit::PowerKnobs vfd;
     vfd.unit = TestKit::UnitKind::VfdEvaporator;
-    KitRun run(vfd);
+    TracedKitRun run(vfd);
     int32_t result = -1;
     CheckEvaporatorType(2, r.high, r.low, result);
     EXPECT_EQ(run.tl.Defaults["PhaseCurr_EvapHigh_StdEvap_Min"], Variant(r.highDefault));
@@ -281,12 +344,11 @@ const std::vector<std::string> kLowPowerItems{
     "30303.151513", "30303.151514", "30303.151515", "30303.151516", "30303.151517", "30303.151518"};
 
 TEST(LowPowerRelays, TheStepTableDrivesOutputsAndExpectations) {
-  KitRun run;
+  TracedKitRun run;
   int32_t result = -1;
   TestLowPowerRelaysAndKlixon(result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(run.tl.Items, kLowPowerItems);
-  EXPECT_TRUE(run.tl.Failed.empty());
+  EXPECT_EQ(run.tl.Items(), kLowPowerItems);
   ASSERT_EQ(run.tl.Outputs.size(), 21u);
   EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
   // The outputs switched on per step (steps 3 and 11 send HO3 alone and B7 alone).
@@ -300,50 +362,61 @@ TEST(LowPowerRelays, TheStepTableDrivesOutputsAndExpectations) {
     for (Output o : on[i]) expected[size_t(o)] = 1;
     EXPECT_EQ(run.tl.Outputs[i], expected) << "step " << i + 1;
   }
-  EXPECT_TRUE(std::all_of(run.tl.Waits.begin(), run.tl.Waits.end(), [](float w) { return w == 0.1f; }));
+  EXPECT_EQ(run.Waits(), std::vector<std::string>(20, "0.1"));
 }
 
 TEST(LowPowerRelays, EndRetryAndStuckOrDeadInputs) {
   {
-    KitRun run;
+    TracedKitRun run;
     run.tl.Responses = {tlr_Continue_, tlr_End_};
     int32_t result = -1;
     TestLowPowerRelaysAndKlixon(result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(run.tl.Items, (std::vector<std::string>{"30303.1515", "30303.151501"}));
+    EXPECT_EQ(run.tl.Items(), (std::vector<std::string>{"30303.1515", "30303.151501"}));
     EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
-    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+    EXPECT_EQ(run.ControllerOutputs(), std::vector<bool>(18, false));
   }
   {
-    KitRun run;
+    TracedKitRun run;
     run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Retry_};
     run.tl.Parameters["SRDelay"] = Variant(0.5);
     int32_t result = -1;
     TestLowPowerRelaysAndKlixon(result);
     EXPECT_EQ(result, 0);
-    ASSERT_GE(run.tl.Items.size(), 5u);
-    EXPECT_EQ(run.tl.Items[3], "30303.151502");
-    EXPECT_EQ(run.tl.Items[4], "30303.151502");
+    ASSERT_GE(run.tl.Items().size(), 5u);
+    EXPECT_EQ(run.tl.Items()[3], "30303.151502");
+    EXPECT_EQ(run.tl.Items()[4], "30303.151502");
     EXPECT_EQ(run.tl.Outputs[4][TestKit::C1], 1);
-    EXPECT_EQ(run.tl.Items.size(), 21u);
-    EXPECT_EQ(run.tl.Waits.front(), 0.5f);
+    EXPECT_EQ(run.tl.Items().size(), 21u);
+    EXPECT_EQ(run.Waits().front(), "0.5");
   }
+}
+
+// Judged by the real test language: a healthy board passes every step, a stuck or dead input fails exactly the
+// steps that look at it.
+TEST(LowPowerRelays, JudgedHealthyStuckAndDeadInputs) {
   struct Fault {
     bool hi0Stuck;
     bool klixonDead;
     std::vector<std::string> failed;
   };
-  for (const Fault& f : {Fault{true, false,
+  for (const Fault& f : {Fault{false, false, {}},
+                         Fault{true, false,
                                {"30303.1515", "50209.143617", "30303.151503", "30303.151505", "30303.151507",
                                 "50209.143652", "30303.151511", "30303.151513", "30303.151515", "30303.151517"}},
                          Fault{false, true, {"30303.151501"}}}) {
     TestKit::PowerKnobs power;
     power.hi0Stuck = f.hi0Stuck;
     power.klixonDead = f.klixonDead;
-    KitRun run(power);
+    JudgedPowerRun run(power);
+    run.ContinueAtFailures(f.failed.size());
+    run.Open();
     int32_t result = -1;
     TestLowPowerRelaysAndKlixon(result);
-    EXPECT_EQ(run.tl.Failed, f.failed);
+    run.Close();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(run.Items(), kLowPowerItems);
+    EXPECT_EQ(run.Failed(), f.failed);
   }
 }
 
@@ -410,26 +483,27 @@ TEST(HighPowerRelays, ItemOrderPerUnitKind) {
     SCOPED_TRACE(c.name);
     TestKit::PowerKnobs power;
     power.unit = c.unit;
-    KitRun run(power);
+    TracedKitRun run(power);
     run.Answers = c.answers;
     Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(c.deepFreeze, 17), result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(run.tl.Items, c.items);
+    EXPECT_EQ(run.tl.Items(), c.items);
     std::vector<std::string> notes;
     for (const std::string& line : run.tl.Calls)
       if (line.rfind("AddNotification ", 0) == 0) notes.push_back(line.substr(16));
     EXPECT_EQ(notes, c.notifications);
-    // Everything passes for a healthy unit of its kind, except the EVAP current items of a rejected VFD.
+    // The sequence's own decisions pass for a healthy unit of its kind, except the EVAP current items of a rejected
+    // VFD (the judged runs: JudgedPowerStepsTest.cpp).
     if (c.name == "VFD rejected")
-      EXPECT_EQ(run.tl.Failed, (std::vector<std::string>{"21001.14172", "21001.141834"}));
+      EXPECT_EQ(run.FailedConditions(), (std::vector<std::string>{"21001.14172", "21001.141834"}));
     else
-      EXPECT_EQ(run.tl.Failed, std::vector<std::string>{});
+      EXPECT_EQ(run.FailedConditions(), std::vector<std::string>{});
     EXPECT_EQ(run.tl.Calls.front(), "ShowWarning_ True");
     EXPECT_EQ(run.tl.Calls.back(), "ShowWarning_ False");
     EXPECT_EQ(run.tl.Outputs.back(), std::vector<int32_t>(18, 0));
-    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+    EXPECT_EQ(run.ControllerOutputs(), std::vector<bool>(18, false));
   }
 }
 
@@ -444,21 +518,28 @@ TEST(HighPowerRelays, KnobsFailTheirItems) {
        {"21001.140538"}},
       {"phase relay 1 closes after 15 s", [](TestKit::PowerKnobs& k) { k.phaseRelayDelay[0] = 15.0; },
        {"21001.140407"}},
-      {"CONDENSOR dead", [](TestKit::PowerKnobs& k) { k.condensorDead = true; },
+      {"CONDENSOR dead",
+       [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::Condensor) = TestKit::RelayFault::NeverCloses; },
        {"21001.140407", "21015.171439", "21001.140538", "21001.141446"}},
-      {"heater dead", [](TestKit::PowerKnobs& k) { k.heaterDead = true; }, {"20719.1601"}},
-      {"fuse blown", [](TestKit::PowerKnobs& k) { k.fuseBlown = 2; }, {"20719.1532", "20719.1533"}},
-      {"EVAP-LOW dead", [](TestKit::PowerKnobs& k) { k.evapLowDead = true; }, {"21001.141834"}},
+      {"heater dead", [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::Heater) = TestKit::RelayFault::NeverCloses; },
+       {"20719.1601"}},
+      // The fuse takes phase 2's voltage and every current of phase 2.
+      {"fuse blown", [](TestKit::PowerKnobs& k) { k.fuseBlown = 2; },
+       {"20719.1532", "20719.1533", "20719.1601", "20719.1602", "21015.171439", "21001.141446", "21001.14172",
+        "21001.141834"}},
+      {"EVAP-LOW dead",
+       [](TestKit::PowerKnobs& k) { k.Fault(TestKit::Relay::EvapLow) = TestKit::RelayFault::NeverCloses; },
+       {"21001.141834"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestKit::PowerKnobs power;
     c.knob(power);
-    KitRun run(power);
+    TracedKitRun run(power);
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(0), result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(run.tl.Failed, c.failed);
+    EXPECT_EQ(run.FailedConditions(), c.failed);
     if (c.name == "CONDENSOR dead") {
       EXPECT_TRUE(Contains(run.tl.TestValues, "Timeout (sec.): 20."));
       EXPECT_TRUE(Contains(run.tl.TestValues, " (<=20). "));
@@ -470,14 +551,15 @@ TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
   {
     // Retry of the phase-1 turn-off goes back to the turn-on and item 10; Retry of the phase-2 turn-off measures
     // the turn-on again (21001.140758) first.
-    KitRun run;
+    TracedKitRun run;
     std::vector<int32_t> responses(40, tlr_Continue_);
     responses[8] = tlr_Retry_;   // 21001.140526
     responses[20] = tlr_Retry_;  // 21001.140641 (after the retry's three extra items)
     run.tl.Responses = {responses.begin(), responses.end()};
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(0), result);
-    const std::vector<std::string> tail(run.tl.Items.begin() + 6, run.tl.Items.end());
+    const std::vector<std::string> items = run.tl.Items();
+    const std::vector<std::string> tail(items.begin() + 6, items.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"21001.140407", "21015.171439", "21001.140526", "21001.140407",
                                               "21015.171439", "21001.140526", "21001.140538", "21001.141446",
                                               "21001.141616", "21001.171014", "21001.14172", "21001.141801",
@@ -487,22 +569,22 @@ TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
   }
   {
     // End in the heater item: the ending switches everything off and hides the warning.
-    KitRun run;
+    TracedKitRun run;
     run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_End_};
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(0), result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(run.tl.Items.back(), "20719.1601");
+    EXPECT_EQ(run.tl.Items().back(), "20719.1601");
     EXPECT_EQ(run.tl.Calls.back(), "ShowWarning_ False");
-    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+    EXPECT_EQ(run.ControllerOutputs(), std::vector<bool>(18, false));
   }
   {
     // The deep-freeze check ends the test: nothing measured.
-    KitRun run;
+    TracedKitRun run;
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(3), result);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(run.tl.Items.empty());
+    EXPECT_TRUE(run.tl.Items().empty());
   }
   struct Bench {
     TestKit::PowerSite site;
@@ -513,14 +595,14 @@ TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
                          Bench{TestKit::PowerSite::BenchOldBoard, 0, "50627.104501"}}) {
     TestKit::PowerKnobs power;
     power.site = b.site;
-    KitRun run(power, true);
+    TracedKitRun run(power, true);
     int32_t result = -1;
     TestHighPowerRelays(b.model, FixedDeepFreeze(0), result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(run.tl.Items.front(), b.voltageItem);
-    EXPECT_FALSE(Contains(run.tl.Items, "21001.171014"));  // no evaporator type check on the bench
-    EXPECT_EQ(run.tl.Items.size(), 17u);
-    EXPECT_TRUE(run.tl.Failed.empty());
+    EXPECT_EQ(run.tl.Items().front(), b.voltageItem);
+    EXPECT_FALSE(Contains(run.tl.Items(), "21001.171014"));  // no evaporator type check on the bench
+    EXPECT_EQ(run.tl.Items().size(), 17u);
+    EXPECT_TRUE(run.FailedConditions().empty());
   }
   struct Internal {
     bool benchMode;
@@ -529,7 +611,7 @@ TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
     std::string error;
   };
   for (const Internal& i : {Internal{true, 2, 0, "Err: 132736"}, Internal{false, 1, 4, "SW-Err 174023"}}) {
-    KitRun run(TestKit::PowerKnobs{}, i.benchMode);
+    TracedKitRun run(TestKit::PowerKnobs{}, i.benchMode);
     int32_t result = 0;
     try {
       TestHighPowerRelays(i.model, FixedDeepFreeze(i.deepFreeze), result);
@@ -538,7 +620,7 @@ TEST(HighPowerRelays, RetriesEndsBenchVariantsAndInternalErrors) {
       EXPECT_EQ(e.Number(), 20000);
       EXPECT_EQ(e.Description(), i.error);
     }
-    EXPECT_TRUE(run.tl.Items.empty());
+    EXPECT_TRUE(run.tl.Items().empty());
   }
 }
 
@@ -553,15 +635,15 @@ TEST(HighPowerRelays, ManualHeaterToggleRunsUntilTheOperatorAnswers) {
     SCOPED_TRACE(testing::Message() << "hold " << c.hold << " answer " << c.answer);
     TestKit::PowerKnobs power;
     power.unit = TestKit::UnitKind::SuperFreezerNew;
-    KitRun run(power);
+    TracedKitRun run(power);
     run.Answers = {c.answer, 1};
     Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
     run.tl.Responses = {tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_Continue_, tlr_End_};
     int32_t result = -1;
     TestHighPowerRelays(1, FixedDeepFreeze(2), result);
     // 20719.1532, .1533, 20506.163202, 31204.170223, 31204.180851, then End at the heater-off item.
-    ASSERT_GE(run.tl.Items.size(), 5u);
-    EXPECT_EQ(run.tl.Items[4], "31204.180851");
+    ASSERT_GE(run.tl.Items().size(), 5u);
+    EXPECT_EQ(run.tl.Items()[4], "31204.180851");
     EXPECT_EQ(run.Dialogs.front(), "Manual Heater Relay Test");
     // Per toggle: B0 and B7 on, then B7 alone.
     std::vector<int32_t> heaterOn(18, 0), heaterOff(18, 0);
@@ -570,45 +652,53 @@ TEST(HighPowerRelays, ManualHeaterToggleRunsUntilTheOperatorAnswers) {
     const size_t offs = size_t(std::count(run.tl.Outputs.begin(), run.tl.Outputs.end(), heaterOff));
     EXPECT_EQ(ons, c.toggles + 1);   // and the one of 31204.170223
     EXPECT_EQ(offs, c.toggles + 1);  // and the heater-off item
-    EXPECT_EQ(Contains(run.tl.Failed, "31204.180851"), c.failed);
+    EXPECT_EQ(Contains(run.FailedConditions(), "31204.180851"), c.failed);
     run.Answers.clear();
   }
 }
 
-// The whole relay board run in a unit per unit kind, with the sequence's own deep-freeze check on the kit: the
-// controller of a 'Super Freezer' unit has both type registers set, so the operator is asked to confirm.
+// The whole relay board run in a unit per unit kind, judged by the real test language, with the sequence's own
+// deep-freeze check on the kit: the controller of a 'Super Freezer' unit has both type registers set, so the
+// operator is asked to confirm.
 TEST(RelayboardRun, WholeRunPerUnitKind) {
   struct Case {
     std::string name;
     TestKit::UnitKind unit;
-    std::vector<int16_t> answers;
+    std::vector<std::pair<std::string, int32_t>> answers;  // dialog caption, button
     int32_t hold;
     std::vector<std::string> highPower;  // the items after the deep-freeze check
-    std::vector<std::string> notifications;
+    std::string notes;
   };
   const std::vector<std::string> relays = {"20513.160401", "21001.140407", "21015.171439", "21001.140526",
                                            "21001.140538", "21001.141446", "21001.141616", "21001.171014"};
+  const std::string superFreezer = "'Super Freezer' Check";
   const std::vector<Case> cases{
       {"standard", TestKit::UnitKind::Standard, {}, 0,
        Join({{"20719.1532", "20719.1533", "20506.163202", "20719.1601", "20719.1602"}, relays,
              {"21001.14172", "21001.141801", "21001.141834", "21001.141907", "21001.140641"}}),
-       {}},
-      {"old Super Freezer", TestKit::UnitKind::SuperFreezerOld, {1}, 0,
+       ""},
+      {"old Super Freezer", TestKit::UnitKind::SuperFreezerOld, {{superFreezer, 1}}, 0,
        Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.175456"}, relays,
              {"21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
-       {"INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.",
-        "INFO: Old 'Super Freezer' unit - Modification required."}},
-      {"new Super Freezer", TestKit::UnitKind::SuperFreezerNew, {1, 1}, 2,
+       "INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.\r\n\r\n"
+       "INFO: Old 'Super Freezer' unit - Modification required."},
+      {"new Super Freezer", TestKit::UnitKind::SuperFreezerNew, {{superFreezer, 1}, {"Manual Heater Relay Test", 1}},
+       2,
        Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.180851"}, relays,
              {"21001.14172", "21001.141801", "21001.141907", "21001.140641"}}),
-       {"INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.",
-        "INFO: New 'Super Freezer' unit w/ ext. contactor."}},
+       "INFO: Possibly 'Super Freezer' unit (code 6) - Confirmed by operator.\r\n\r\n"
+       "INFO: New 'Super Freezer' unit w/ ext. contactor."},
       // The low EVAP-LOW currents of a VFD evaporator look like a 'Super Freezer' unit: the operator rejects it.
-      {"VFD confirmed", TestKit::UnitKind::VfdEvaporator, {2, 1, 1, 1}, 0,
+      {"VFD confirmed", TestKit::UnitKind::VfdEvaporator,
+       {{superFreezer, 2},
+        {"VFD Evaporator Relay Test", 1},
+        {"VFD Evaporator Relay Test - Step 1 of 2", 1},
+        {"VFD Evaporator Relay Test - Step 2 of 2", 1}},
+       0,
        Join({{"31201.173608", "20719.1532", "20719.1533", "20506.163202", "20719.1601", "20719.1602"}, relays,
              {"21001.171309", "21013.120729", "21001.140641", "21002.121205", "21002.121926"}}),
-       {"INFO: Possibly 'Super Freezer' unit (code 1) - Rejected by operator.",
-        "INFO:\r\nVFD Evaporator was detected and confirmed by operator."}},
+       "INFO: Possibly 'Super Freezer' unit (code 1) - Rejected by operator.\r\n\r\n"
+       "INFO:\r\nVFD Evaporator was detected and confirmed by operator."},
   };
   // Analog inputs, low-power relays and klixons, PT100, then the phase relay 2 delay and the deep-freeze steps.
   std::vector<std::string> start = RelayboardRunItems(false, 0);
@@ -617,21 +707,19 @@ TEST(RelayboardRun, WholeRunPerUnitKind) {
     SCOPED_TRACE(c.name);
     TestKit::PowerKnobs power;
     power.unit = c.unit;
-    KitRun run(power);
-    run.Answers = c.answers;
+    JudgedPowerRun run(power);
+    for (const auto& [caption, button] : c.answers) run.bench.op.Answer(caption, button);
     Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(c.hold);
     cls_Test_Seq2_Relayboard().RunTest(0);
-    EXPECT_EQ(run.tl.Items, Join({start, c.highPower}));
-    EXPECT_EQ(run.tl.Items.size(), c.unit == TestKit::UnitKind::VfdEvaporator ? 47u : 46u);
-    EXPECT_EQ(run.tl.Failed, std::vector<std::string>{});
-    std::vector<std::string> notes;
-    for (const std::string& line : run.tl.Calls)
-      if (line.rfind("AddNotification ", 0) == 0) notes.push_back(line.substr(16));
-    EXPECT_EQ(notes, c.notifications);
-    // The high-power banner shown and hidden, and every output off at the end.
-    EXPECT_NE(std::find(run.tl.Calls.begin(), run.tl.Calls.end(), "ShowWarning_ True"), run.tl.Calls.end());
-    EXPECT_EQ(run.tl.Calls[run.tl.Calls.size() - 3], "ShowWarning_ False");
-    EXPECT_EQ(run.tl.ControllerOutputs(), std::vector<bool>(18, false));
+    EXPECT_EQ(run.Items(), Join({start, c.highPower}));
+    EXPECT_EQ(run.Items().size(), c.unit == TestKit::UnitKind::VfdEvaporator ? 47u : 46u);
+    EXPECT_EQ(run.Failed(), std::vector<std::string>{});
+    EXPECT_TRUE(run.Log().Passed_());
+    EXPECT_EQ(run.Log().ReportData_(rdi_Notes_).value_or(""), c.notes);
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    // The high-power banner hidden again, and every output off at the end.
+    EXPECT_FALSE(run.bench.ctm.TestProgress().WarningShown());
+    EXPECT_EQ(run.ControllerOutputs(), std::vector<bool>(18, false));
   }
 }
 

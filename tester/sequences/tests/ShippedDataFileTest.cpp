@@ -14,7 +14,7 @@
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/sequences/tests/DataFileLines.h"
-#include "tester/sequences/tests/KitTestLanguage.h"
+#include "tester/sequences/tests/JudgedPowerRun.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/FileTestSupport.h"
@@ -95,47 +95,62 @@ TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
 TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps) {
   struct Case {
     TestKit::UnitKind unit;
-    TestKit::PowerSite site;
     int32_t deepFreeze;
-    std::vector<int16_t> answers;
-    std::vector<int32_t> responses;
+    std::vector<std::pair<std::string, int32_t>> answers;  // dialog caption, button
   };
   filetest::TempDir dir;
   const std::string shipped = filetest::ReadBytes(std::string(RZ5K_DATA_SOURCE_DIR) + "/IUT_Rlb.dat");
   ASSERT_FALSE(shipped.empty());
   const std::string path = dir / "IUT_Rlb.dat";
   filetest::WriteBytes(path, shipped);
-  std::vector<int32_t> retryPhase2Off(15, tlr_Continue_);
-  retryPhase2Off.push_back(tlr_Retry_);  // 21001.140641 of a confirmed VFD run
-  for (const Case& c : {Case{TestKit::UnitKind::Standard, TestKit::PowerSite::Unit, 0, {}, {}},
-                        Case{TestKit::UnitKind::SuperFreezerNew, TestKit::PowerSite::Unit, 1, {1, 1}, {}},
-                        Case{TestKit::UnitKind::SuperFreezerOld, TestKit::PowerSite::Unit, 2, {}, {}},
-                        Case{TestKit::UnitKind::VfdEvaporator, TestKit::PowerSite::Unit, 0, {1, 1, 1}, retryPhase2Off}}) {
+  const std::string vfdCheck = "VFD Evaporator Relay Test";
+  for (const Case& c : {Case{TestKit::UnitKind::Standard, 0, {}},
+                        Case{TestKit::UnitKind::SuperFreezerNew, 1,
+                             {{"'Super Freezer' Check", 1}, {"Manual Heater Relay Test", 1}}},
+                        Case{TestKit::UnitKind::SuperFreezerOld, 2, {}},
+                        Case{TestKit::UnitKind::VfdEvaporator, 0,
+                             {{vfdCheck + " - Step 1 of 2", 1}, {vfdCheck + " - Step 2 of 2", 1}}}}) {
     TestKit::PowerKnobs power;
     power.unit = c.unit;
-    power.site = c.site;
-    const bool bench = c.site != TestKit::PowerSite::Unit;
-    KitRun run(power, bench);
-    run.Answers = c.answers;
-    run.tl.Responses = {c.responses.begin(), c.responses.end()};
-    cls_TestDataFileHandler handler;
-    run.tl.UseDataFile(&handler);
-    auto ini = std::make_shared<Toolbox37::clsUtil_IniFile>();
-    ini->File(path);
-    handler.OpenSession_(ini);
+    JudgedPowerRun run(power);
+    for (const auto& [caption, button] : c.answers) run.bench.op.Answer(caption, button);
+    if (c.unit == TestKit::UnitKind::SuperFreezerNew) Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(2);
+    if (c.unit == TestKit::UnitKind::VfdEvaporator) {
+      // Phase relay 2 welded from the VFD confirmation on fails the turn-off; mended, the Retry measures the turn-on
+      // again (21001.140758) and then the turn-off.
+      TestKit::Kit& kit = run.bench.kit;
+      run.bench.op.Answer(vfdCheck, 1, [&kit] {
+        TestKit::Knobs welded = kit.CurrentKnobs();
+        welded.power.Fault(TestKit::Relay::Phase2) = TestKit::RelayFault::WeldedClosed;
+        kit.SetKnobs(welded);
+      });
+      run.bench.op.Answer("frm_UserResponse", tlr_Retry_, [&kit, power] {
+        TestKit::Knobs mended = kit.CurrentKnobs();
+        mended.power = power;
+        kit.SetKnobs(mended);
+      });
+    }
+    run.bench.app->dataFiles[2]->File(path);
+    run.Open();
     int32_t result = -1;
-    if (c.unit == TestKit::UnitKind::Standard && !bench) {
+    if (c.unit == TestKit::UnitKind::Standard) {
       TestLowPowerRelaysAndKlixon(result);
       ASSERT_EQ(result, 0);
     }
-    TestHighPowerRelays(c.site == TestKit::PowerSite::BenchOldBoard ? 0 : 1,
+    TestHighPowerRelays(1,
                         [&c](const std::string&, float, int32_t& code, int32_t& r) {
                           code = 3;
                           r = c.deepFreeze;
                         },
                         result);
     EXPECT_EQ(result, 0);
-    handler.CloseSession_();
+    run.Close();
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    if (c.unit == TestKit::UnitKind::VfdEvaporator) {
+      EXPECT_EQ(run.Failed(), std::vector<std::string>{"21001.140641"});
+    } else {
+      EXPECT_TRUE(run.Failed().empty());
+    }
   }
   const std::string after = filetest::ReadBytes(path);
   if (WithoutStamps(after) != WithoutStamps(shipped)) {

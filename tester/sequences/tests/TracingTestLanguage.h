@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ class TracingTestLanguage : public RecordingTestLanguage {
     RecordingTestLanguage::ExpectedDigitalIn_(expected);
     Digital.push_back(expected);
   }
+  Toolbox37::Variant GetTestParameter(const std::string& ParameterName_I,
+                                      const Toolbox37::Variant& DefaultValue_I) override {
+    Defaults[ParameterName_I] = DefaultValue_I;
+    return RecordingTestLanguage::GetTestParameter(ParameterName_I, DefaultValue_I);
+  }
   // The TestIDs of the New_ calls, as their number texts.
   std::vector<std::string> Items() const {
     std::vector<std::string> ids;
@@ -83,6 +89,7 @@ class TracingTestLanguage : public RecordingTestLanguage {
   // Output settings also go to this command set, as the test language sends them (none: recorded only).
   clsShareTlgRZ5KCtrl_V550* SendOutputsTo = nullptr;
   std::vector<ExpectedAnalog> Analog;
+  std::map<std::string, Toolbox37::Variant> Defaults;  // the last default passed per key
 };
 
 }  // namespace RZ5KTest::testsupport
