@@ -73,6 +73,8 @@ class TOOLBOX37_API clsUtil_IniFile {
   // array Values_I become the lines; without, Values_I is one line.
   void PutSection(const std::string& Section_I, const Variant& Values_I,
                   const Variant& NofLines_I = Variant::Missing());
+  // Writes the key line; a value never spans lines: each line break in its text (CR LF, a lone CR, a lone LF)
+  // is written as one blank (and cached so).
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();

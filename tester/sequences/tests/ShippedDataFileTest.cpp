@@ -90,8 +90,8 @@ TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
                          [](const FileRun&) { cls_Test_Seq2_Relayboard().RunTest(0); });
 }
 
-// The bench voltage items are left out: their advice holds a line break, which the data file stores as a line of
-// its own each time the section's original texts are written (see the data file handler).
+// Every unit kind and both bench boards; the bench voltage items, whose advice holds a line break, run in several
+// sessions: the file keeps each advice on its one line.
 TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps) {
   struct Case {
     TestKit::UnitKind unit;
@@ -110,7 +110,11 @@ TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps)
   for (const Case& c : {Case{TestKit::UnitKind::Standard, TestKit::PowerSite::Unit, 0, {}, {}},
                         Case{TestKit::UnitKind::SuperFreezerNew, TestKit::PowerSite::Unit, 1, {1, 1}, {}},
                         Case{TestKit::UnitKind::SuperFreezerOld, TestKit::PowerSite::Unit, 2, {}, {}},
-                        Case{TestKit::UnitKind::VfdEvaporator, TestKit::PowerSite::Unit, 0, {1, 1, 1}, retryPhase2Off}}) {
+                        Case{TestKit::UnitKind::VfdEvaporator, TestKit::PowerSite::Unit, 0, {1, 1, 1}, retryPhase2Off},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchNewBoard, 0, {}, {}},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchOldBoard, 0, {}, {}},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchNewBoard, 0, {}, {}},
+                        Case{TestKit::UnitKind::Standard, TestKit::PowerSite::BenchOldBoard, 0, {}, {}}}) {
     TestKit::PowerKnobs power;
     power.unit = c.unit;
     power.site = c.site;
