@@ -423,6 +423,14 @@ void clsUtil_IniFile::ReportIniError(int32_t number, const std::string& source, 
   }
 }
 
+std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(ini.list_->Count()));
+  ini.list_->Reset();
+  while (ini.list_->LineNo() < ini.list_->Count()) lines.push_back(ini.list_->GetNext());
+  return lines;
+}
+
 void clsUtil_IniFile::RaiseAbnormalTermination() { Raise(LibError, "", "Abnormal termination!"); }
 
 }  // namespace Toolbox37

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Error.h"
@@ -18,6 +19,14 @@
 #include "toolbox/core/clsUtil_LinkedList.h"
 
 namespace Toolbox37 {
+
+class clsUtil_IniFile;
+
+namespace detail {
+// The lines the object holds, in file order (what Save writes): for the kit's readers that take the whole content
+// in one pass instead of a lookup per key.
+TOOLBOX37_API std::vector<std::string> IniFileLines(clsUtil_IniFile& ini);
+}  // namespace detail
 
 enum conIniFileErrorBehaviors : int32_t {
   INI_NoUserNotificationButTerminate_ = 1,
@@ -86,6 +95,7 @@ class TOOLBOX37_API clsUtil_IniFile {
   Event<> TerminateApp;
 
  private:
+  friend std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini);
   std::string CacheKey(const std::string& s, const std::string& k) const { return "[" + s + "]" + k; }
   // Section lookup: true with the cursor on the header line.
   bool FindSection(const std::string& section);
