@@ -334,7 +334,8 @@ void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAp
   view_->exec();
 }
 
-void frm__Main::guarded(const std::function<void()>& action, const std::function<void()>& afterError) {
+void frm__Main::guarded(const char* handler, const std::function<void()>& action,
+                        const std::function<void()>& afterError) {
   std::exception_ptr caught;
   try {
     action();
@@ -343,18 +344,18 @@ void frm__Main::guarded(const std::function<void()>& action, const std::function
     caught = std::current_exception();
   }
   try {
-    Toolbox37::Error error(Toolbox37::LibError, detail::libraryTitle(), "Unknown error");
+    Toolbox37::Error error(Toolbox37::LibError, "", "Unknown error");
     try {
       std::rethrow_exception(caught);
     } catch (const Toolbox37::Error& e) {
       error = e;
     } catch (const std::exception& e) {
-      error = Toolbox37::Error(Toolbox37::LibError, detail::libraryTitle(), e.what());
+      error = Toolbox37::Error(Toolbox37::LibError, "", e.what());
     } catch (...) {
     }
     if (afterError && view_) afterError();
     utl().Snd()->Play(Toolbox37::cmia_Error_);
-    const std::string source = error.Source().empty() ? detail::libraryTitle() : error.Source();
+    const std::string source = error.Source().empty() ? std::string("frm__Main.") + handler : error.Source();
     detail::box(utl().Appl()->ErrDescription(source, "Error " + std::to_string(error.Number()) + ": " +
                                                          error.Description()),
                 hooks::mbOKOnly | hooks::mbCritical, "Error - " + detail::libraryTitle());
@@ -364,19 +365,19 @@ void frm__Main::guarded(const std::function<void()>& action, const std::function
 }
 
 void frm__Main::mnuOpen_Click() {
-  guarded([this] { openFile(); }, [this] { view_->clear(); });
+  guarded("mnuOpen_Click", [this] { openFile(); }, [this] { view_->clear(); });
 }
 
 void frm__Main::cmdValidateDataFile_Click() {
-  guarded([this] { validateDataFile(); });
+  guarded("cmdValidateDataFile_Click", [this] { validateDataFile(); });
 }
 
 void frm__Main::mnuCreateTemplateFile_Click() {
-  guarded([this] { createTemplateFile(); });
+  guarded("mnuCreateTemplateFile_Click", [this] { createTemplateFile(); });
 }
 
 void frm__Main::mnuAbout_Click() {
-  guarded([this] { showAboutBox(AboutVersionInfo()); });
+  guarded("mnuAbout_Click", [this] { showAboutBox(AboutVersionInfo()); });
 }
 
 void frm__Main::openFile() {

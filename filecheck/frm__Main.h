@@ -63,7 +63,9 @@ class CHK15_01_API frm__Main {
  private:
   friend class frm__MainView;
   // Runs a handler's action; an error is shown (after `afterError`, while the window stands) and goes no further.
-  void guarded(const std::function<void()>& action, const std::function<void()>& afterError = {});
+  // An error without a source names the handler ("frm__Main.mnuOpen_Click").
+  void guarded(const char* handler, const std::function<void()>& action,
+               const std::function<void()>& afterError = {});
   void openFile();
   void validateDataFile();
   void createTemplateFile();

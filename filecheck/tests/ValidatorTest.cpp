@@ -4,17 +4,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "filecheck/JWV_0001.h"
+#include "filecheck/tests/ChecksumByLookups.h"
 #include "filecheck/tests/ValidatorTestSupport.h"
 #include "toolbox/core/AppObject.h"
-#include "toolbox/core/Collection.h"
-#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
-#include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/TestSupport.h"
 
 namespace Chk15_01 {
@@ -92,43 +91,6 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
   }
 }
 
-// The checksum as the INI file object's lookups define it: every listed section, its keys as listed and each key's
-// value as a lookup gives it (each a search from the top of the file).
-uint32_t checksumByLookups(const std::string& file) {
-  Toolbox37::clsUtil_IniFile ini;
-  ini.File(file);
-  ini.CacheEnabled(false);
-  ini.ErrorBehavior(Toolbox37::INI_NoUserNotificationButContinue_);
-  ini.Load();
-  uint64_t k = 0;
-  std::string last;
-  const auto hash = [&](const std::string& text) {
-    if (!Toolbox37::cp1252::EqualsIgnoreCase(text, last)) {
-      ++k;
-      last = text;
-    }
-    uint64_t h = 0;
-    for (size_t i = 0; i < text.size(); ++i) h += uint64_t{static_cast<uint8_t>(text[i])} * (i + 1) * k;
-    return h;
-  };
-  uint64_t sum = 0;
-  const Toolbox37::Collection sections = ini.GetSectionNames();
-  for (int32_t s = 1; s <= sections.Count(); ++s) {
-    const std::string section = sections.Item(s).ToString();
-    const bool about = Toolbox37::cp1252::EqualsIgnoreCase(section, "AboutFile");
-    uint64_t sectionHash = hash(section);
-    const Toolbox37::Collection keys = ini.GetKeyNames(section);
-    for (int32_t i = 1; i <= keys.Count(); ++i) {
-      const std::string key = keys.Item(i).ToString();
-      if (about && Toolbox37::cp1252::EqualsIgnoreCase(key, "Checksum")) continue;
-      sum = (hash(key + ini.GetValue(section, key).ToString()) + sectionHash + sum) & 0xFFFF;
-      sectionHash = 0;
-    }
-  }
-  EXPECT_EQ(ini.LastError().ToLong(), 0) << file;
-  return static_cast<uint32_t>(sum);
-}
-
 // Random files of the lines that decide where sections and keys are found (headers in any case and indented,
 // names inside comments and values before their header, duplicate sections and keys, comments, lines without "=",
 // text before the first header, nested brackets): the stamped checksum is the one the lookups define.
@@ -153,8 +115,9 @@ TEST_F(ValidatorTest, ChecksumIsTheOneTheLookupsDefine) {
     const std::string file = writeLines("random.lim", lines);
     if (!validator.File_(file)) continue;  // text before the header that hides "[AboutFile]"'s keys
     ASSERT_TRUE(validator.MakeValidCur_());
-    const uint32_t expected = checksumByLookups(file);
-    EXPECT_EQ(std::stoul(validator.GetValidationData_(cvaa_Checksum_), nullptr, 16), expected);
+    const std::optional<uint32_t> expected = testsupport::ChecksumByLookups(file);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(std::stoul(validator.GetValidationData_(cvaa_Checksum_), nullptr, 16), *expected);
     EXPECT_TRUE(validator.ChecksumValidCur_());
     ++stamped;
   }

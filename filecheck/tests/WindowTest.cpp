@@ -405,6 +405,7 @@ TEST_F(ValidatorWindowTest, AnErrorInAHandlerIsShownAndTheWindowStays) {
     std::string shownFile;
     std::function<void(QDialog*)> act;  // inside the modal showing, through the window's controls
     const char* question;               // the file object's question, answered "No"
+    const char* procedure;              // the handler the box names
     bool cleared;
   };
   const Case cases[] = {
@@ -413,13 +414,13 @@ TEST_F(ValidatorWindowTest, AnErrorInAHandlerIsShownAndTheWindowStays) {
          frm__Main::SetOpenFileResponder([&](QFileDialog&) { return noChecksum; });
          window->findChild<QAction*>("mnuOpen")->trigger();
        },
-       "Unable to get value!", true},
+       "Unable to get value!", "frm__Main.mnuOpen_Click", true},
       {"stamp into a folder that has gone", inGoneFolder,
        [&](QDialog* window) {
          std::filesystem::remove_all(path("gone"));
          control<QPushButton>(window, "cmdValidateDataFile")->click();
        },
-       "Unable to save data to LIM-file!", false},
+       "Unable to save data to LIM-file!", "frm__Main.cmdValidateDataFile_Click", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,6 +441,7 @@ TEST_F(ValidatorWindowTest, AnErrorInAHandlerIsShownAndTheWindowStays) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].Title, "Error - Chk15_01");
       EXPECT_NE(boxes[0].Text.find("Error 10000: Abnormal termination!"), std::string::npos) << boxes[0].Text;
+      EXPECT_NE(boxes[0].Text.find(c.procedure), std::string::npos) << boxes[0].Text;
       EXPECT_EQ(boxes[0].Style & 0xF0, Toolbox37::hooks::mbCritical);
       if (c.cleared) {
         expectCleared(window);
