@@ -4,10 +4,15 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "filecheck/detail/Library.h"
 #include "filecheck/frm__Main.h"
 #include "toolbox/core/Collection.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
@@ -88,22 +93,146 @@ uint64_t JWV_0001::StringHash(const std::string& text) {
   return hash;
 }
 
+namespace {
+
+// The content as the INI file object reads it, taken from its lines in one pass: the sections it lists, the
+// header line each of their names finds, and the keys with the values its lookups give.
+class ChecksumContent {
+ public:
+  struct Entry {
+    std::string key, value;
+  };
+
+  explicit ChecksumContent(std::vector<std::string> lines) : lines_(std::move(lines)) {
+    trimmed_.reserve(lines_.size());
+    for (const std::string& line : lines_) trimmed_.push_back(Toolbox37::detail::TrimSpaces(line));
+    ListSections();
+    FindHeaders();
+  }
+
+  // The section names in the order the INI file object lists them.
+  const std::vector<std::string>& Sections() const { return sections_; }
+
+  // The keys of a listed section in file order, each with the value a lookup of it gives (the first line of the
+  // key, case ignored, in the body of the header line the name finds).
+  const std::vector<Entry>& Entries(size_t section) {
+    const size_t header = headerOf_[section];
+    auto [it, added] = bodies_.try_emplace(header);
+    if (added) it->second = ReadBody(header);
+    return it->second;
+  }
+
+ private:
+  static bool isHeaderText(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
+
+  // A header for listing: "[" first when trimmed, the first "]" at the third character or later.
+  void ListSections() {
+    for (const std::string& t : trimmed_) {
+      if (!isHeaderText(t)) continue;
+      const size_t close = t.find(']');
+      if (close == std::string::npos || close < 2) continue;
+      sections_.push_back(t.substr(1, close - 1));
+    }
+  }
+
+  // For every listed name S the first line that holds "[" S "]" anywhere, case ignored (the listed header itself
+  // holds it). Each line is folded once; every "]" is tried with the "[" positions since the "]" before it, their
+  // texts compared by a polynomial hash of the folded line (a match is confirmed by comparing the texts), so the
+  // search is linear in the size of the lines.
+  void FindHeaders() {
+    constexpr uint64_t kBase = 0x100000001B3ull;
+    std::vector<std::string> folded;  // the distinct folded names
+    std::unordered_map<std::string, size_t> nameIds;
+    std::vector<size_t> idOfSection;
+    for (const std::string& name : sections_) {
+      auto [it, added] = nameIds.try_emplace(cp1252::Upper(name), folded.size());
+      if (added) folded.push_back(it->first);
+      idOfSection.push_back(it->second);
+    }
+    const auto hashOf = [](std::string_view text) {
+      uint64_t h = 0;
+      for (unsigned char c : text) h = h * kBase + c;
+      return h;
+    };
+    // (length, hash) -> the names not found yet.
+    std::unordered_map<uint64_t, std::vector<size_t>> waiting;
+    const auto slot = [](size_t length, uint64_t hash) { return hash ^ (uint64_t{length} * 0x9E3779B97F4A7C15ull); };
+    for (size_t id = 0; id < folded.size(); ++id) waiting[slot(folded[id].size(), hashOf(folded[id]))].push_back(id);
+    std::vector<size_t> firstLine(folded.size(), 0);
+    size_t open = folded.size();
+
+    std::vector<uint64_t> prefix, power{1};
+    std::vector<size_t> brackets;
+    for (size_t i = 0; i < lines_.size() && open > 0; ++i) {
+      const std::string line = cp1252::Upper(lines_[i]);
+      prefix.assign(1, 0);
+      for (unsigned char c : line) prefix.push_back(prefix.back() * kBase + c);
+      while (power.size() <= line.size()) power.push_back(power.back() * kBase);
+      brackets.clear();
+      for (size_t p = 0; p < line.size() && open > 0; ++p) {
+        if (line[p] == '[') {
+          brackets.push_back(p);
+          continue;
+        }
+        if (line[p] != ']') continue;
+        for (size_t q : brackets) {
+          const size_t begin = q + 1, length = p - begin;
+          const uint64_t hash = prefix[p] - prefix[begin] * power[length];
+          auto found = waiting.find(slot(length, hash));
+          if (found == waiting.end()) continue;
+          auto& ids = found->second;
+          for (auto id = ids.begin(); id != ids.end(); ++id) {
+            if (line.compare(begin, length, folded[*id]) != 0) continue;
+            firstLine[*id] = i;
+            --open;
+            ids.erase(id);
+            break;
+          }
+          if (ids.empty()) waiting.erase(found);
+        }
+        brackets.clear();
+      }
+    }
+    for (size_t id : idOfSection) headerOf_.push_back(firstLine[id]);
+  }
+
+  // The body after a header line: up to the next line whose trimmed text begins with "[", or the end.
+  std::vector<Entry> ReadBody(size_t header) const {
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> firstOfKey;  // folded key -> its first entry
+    for (size_t i = header + 1; i < trimmed_.size() && !isHeaderText(trimmed_[i]); ++i) {
+      const std::string& t = trimmed_[i];
+      if (!t.empty() && (t[0] == '\'' || t[0] == ';')) continue;
+      const size_t eq = t.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = Toolbox37::detail::TrimSpaces(std::string_view(t).substr(0, eq));
+      auto [first, added] = firstOfKey.try_emplace(cp1252::Upper(key), entries.size());
+      std::string value = added ? Toolbox37::detail::TrimSpaces(std::string_view(t).substr(eq + 1))
+                                : entries[first->second].value;
+      entries.push_back({std::move(key), std::move(value)});
+    }
+    return entries;
+  }
+
+  std::vector<std::string> lines_, trimmed_, sections_;
+  std::vector<size_t> headerOf_;  // per listed section: the line its name finds
+  std::unordered_map<size_t, std::vector<Entry>> bodies_;
+};
+
+}  // namespace
+
 uint32_t JWV_0001::ComputeChecksum() {
-  auto& ini = iniFile();
+  ChecksumContent content(Toolbox37::detail::IniFileLines(iniFile()));
   uint64_t sum = 0;
   hashCounter_ = 0;
   hashText_.clear();
-  const Toolbox37::Collection sections = ini.GetSectionNames();
-  for (int32_t s = 1; s <= sections.Count(); ++s) {
-    const std::string section = valueText(sections.Item(s));
-    const bool about = cp1252::EqualsIgnoreCase(section, kSection);
-    uint64_t sectionHash = StringHash(section);
-    const Toolbox37::Collection keys = ini.GetKeyNames(section);
-    for (int32_t k = 1; k <= keys.Count(); ++k) {
-      const std::string key = valueText(keys.Item(k));
-      if (about && cp1252::EqualsIgnoreCase(key, kChecksumKey)) continue;
-      const std::string value = valueText(ini.GetValue(section, key));
-      sum = (StringHash(key + value) + sectionHash + sum) & 0xFFFF;
+  const std::vector<std::string>& sections = content.Sections();
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const bool about = cp1252::EqualsIgnoreCase(sections[s], kSection);
+    uint64_t sectionHash = StringHash(sections[s]);
+    for (const ChecksumContent::Entry& entry : content.Entries(s)) {
+      if (about && cp1252::EqualsIgnoreCase(entry.key, kChecksumKey)) continue;
+      sum = (StringHash(entry.key + entry.value) + sectionHash + sum) & 0xFFFF;
       sectionHash = 0;
     }
   }
@@ -121,9 +250,24 @@ bool JWV_0001::ChecksumValidCur_() {
 
 bool JWV_0001::LoadDataFile(const std::string& file, bool showMessages) {
   if (detail::libraryUtl().File()->FileExists(file)) {
-    iniFile().File(file);
-    iniFile().Load();
-    return true;
+    auto& ini = iniFile();
+    ini.File(file);
+    ini.ClearError();
+    // A failure is reported by the file object under its error behaviour (which may end the operation); nothing
+    // of the file loaded before may then stand for this one: the content is emptied.
+    const auto forgetContent = [&] {
+      ini_.reset();
+      iniFile().File(file);
+    };
+    try {
+      ini.Load();
+    } catch (...) {
+      forgetContent();
+      throw;
+    }
+    if (ini.LastError().ToLong() == 0) return true;
+    forgetContent();
+    return false;
   }
   if (showMessages) {
     snd().Play(Toolbox37::cmia_Error_);

@@ -50,12 +50,13 @@ class CHK15_01_API JWV_0001 {
   void CreateTemplateFile_(const std::string& FileSpec_I);
   // The message of the last failed IsValidCur_ check, CR LF and the file.
   std::string GetLastError_() const { return lastError_; }
-  // Loads a file with messages; true when its "[AboutFile]" section is complete and of this format.
+  // Loads a file with messages; true when it loaded and its "[AboutFile]" section is complete and of this format.
   bool File_(const std::string& FileSpec_I);
   // The value of a key of "[AboutFile]" in the loaded content; an id outside 0..7 raises 20000.
   std::string GetValidationData_(cvaa_InfoID ValueID_I);
   // IsValid¤_: loads the file and checks format, checksum, application name and version in this order.
-  // An empty file name raises 20000; a missing file gives false (last error unchanged).
+  // An empty file name raises 20000; a missing file, or one that does not load, gives false (last error
+  // unchanged); a file that does not load leaves no content loaded (nothing of an earlier file stays).
   bool IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& FileSpec_I, bool ViewErrorMessages_I = false);
   // MakeValid¤_: checks the loaded content, offers to remove a read-only state, stamps the checksum and saves.
   bool MakeValidCur_();

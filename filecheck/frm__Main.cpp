@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "filecheck/JWV_0001.h"
@@ -294,6 +296,8 @@ frm__Main::OpenFileResponder frm__Main::SetOpenFileResponder(OpenFileResponder r
 void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAppExeName_I,
                       const std::string& CallerAppPath_I, const std::string& CallerAppVersion_I) {
   if (view_) Toolbox37::RaisePlatform(Toolbox37::errFormAlreadyDisplayed, "Show_");
+  if (!Toolbox37::ui::HaveApplication())
+    Toolbox37::Raise(Toolbox37::LibError, "frm__Main - Show_", "No window system: the validator window can't be shown!");
   Toolbox37::ui::Install();
   callerExeName_ = CallerAppExeName_I;
   callerPath_ = CallerAppPath_I;
@@ -330,7 +334,53 @@ void frm__Main::Show_(const std::string& FileSpec_I, const std::string& CallerAp
   view_->exec();
 }
 
+void frm__Main::guarded(const char* handler, const std::function<void()>& action,
+                        const std::function<void()>& afterError) {
+  std::exception_ptr caught;
+  try {
+    action();
+    return;
+  } catch (...) {
+    caught = std::current_exception();
+  }
+  try {
+    Toolbox37::Error error(Toolbox37::LibError, "", "Unknown error");
+    try {
+      std::rethrow_exception(caught);
+    } catch (const Toolbox37::Error& e) {
+      error = e;
+    } catch (const std::exception& e) {
+      error = Toolbox37::Error(Toolbox37::LibError, "", e.what());
+    } catch (...) {
+    }
+    if (afterError && view_) afterError();
+    utl().Snd()->Play(Toolbox37::cmia_Error_);
+    const std::string source = error.Source().empty() ? std::string("frm__Main.") + handler : error.Source();
+    detail::box(utl().Appl()->ErrDescription(source, "Error " + std::to_string(error.Number()) + ": " +
+                                                         error.Description()),
+                hooks::mbOKOnly | hooks::mbCritical, "Error - " + detail::libraryTitle());
+  } catch (...) {
+    // Showing the error failed as well: the window stays all the same.
+  }
+}
+
 void frm__Main::mnuOpen_Click() {
+  guarded("mnuOpen_Click", [this] { openFile(); }, [this] { view_->clear(); });
+}
+
+void frm__Main::cmdValidateDataFile_Click() {
+  guarded("cmdValidateDataFile_Click", [this] { validateDataFile(); });
+}
+
+void frm__Main::mnuCreateTemplateFile_Click() {
+  guarded("mnuCreateTemplateFile_Click", [this] { createTemplateFile(); });
+}
+
+void frm__Main::mnuAbout_Click() {
+  guarded("mnuAbout_Click", [this] { showAboutBox(AboutVersionInfo()); });
+}
+
+void frm__Main::openFile() {
   if (!view_) return;
   QFileDialog dialog(view_, "Select Lim file");
   dialog.setObjectName("cdlOpenFile");
@@ -358,7 +408,7 @@ void frm__Main::mnuOpen_Click() {
   view_->fill();
 }
 
-void frm__Main::cmdValidateDataFile_Click() {
+void frm__Main::validateDataFile() {
   if (!view_) return;
   JWV_0001& validator = detail::sharedValidator();
   for (size_t i = 0; i < kEdits.size(); ++i) validator.SetValidationData_(kEdits[i].id, view_->trimmedText(i));
@@ -370,7 +420,7 @@ void frm__Main::cmdValidateDataFile_Click() {
   utl().Snd()->Play(Toolbox37::cmia_OK_);
 }
 
-void frm__Main::mnuCreateTemplateFile_Click() {
+void frm__Main::createTemplateFile() {
   const std::string folder = templateFolderOverride().empty() ? detail::libraryFolder() : templateFolderOverride();
   const std::string target = utl().File()->UNC2Drive(folder + "/Template.dat");
   utl().Snd()->Bip(1);
@@ -402,7 +452,6 @@ std::string frm__Main::AboutVersionInfo() const {
          "\r\nProgram Path: " + callerPath_;
 }
 
-void frm__Main::mnuAbout_Click() { showAboutBox(AboutVersionInfo()); }
 
 // The one call of the utility library's about box (GUI.About): the library's application object and title, the
 // window's icon, kCopyrightYear and the version information when there is any.

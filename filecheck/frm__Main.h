@@ -29,14 +29,17 @@ class CHK15_01_API frm__Main {
   frm__Main& operator=(const frm__Main&) = delete;
 
   // Stores the caller texts, sets the caption, loads the file when one is given and shows the window modally;
-  // returns when it closes. A showing while the window is up raises 400.
+  // returns when it closes. A showing while the window is up raises 400; in a program without a QApplication it
+  // raises 10000 "No window system: the validator window can't be shown!".
   void Show_(const std::string& FileSpec_I, const std::string& CallerAppExeName_I, const std::string& CallerAppPath_I,
              const std::string& CallerAppVersion_I);
   std::string CallerAppVersion_() const { return callerVersion_; }
   std::string CallerAppExeName_() const { return callerExeName_; }
   std::string CallerAppPath_() const { return callerPath_; }
 
-  // The handlers of the window's menus and button (the controls call them).
+  // The handlers of the window's menus and button (the controls call them). No error leaves a handler (it would
+  // cross Qt's event loop): it is shown in a box "Error - Chk15_01" after the error tones and the window stays;
+  // an open that ended in an error leaves the window cleared, as a failed open does.
   void mnuOpen_Click();
   void mnuCreateTemplateFile_Click();
   void mnuExit_Click();
@@ -59,6 +62,13 @@ class CHK15_01_API frm__Main {
 
  private:
   friend class frm__MainView;
+  // Runs a handler's action; an error is shown (after `afterError`, while the window stands) and goes no further.
+  // An error without a source names the handler ("frm__Main.mnuOpen_Click").
+  void guarded(const char* handler, const std::function<void()>& action,
+               const std::function<void()>& afterError = {});
+  void openFile();
+  void validateDataFile();
+  void createTemplateFile();
   void showAboutBox(const std::string& versionInfo);
 
   std::string callerExeName_, callerPath_, callerVersion_;

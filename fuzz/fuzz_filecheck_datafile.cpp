@@ -1,16 +1,20 @@
 // Fuzz harness of the data file validator's reading of outside files: the input is written to a data file, which
-// is validated, loaded, checksummed, read key by key and stamped (the stamp rewrites the temporary file).
+// is validated, loaded, checksummed, read key by key and stamped (the stamp rewrites the temporary file); the
+// stamped checksum must be the one the file object's lookups define.
 // Boxes and the file object's dialogs are answered at once (go on), tones take no time.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "filecheck/JWV_0001.h"
+#include "filecheck/tests/ChecksumByLookups.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
@@ -53,7 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)validator.ChecksumValidCur_();
       for (int32_t id = Chk15_01::cvaa_Format_; id <= Chk15_01::cvaa_CompatibleAppVersions_; ++id)
         (void)validator.GetValidationData_(static_cast<Chk15_01::cvaa_InfoID>(id));
-      if (validator.MakeValidCur_()) (void)validator.ChecksumValidCur_();
+      if (validator.MakeValidCur_()) {
+        (void)validator.ChecksumValidCur_();
+        // The stamped checksum is the one the file object's lookups define.
+        const std::optional<uint32_t> expected = Chk15_01::testsupport::ChecksumByLookups(file);
+        if (expected && std::stoul(validator.GetValidationData_(Chk15_01::cvaa_Checksum_), nullptr, 16) != *expected)
+          std::abort();
+      }
     }
   } catch (const Toolbox37::Error&) {
     // A refused argument or a file error is an answer, not a fault.

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "filecheck/JWV_0001.h"
+#include "filecheck/tests/ChecksumByLookups.h"
 #include "filecheck/tests/ValidatorTestSupport.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/tests/TestSupport.h"
 
 namespace Chk15_01 {
 namespace {
 
 using testsupport::ValidatorTest;
+using Toolbox37::testsupport::Raises;
 
 // The template as the format requires it, byte for byte.
 const std::string kTemplate =
@@ -81,6 +88,81 @@ TEST_F(ValidatorTest, ChecksumsOfKnownFiles) {
       if (line.find("hecksum") != std::string::npos) line = "Checksum= 0001";
     validator.File_(writeLines("known.lim", wrong));
     EXPECT_FALSE(validator.ChecksumValidCur_()) << c.what;
+  }
+}
+
+// Random files of the lines that decide where sections and keys are found (headers in any case and indented,
+// names inside comments and values before their header, duplicate sections and keys, comments, lines without "=",
+// text before the first header, nested brackets): the stamped checksum is the one the lookups define.
+TEST_F(ValidatorTest, ChecksumIsTheOneTheLookupsDefine) {
+  const std::vector<std::string> pieces = {
+      "[A]", "[a]", "  [B]  ", "[B] after", "[AboutFile]", "[aboutFILE]", "; comment [A]", "' quoted [B] x=1",
+      "x = 1", "X=2", "x=3", "y= [A] ", "  key  =  some value  ", "=", "==", "no equals", "", "   ", "[[A]", "[]",
+      "[A", "z=[[A]]", "Checksum= 1234", "checksum=5", "; x=9", "'y=8", "Format= other", "[C]x=1", "[ C ]",
+      "w=\xE9t\xC9", "W=\xC9T\xE9", "[\xE9]", "[\xC9]", "v=[\xC9]", "[A]]", "[[B]]"};
+  std::mt19937 random(20261217);
+  JWV_0001 validator;
+  int stamped = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> lines;
+    const size_t before = random() % 3;
+    for (size_t i = 0; i < before; ++i) lines.push_back(pieces[random() % pieces.size()]);
+    const std::vector<std::string> about = dataFile("0000", "Tester.exe", "1.05");
+    lines.insert(lines.end(), about.begin(), about.end());
+    const size_t more = random() % 40;
+    for (size_t i = 0; i < more; ++i) lines.push_back(pieces[random() % pieces.size()]);
+    SCOPED_TRACE(round);
+    const std::string file = writeLines("random.lim", lines);
+    if (!validator.File_(file)) continue;  // text before the header that hides "[AboutFile]"'s keys
+    ASSERT_TRUE(validator.MakeValidCur_());
+    const std::optional<uint32_t> expected = testsupport::ChecksumByLookups(file);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(std::stoul(validator.GetValidationData_(cvaa_Checksum_), nullptr, 16), *expected);
+    EXPECT_TRUE(validator.ChecksumValidCur_());
+    ++stamped;
+  }
+  EXPECT_GT(stamped, 200);
+}
+
+// A file that is there but cannot be read (a link to a file whose reading fails; without root also a file nobody may
+// read) is no valid file: the load reports through the file object, gives false and leaves nothing loaded, so
+// nothing of the file checked before stands for it. "No" to the file object's question ends the check with its
+// error, the content emptied all the same.
+TEST_F(ValidatorTest, AFileThatDoesNotLoadIsInvalidAndLeavesNothingLoaded) {
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  const std::string good = writeLines(
+      "a.lim", dataFile("E748", "Tester.exe", "1.05, 2.10", {"[Limits]", "Umin= 10", "Umax= 20"}));
+  std::vector<std::string> unreadable;
+  const std::string link = path("b.lim");
+  std::filesystem::create_symlink("/proc/self/mem", link);  // a regular file whose reading fails at offset 0
+  unreadable.push_back(link);
+  if (::geteuid() != 0) {
+    const std::string locked = writeLines("c.lim", dataFile("E748", "Tester.exe", "1.05, 2.10"));
+    ::chmod(locked.c_str(), 0);
+    unreadable.push_back(locked);
+  }
+  for (const std::string& file : unreadable) {
+    for (int32_t answer : {Toolbox37::hooks::mrYes, Toolbox37::hooks::mrNo}) {
+      SCOPED_TRACE(file + (answer == Toolbox37::hooks::mrYes ? " continued" : " ended"));
+      JWV_0001 validator;
+      ASSERT_TRUE(validator.IsValidCur_(&app, good));
+      ASSERT_EQ(validator.GetValidationData_(cvaa_Description_), "Limits");
+      dialogs.clear();
+      dialogAnswer = answer == Toolbox37::hooks::mrYes ? 1 : 2;
+      if (answer == Toolbox37::hooks::mrYes) {
+        EXPECT_FALSE(validator.IsValidCur_(&app, file));
+        EXPECT_FALSE(validator.File_(file));
+      } else {
+        EXPECT_TRUE(Raises([&] { validator.IsValidCur_(&app, file); }, Toolbox37::LibError, "",
+                           "Abnormal termination!"));
+      }
+      ASSERT_FALSE(dialogs.empty());
+      EXPECT_EQ(dialogs.front().Message.rfind("Unable to load data from LIM-file!", 0), 0u) << dialogs.front().Message;
+      dialogAnswer = 1;  // "Yes" to the questions about the keys the emptied content lacks
+      EXPECT_EQ(validator.GetValidationData_(cvaa_Description_), "");
+      EXPECT_EQ(validator.GetValidationData_(cvaa_Format_), "");
+      EXPECT_FALSE(validator.ChecksumValidCur_());
+    }
   }
 }
 

@@ -389,6 +389,75 @@ TEST_F(ValidatorWindowTest, AnErrorOutOfTheLoadingLeavesTheWindowFreeForTheNextS
   EXPECT_TRUE(shown);
 }
 
+// An error raised inside a handler while the window is shown modally (here the file object's "Abnormal
+// termination!" after "No" to its question) is shown in a box and goes no further than the handler: the window stays
+// up and takes the next action. An open that ended so leaves the window cleared; a stamp that ended so leaves it as
+// it was.
+TEST_F(ValidatorWindowTest, AnErrorInAHandlerIsShownAndTheWindowStays) {
+  const std::string noChecksum =
+      writeLines("nosum.lim", {"[AboutFile]", "Format= JWV_0001", "Description= ", "ReleaseDate= ", "ApprovedBy= ",
+                               "Comments= ", "CompatibleAppName= ", "CompatibleAppVersions= "});
+  std::filesystem::create_directories(path("gone"));
+  const std::string inGoneFolder = path("gone") + "/data.lim";
+  std::filesystem::copy_file(unstampedFile(), inGoneFolder);
+  struct Case {
+    const char* name;
+    std::string shownFile;
+    std::function<void(QDialog*)> act;  // inside the modal showing, through the window's controls
+    const char* question;               // the file object's question, answered "No"
+    const char* procedure;              // the handler the box names
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"open a file without a checksum", "",
+       [&](QDialog* window) {
+         frm__Main::SetOpenFileResponder([&](QFileDialog&) { return noChecksum; });
+         window->findChild<QAction*>("mnuOpen")->trigger();
+       },
+       "Unable to get value!", "frm__Main.mnuOpen_Click", true},
+      {"stamp into a folder that has gone", inGoneFolder,
+       [&](QDialog* window) {
+         std::filesystem::remove_all(path("gone"));
+         control<QPushButton>(window, "cmdValidateDataFile")->click();
+       },
+       "Unable to save data to LIM-file!", "frm__Main.cmdValidateDataFile_Click", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    dialogs.clear();
+    dialogAnswer = 2;
+    bool acted = false;
+    frm__Main form;
+    QTimer::singleShot(0, [&] {
+      QDialog* window = form.Window();
+      ASSERT_NE(window, nullptr);
+      c.act(window);
+      acted = true;
+      EXPECT_EQ(form.Window(), window);
+      EXPECT_TRUE(window->isVisible());
+      ASSERT_FALSE(dialogs.empty());
+      EXPECT_EQ(dialogs.back().Message.rfind(c.question, 0), 0u) << dialogs.back().Message;
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].Title, "Error - Chk15_01");
+      EXPECT_NE(boxes[0].Text.find("Error 10000: Abnormal termination!"), std::string::npos) << boxes[0].Text;
+      EXPECT_NE(boxes[0].Text.find(c.procedure), std::string::npos) << boxes[0].Text;
+      EXPECT_EQ(boxes[0].Style & 0xF0, Toolbox37::hooks::mbCritical);
+      if (c.cleared) {
+        expectCleared(window);
+      } else {
+        EXPECT_TRUE(control(window, "cmdValidateDataFile")->isEnabled());
+        EXPECT_EQ(data(window, "Comments"), "first");
+      }
+      window->findChild<QAction*>("mnuExit")->trigger();
+    });
+    form.Show_(c.shownFile, "", "", "");
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(form.Window(), nullptr);
+  }
+  dialogAnswer = 0;
+}
+
 TEST_F(ValidatorWindowTest, ExitAndCloseBoxEndTheModalShowing) {
   for (bool closeBox : {false, true}) {
     frm__Main form;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterTime.h"
@@ -12,6 +13,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Conversions.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/clsUtil__Conv.h"
@@ -36,10 +38,23 @@ std::string TimeText() { return Toolbox37::Format(Variant(Now()), "yyyy-mm-dd hh
 
 std::string NumberToText(const Variant& value) { return Utl().Conv()->NumToStr(value); }
 
+// A number text beyond the double range (overflow) reads as none.
+std::optional<Variant> ReadNumber(const std::string& text) {
+  try {
+    return Utl().Conv()->StrToNum(text);
+  } catch (const Toolbox37::Error& e) {
+    if (e.Number() != Toolbox37::errOverflow) throw;
+    return std::nullopt;
+  }
+}
+
 // Whether the default recorded in the file is out of date: the recorded text read as a number, taken at the
-// precision of the program's default (a Single as a Single), would be written differently from that default.
+// precision of the program's default (a Single as a Single), would be written differently from that default. A
+// recorded default that cannot be read is out of date.
 bool RecordedDefaultDiffers(const std::string& recorded, const Variant& programDefault) {
-  const double read = Utl().Conv()->StrToNum(recorded).ToDouble();
+  const std::optional<Variant> number = ReadNumber(recorded);
+  if (!number) return true;
+  const double read = number->ToDouble();
   if (!std::isfinite(read)) return true;
   Variant typed(read);
   if (programDefault.VarType() == Toolbox37::vbSingle) {
@@ -82,7 +97,8 @@ void cls_TestDataFileHandler::OpenSession_(std::shared_ptr<Toolbox37::clsUtil_In
   Toolbox37::Collection names = file_->GetSectionNames();
   for (int32_t i = 1; i <= names.Count(); ++i) sectionsAtStart_.push_back(names.Item(i).ToString());
   for (const std::string& name : sectionsAtStart_)
-    if (name.find(kItemSectionPrefix) != std::string::npos) file_->PutValue(name, kLastAccessed, Variant(""));
+    if (Toolbox37::cp1252::FindIgnoreCase(name, kItemSectionPrefix) != std::string::npos)
+      file_->PutValue(name, kLastAccessed, Variant(""));
 }
 
 void cls_TestDataFileHandler::CloseSession_() {
@@ -108,9 +124,10 @@ void cls_TestDataFileHandler::StoreAndReplace_NewParams(const std::string& TestI
   Toolbox37::clsUtil_IniFile& file = SessionFile();
   const std::string section = ItemSection();
 
-  // Exact comparison with the names present at session start: a section created in this session is
-  // created again when its item is declared again.
-  if (std::find(sectionsAtStart_.begin(), sectionsAtStart_.end(), section) == sectionsAtStart_.end()) {
+  // The names present at session start, compared as the INI file finds sections (case ignored): a section created
+  // in this session is created again when its item is declared again.
+  const auto present = [&section](const std::string& name) { return Toolbox37::cp1252::EqualsIgnoreCase(name, section); };
+  if (std::none_of(sectionsAtStart_.begin(), sectionsAtStart_.end(), present)) {
     file.PutValue(section, kItemKeys[0], Variant(TimeText()));
     for (size_t i = 1; i < kItemKeys.size(); ++i) file.PutValue(section, kItemKeys[i], Variant(""));
   }
@@ -158,7 +175,14 @@ Variant cls_TestDataFileHandler::GetTestParameter(const std::string& KeyName_I, 
     file.PutValue(section, KeyName_I, Variant("{" + NumberToText(DefaultValue_I) + "}"));
   }
 
-  Variant result = valuePart.empty() ? DefaultValue_I : Utl().Conv()->StrToNum(valuePart);
+  Variant result = DefaultValue_I;
+  if (!valuePart.empty()) {
+    // A value beyond the number range cannot be read: it is bad data, and the default counts.
+    if (const std::optional<Variant> number = ReadNumber(valuePart))
+      result = *number;
+    else
+      Signal("Illegal data retrieved for the key ", KeyName_I);
+  }
   if (!result.IsNumeric()) Signal("Illegal value (non-numeric) retrieved for the key ", KeyName_I);
   if (!DefaultValue_I.IsNumeric()) Signal("Illegal default-value (non-numeric) for the key ", KeyName_I);
   return result;

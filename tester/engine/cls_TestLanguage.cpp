@@ -136,6 +136,7 @@ void cls_TestLanguage::New_(const Variant& TestID, const std::string& TestCaptio
 
 void cls_TestLanguage::InitializeTest_(int32_t TestType_I, const std::string&, const std::string&) {
   testType_ = TestType_I;
+  ForgetRunOutputs();  // whatever ended the run before, nothing of it is kept
   cls_Test_Main& ctm = RunControl();
   log_ = ctm.GetTestLogObject_(TestType_I);
   dataHandler_->OpenSession_(ctm.GetTestDataFileObject_(TestType_I));
@@ -166,6 +167,7 @@ void cls_TestLanguage::SetAllDone_(bool CancelSave_I) {
 }
 
 void cls_TestLanguage::TerminateTest_() {
+  ForgetRunOutputs();
   RunControl().TestProgress().Quit_();
   Toolbox37::hooks::PumpMessages();
   if (Log().Finish_() == ctlb_TestInProgress_) Toolbox37::Raise(kTesterError, "zSystem", "Test ended incorrectly!");

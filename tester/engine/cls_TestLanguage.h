@@ -118,6 +118,9 @@ class cls_TestLanguage : public ITestLanguage {
   int32_t UserResponse_() override { return userResponse_; }
   // Sets one debug flag (DebugOptionID) unless the program runs inside the development environment.
   void xDebugOptions_(int32_t OptionID, bool Value_I);
+  // Forgets the output words and the expected inputs of the run (nothing is sent). Every run starts and every closed
+  // run ends with them forgotten, so no output is switched on again and no expectation is compared in a later run.
+  void ForgetRunOutputs();
 
   GetTestParameterEvent GetTestParameter;
   SaveTestParameterEvent SaveTestParameter;
@@ -125,6 +128,8 @@ class cls_TestLanguage : public ITestLanguage {
   // The state as tests look at it.
   const std::string& CurrentTestID() const { return item_.testID; }
   bool TestSystemErrorLogged() const { return testSystemError_; }
+  // True while an output word is on or an expected input is declared and not yet compared.
+  bool HoldsRunOutputs() const;
 
  private:
   struct Item {

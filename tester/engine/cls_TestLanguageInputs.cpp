@@ -1,5 +1,6 @@
 // The test language's outputs and expected inputs: output words with their keep bits, the harmless state after an
 // evaluation, the expectations and their comparison with the controller's readings.
+#include <algorithm>
 #include <string>
 
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
@@ -73,6 +74,20 @@ void cls_TestLanguage::zzSetDigOutToHarmlessState(int32_t Result_I) {
   std::array<bool, kDigitalOutputCount> on{};
   for (size_t k = 0; k < on.size(); ++k) on[k] = (outputWords_[k] & tlo_On_) && (outputWords_[k] & keep);
   SendOutputs(on);
+}
+
+void cls_TestLanguage::ForgetRunOutputs() {
+  outputWords_.fill(0);
+  expectedDigital_ = ExpectedDigital{};
+  expectedAnalog_ = ExpectedAnalog{};
+}
+
+bool cls_TestLanguage::HoldsRunOutputs() const {
+  const auto held = [](const auto& values) {
+    return std::any_of(values.begin(), values.end(), [](const auto& v) { return static_cast<bool>(v); });
+  };
+  return held(outputWords_) || held(expectedDigital_.Expected) || held(expectedAnalog_.Min) ||
+         held(expectedAnalog_.Max);
 }
 
 void cls_TestLanguage::ExpectedDigitalIn_(const ExpectedDigital& expected) { expectedDigital_ = expected; }

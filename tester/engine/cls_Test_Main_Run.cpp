@@ -9,6 +9,7 @@
 #include "tester/common/TesterTime.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_TestDataFileHandler.h"
+#include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/detail/ControllerIdentification.h"
@@ -378,6 +379,9 @@ void cls_Test_Main::zCloseFailedRun() {
   BestEffort([] {
     if (ITestLanguage* tl = MainApp().TL())
       if (auto* handler = dynamic_cast<cls_TestDataFileHandler*>(&tl->TestDataHandler())) handler->ReleaseSession_();
+  });
+  BestEffort([] {
+    if (auto* language = dynamic_cast<cls_TestLanguage*>(MainApp().TL())) language->ForgetRunOutputs();
   });
   BestEffort([] {
     clsShareTlgRZ5KCtrl_V550& tlg = Tlg();

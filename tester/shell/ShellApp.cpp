@@ -9,6 +9,7 @@
 
 #include "tester/common/ProgramVersion.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/engine/WarningSound.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Misc.h"
@@ -96,6 +97,7 @@ std::vector<uint8_t> WelcomeWave() {
 
 std::optional<std::vector<uint8_t>> ShellAppObject::Resource(std::string_view type, std::string_view id) const {
   if (SameText(type, "WAVE") && SameText(id, "SOUND25")) return WelcomeWave();
+  if (SameText(type, "WAVE") && SameText(id, "SOUND136")) return WarningSoundWave();
   return std::nullopt;
 }
 

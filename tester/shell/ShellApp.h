@@ -25,7 +25,8 @@ class ShellAppObject : public Toolbox37::AppObject {
   int32_t Minor() const override;
   int32_t Revision() const override;
   std::string ModuleFileName() const override;
-  // "WAVE" "SOUND25" (letter case ignored): the welcome chime of the first start.
+  // "WAVE" "SOUND25" (letter case ignored): the welcome chime of the first start; "WAVE" "SOUND136": the warning
+  // wave of the high-voltage banner and the high power warning.
   std::optional<std::vector<uint8_t>> Resource(std::string_view type, std::string_view id) const override;
 };
 

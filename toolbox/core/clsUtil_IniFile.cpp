@@ -33,6 +33,22 @@ bool isLineOfKey(const std::string& trimmed, const std::string& key) {
 // The text form of a value as written to the file and shown in reports (Null joins as nothing).
 std::string valueText(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
+// A value's text as one line: every line break in it (CR LF, a lone CR, a lone LF) becomes one blank, so that a
+// written value never spans lines (a stray line could read as a key or a header).
+std::string oneLineText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 bool isEmptyValue(const Variant& v) { return v.IsEmpty() || (v.IsString() && v.Get<std::string>().empty()); }
 
 // The cache's marker for "read before and found empty": an error value, never returned to a caller.
@@ -319,8 +335,12 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
 void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I) {
   if (cacheEnabled_ && Value_I.IsError())
     Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
-  const std::string keyLine = Key_I + "= " + valueText(Value_I);
-  if (cacheEnabled_) cache_[CacheKey(Section_I, Key_I)] = isEmptyValue(Value_I) ? notFoundMarker() : Value_I;
+  const std::string text = valueText(Value_I);
+  const std::string written = oneLineText(text);
+  const std::string keyLine = Key_I + "= " + written;
+  if (cacheEnabled_)
+    cache_[CacheKey(Section_I, Key_I)] =
+        isEmptyValue(Value_I) ? notFoundMarker() : (written == text ? Value_I : Variant(written));
 
   if (!FindSection(Section_I)) {
     list_->FindEnd();
@@ -401,6 +421,14 @@ void clsUtil_IniFile::ReportIniError(int32_t number, const std::string& source, 
     TerminateApp.Raise();
     RaiseAbnormalTermination();
   }
+}
+
+std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(ini.list_->Count()));
+  ini.list_->Reset();
+  while (ini.list_->LineNo() < ini.list_->Count()) lines.push_back(ini.list_->GetNext());
+  return lines;
 }
 
 void clsUtil_IniFile::RaiseAbnormalTermination() { Raise(LibError, "", "Abnormal termination!"); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Error.h"
@@ -18,6 +19,14 @@
 #include "toolbox/core/clsUtil_LinkedList.h"
 
 namespace Toolbox37 {
+
+class clsUtil_IniFile;
+
+namespace detail {
+// The lines the object holds, in file order (what Save writes): for the kit's readers that take the whole content
+// in one pass instead of a lookup per key.
+TOOLBOX37_API std::vector<std::string> IniFileLines(clsUtil_IniFile& ini);
+}  // namespace detail
 
 enum conIniFileErrorBehaviors : int32_t {
   INI_NoUserNotificationButTerminate_ = 1,
@@ -73,6 +82,8 @@ class TOOLBOX37_API clsUtil_IniFile {
   // array Values_I become the lines; without, Values_I is one line.
   void PutSection(const std::string& Section_I, const Variant& Values_I,
                   const Variant& NofLines_I = Variant::Missing());
+  // Writes the key line; a value never spans lines: each line break in its text (CR LF, a lone CR, a lone LF)
+  // is written as one blank (and cached so).
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();
@@ -84,6 +95,7 @@ class TOOLBOX37_API clsUtil_IniFile {
   Event<> TerminateApp;
 
  private:
+  friend std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini);
   std::string CacheKey(const std::string& s, const std::string& k) const { return "[" + s + "]" + k; }
   // Section lookup: true with the cursor on the header line.
   bool FindSection(const std::string& section);

@@ -534,24 +534,33 @@ Variant clsUtil__System::SysInfo(int32_t InfoItem_I) {
 }
 
 void clsUtil__System::ShowSysInfo() {
-  int32_t root = HKEY_LOCAL_MACHINE;
-  std::string path;
-  auto& file = detail::Internal<clsUtil__File>();
+  // Every error is trapped: whatever fails, the user is told that the program is unavailable.
   bool started = false;
-  if (RegGetKeyValue(root, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path) && !path.empty()) {
-    started = detail::StartProgram(path, {});
-  } else if (RegGetKeyValue(root, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path) &&
-             file.FileExists(path + "/MSINFO32.EXE")) {
-    started = detail::StartProgram(path + "/MSINFO32.EXE", {});
+  try {
+    int32_t root = HKEY_LOCAL_MACHINE;
+    std::string path;
+    auto& file = detail::Internal<clsUtil__File>();
+    if (RegGetKeyValue(root, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path) && !path.empty()) {
+      started = detail::StartProgram(path, {});
+    } else if (RegGetKeyValue(root, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path) &&
+               file.FileExists(path + "/MSINFO32.EXE")) {
+      started = detail::StartProgram(path + "/MSINFO32.EXE", {});
+    }
+  } catch (...) {
+    started = false;
   }
-  if (!started)
+  if (started) return;
+  try {
     hooks::MsgBox("System Information Is Unavailable At This Time", hooks::mbOKOnly, detail::OwnFileStem());
+  } catch (...) {
+    // Not even the box could be shown: nothing more to tell.
+  }
 }
 
 void clsUtil__System::Interrupt_Win9x(int16_t /*Fctn_I*/, int16_t /*Mask_I*/) {}
 
 int32_t clsUtil__System::ProcessEnd(int32_t ProcessID_I) {
-  if (ProcessID_I <= 0) RaisePlatform(errInvalidProcedureCall, "ProcessEnd");
+  if (ProcessID_I <= 0) return -1;  // no process has such an ID: it cannot be opened, so it counts as ended
   FdGuard fd(PidFdOpen(ProcessID_I));
   if (fd.get() < 0) {
     if (errno == ESRCH) return -1;
@@ -577,7 +586,14 @@ int32_t clsUtil__System::AwaitProcessEnd(int32_t ProcessID_I, bool WaitExclusive
 
 bool clsUtil__System::RegGetKeyValue(int32_t& RootKey_I, const std::string& KeyPath_I, const std::string& ValueName_I,
                                      std::string& Value_O) {
-  std::unique_ptr<detail::RegKey> root = detail::LoadRegistryRoot(RootKey_I);
+  std::unique_ptr<detail::RegKey> root;
+  try {
+    root = detail::LoadRegistryRoot(RootKey_I);
+  } catch (const Error&) {
+    // A registry file that cannot be read holds no value for this reader.
+    Value_O.clear();
+    return false;
+  }
   detail::RegKey* key = detail::FindRegKey(*root, KeyPath_I);
   detail::RegValue* value = key ? key->FindValue(ValueName_I) : nullptr;
   if (!value || value->Data.size() > kRegValueBuffer) {

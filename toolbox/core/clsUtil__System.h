@@ -125,11 +125,12 @@ class TOOLBOX37_API clsUtil__System {
   // Processor type (8664, 586 or 0) or memory amounts in bytes, saturated at 2147483647; another item shows
   // "sw-err" and gives Empty.
   Variant SysInfo(int32_t InfoItem_I);
-  // Starts the registered system-information program, else tells that none is available.
+  // Starts the registered system-information program, else tells that none is available; every error (an
+  // unreadable registry file, a failed start) is trapped and ends in that box.
   void ShowSysInfo();
   // The Windows-9x interrupt controller cannot be reached from a program here: nothing is done.
   void Interrupt_Win9x(int16_t Fctn_I, int16_t Mask_I);
-  // -1 when the process has ended (or does not exist), 0 while it runs; an invalid ID raises 5.
+  // -1 when the process has ended (or does not exist, IDs <= 0 included), 0 while it runs.
   int32_t ProcessEnd(int32_t ProcessID_I);
   // Waits for the process to end and returns its exit code (known for this program's own child processes;
   // 0 for others). WaitExclusive_I: blocks without handling messages; otherwise handles window messages
@@ -137,7 +138,8 @@ class TOOLBOX37_API clsUtil__System {
   int32_t AwaitProcessEnd(int32_t ProcessID_I, bool WaitExclusive_I = false);
 
   // Library-internal: reads a registry value (text unchanged, a 32-bit value as decimal text; other types
-  // leave Value_O as it was). False when the key or value is missing.
+  // leave Value_O as it was). False (Value_O empty) when the key or value is missing or the registry file cannot be
+  // read.
   bool RegGetKeyValue(int32_t& RootKey_I, const std::string& KeyPath_I, const std::string& ValueName_I,
                       std::string& Value_O);
 

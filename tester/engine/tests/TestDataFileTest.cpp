@@ -194,6 +194,66 @@ TEST_F(DataFileSession, OverridingTextsReplaceTheProgramsWhereNotBlank) {
   EXPECT_EQ(caption, "File caption");
 }
 
+// A section header spelled in another case is the item's section, as the INI file finds it: its keys are not written
+// again, the operator's overriding texts stay, and each session stamps it.
+TEST_F(DataFileSession, SectionsAreFoundWhateverTheirCase) {
+  for (const char* header : {"[TestID:1]", "[testid:1]", "[TESTID:1]", "[tEStId:1]"}) {
+    SCOPED_TRACE(header);
+    const std::string before = std::string(header) +
+                               "\r\nCreated= 2025-12-01 07:00:00\r\nLastAccessed= 2026-01-05 08:00:00 #001\r\n"
+                               "TestCaption= Hand caption\r\nDelay= 5 {2}\r\n";
+    filetest::WriteBytes(path, before);
+    declared.clear();
+    for (int session = 0; session < 2; ++session) {
+      handler.OpenSession_(ini);
+      Declare("1");
+      EXPECT_EQ(declared.back()[0], "Hand caption");
+      EXPECT_EQ(handler.GetTestParameter("Delay", Variant(2.0)), Variant(5.0));
+      handler.CloseSession_();
+    }
+    const std::string after = filetest::ReadBytes(path);
+    EXPECT_EQ(after.find("[TestID:1]"), after.rfind("[TestID:1]")) << after;  // one section, never a second
+    EXPECT_NE(after.find(std::string(header) + "\r\nCreated= 2025-12-01 07:00:00\r\nLastAccessed= 2026-03-14 09:00:00 "
+                                                 "#001\r\nTestCaption= Hand caption\r\nDelay= 5 {2}\r\n"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("OrigTestCaption= Program caption\r\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("TestCaption= \r\n"), std::string::npos) << after;
+  }
+  EXPECT_TRUE(signals.empty());
+}
+
+// A number beyond the double range cannot be read: a value is signalled as illegal data and the default counts; a
+// recorded default is out of date and rewritten. Nothing is raised out of the read.
+TEST_F(DataFileSession, NumbersBeyondTheRangeAreIllegalData) {
+  struct Case {
+    const char* entry;
+    Variant expected;
+    const char* written;  // the entry after the read
+    bool signalled;
+  };
+  const Case cases[] = {
+      {"1E400", Variant(0.5), "1E400 {0.5}", true},
+      {"-1E400 {0.5}", Variant(0.5), "-1E400 {0.5}", true},
+      {"{0.5} 1e999", Variant(0.5), "{0.5} 1e999", true},
+      {"{1E400}", Variant(0.5), "{0.5}", false},
+      {"3 {1E400}", Variant(3.0), "3 {0.5}", false},
+      {"1E-400 {0.5}", Variant(0.0), "1E-400 {0.5}", false},  // too small: 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    filetest::WriteBytes(path, "[TestID:7]\r\nLimit= " + std::string(c.entry) + "\r\n");
+    signals.clear();
+    handler.OpenSession_(ini);
+    Declare("7");
+    EXPECT_EQ(handler.GetTestParameter("Limit", Variant(0.5)), c.expected);
+    EXPECT_EQ(ini->GetValue("TestID:7", "Limit"), Variant(std::string(c.written)));
+    EXPECT_EQ(signals, c.signalled ? std::vector<std::string>{"Illegal data retrieved for the key [TestID:7] Limit"}
+                                   : std::vector<std::string>{});
+    handler.CloseSession_();
+  }
+}
+
 TEST_F(DataFileSession, UnconfirmedSignalIsAnError) {
   filetest::WriteBytes(path, "[TestID:5]\r\nBad= }{\r\n");
   cls_TestDataFileHandler unheard;

@@ -259,6 +259,7 @@ TEST(TestLanguageOutputs, KeepBitsDecideWhatStaysOnAfterTheEvaluation) {
   // Through an evaluation: a failed item keeps only A0.
   b.tl.InitializeTest_(0, "", "");
   b.tl.New_(Variant(1.0), "Item", "", "", 8, "", "");
+  b.tl.SetDigitalOut_(3, 0, 0, 0, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   b.tl.EvaluateCondition_(true, "", "", 0);
   EXPECT_EQ(PortsOf(b), (Ports{0x10, 0, 0}));
 }

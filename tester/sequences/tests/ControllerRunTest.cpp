@@ -389,4 +389,82 @@ TEST(ControllerRun, GateIssueSeriesWaitsForTheRelayboardRun) {
   }
 }
 
+// The controller sequence after a first run of another making: the first run is given by the test, every later one
+// is the real sequence (the run control keeps the sequence it made first).
+struct FirstRunThenController : ITestSequence {
+  void RunTest(int32_t Argument_I) override {
+    if (runs++ == 0)
+      first();
+    else
+      controller.RunTest(Argument_I);
+  }
+  int runs = 0;
+  std::function<void()> first;
+  cls_Test_Seq0_Controller controller;
+};
+
+// A run keeps phase relay 2 (B4) on unconditionally and expects D0 inactive, then ends: nothing of it reaches the next
+// run, whatever ended it. The next controller run's output telegrams carry B4 only from its own digital step, and it
+// passes without a failure from the old expectation.
+TEST(ControllerRun, NothingOfAnEndedRunReachesTheNextRun) {
+  constexpr int32_t kTlgDigitalOutputs = 0x0508;
+  constexpr size_t kPort7Byte = 14;  // B0..B7 are bits 0..7 of port 7
+  constexpr uint8_t kB4 = 1 << 4;
+  constexpr int32_t kIoError = 57;
+  enum class End { kError, kClosedByTheRun, kClosedUnfinished };
+  struct Case {
+    const char* name;
+    End end;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"error 57 inside the item", End::kError, {"Error - Test Run"}},
+      {"closed after the item", End::kClosedByTheRun, {}},
+      {"closed without finishing", End::kClosedUnfinished, {"Error - Test Run"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControllerRun run(Model(2));
+    auto sequence = std::make_shared<FirstRunThenController>();
+    sequence->first = [&run, &c] {
+      cls_TestLanguage& tl = run.bench.tl;
+      tl.InitializeTest_(ctt_InUnitTest_Controller_, "", "");
+      tl.New_(Toolbox37::Variant(99999.1), "Phase relay", "Keep B4", "", tlr_AutoContinue_);
+      tl.SetDigitalOut_(0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+      tl.ExpectedDigitalIn_(ExpectedDigital{}.Set(din_D0, 0));
+      switch (c.end) {
+        case End::kError: Toolbox37::RaisePlatform(kIoError, "Tlg_DigitalInput_Query_");
+        case End::kClosedByTheRun:
+          tl.EvaluateCondition_(false, "", "", tle_None_);  // B4 stays on: kept unconditionally
+          tl.SetDigitalOut_(0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+          tl.ExpectedDigitalIn_(ExpectedDigital{}.Set(din_D0, 0));
+          tl.SetAllDone_(true);
+          tl.TerminateTest_();
+          return;
+        case End::kClosedUnfinished: tl.TerminateTest_(); return;  // raises: the log was never finished
+      }
+    };
+    run.bench.app->factories.Sequence = [sequence](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+      return kind == seq_Controller_ ? sequence : nullptr;
+    };
+    for (const std::string& box : c.boxes) run.bench.op.Answer(box, Toolbox37::hooks::mrOK);
+    run.Go();
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    EXPECT_FALSE(run.bench.tl.HoldsRunOutputs());
+
+    run.Go();
+    EXPECT_TRUE(run.Log().Passed_());
+    EXPECT_EQ(run.FailedItems(), std::vector<std::string>{});
+    EXPECT_EQ(run.Log().ItemCount_Summary_(), 36);
+    EXPECT_FALSE(run.bench.tl.HoldsRunOutputs());
+    std::vector<bool> b4;  // per output telegram of the second run
+    for (const auto& r : run.bench.sim.Sent())
+      if (r.telegram == kTlgDigitalOutputs && r.data.size() > kPort7Byte) b4.push_back((r.data[kPort7Byte] & kB4) != 0);
+    ASSERT_GE(b4.size(), 4u);
+    // The steps before the digital ones switch no output; B4 is on only in its own step's telegram.
+    EXPECT_EQ(std::vector<bool>(b4.begin(), b4.begin() + 4), std::vector<bool>(4, false));
+    EXPECT_EQ(std::count(b4.begin(), b4.end(), true), 1);
+  }
+}
+
 }  // namespace

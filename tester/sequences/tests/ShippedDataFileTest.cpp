@@ -90,11 +90,12 @@ TEST(ShippedDataFiles, RelayboardRunsChangeOnlyTheStamps) {
                          [](const FileRun&) { cls_Test_Seq2_Relayboard().RunTest(0); });
 }
 
-// The bench voltage items are left out: their advice holds a line break, which the data file stores as a line of
-// its own each time the section's original texts are written (see the data file handler).
+// Every unit kind and both bench boards; the bench voltage items, whose advice holds a line break, run in several
+// sessions: the file keeps each advice on its one line.
 TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps) {
   struct Case {
     TestKit::UnitKind unit;
+    TestKit::PowerSite site;
     int32_t deepFreeze;
     std::vector<std::pair<std::string, int32_t>> answers;  // dialog caption, button
   };
@@ -104,15 +105,22 @@ TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps)
   const std::string path = dir / "IUT_Rlb.dat";
   filetest::WriteBytes(path, shipped);
   const std::string vfdCheck = "VFD Evaporator Relay Test";
-  for (const Case& c : {Case{TestKit::UnitKind::Standard, 0, {}},
-                        Case{TestKit::UnitKind::SuperFreezerNew, 1,
+  using TestKit::PowerSite;
+  for (const Case& c : {Case{TestKit::UnitKind::Standard, PowerSite::Unit, 0, {}},
+                        Case{TestKit::UnitKind::SuperFreezerNew, PowerSite::Unit, 1,
                              {{"'Super Freezer' Check", 1}, {"Manual Heater Relay Test", 1}}},
-                        Case{TestKit::UnitKind::SuperFreezerOld, 2, {}},
-                        Case{TestKit::UnitKind::VfdEvaporator, 0,
-                             {{vfdCheck + " - Step 1 of 2", 1}, {vfdCheck + " - Step 2 of 2", 1}}}}) {
+                        Case{TestKit::UnitKind::SuperFreezerOld, PowerSite::Unit, 2, {}},
+                        Case{TestKit::UnitKind::VfdEvaporator, PowerSite::Unit, 0,
+                             {{vfdCheck + " - Step 1 of 2", 1}, {vfdCheck + " - Step 2 of 2", 1}}},
+                        Case{TestKit::UnitKind::Standard, PowerSite::BenchNewBoard, 0, {}},
+                        Case{TestKit::UnitKind::Standard, PowerSite::BenchOldBoard, 0, {}},
+                        Case{TestKit::UnitKind::Standard, PowerSite::BenchNewBoard, 0, {}},
+                        Case{TestKit::UnitKind::Standard, PowerSite::BenchOldBoard, 0, {}}}) {
     TestKit::PowerKnobs power;
     power.unit = c.unit;
-    JudgedPowerRun run(power);
+    power.site = c.site;
+    const bool onBench = c.site != PowerSite::Unit;
+    JudgedPowerRun run(power, onBench);
     for (const auto& [caption, button] : c.answers) run.bench.op.Answer(caption, button);
     if (c.unit == TestKit::UnitKind::SuperFreezerNew) Toolbox37::cls_frmUtil_MsgDlg::SetQuasiModalHold(2);
     if (c.unit == TestKit::UnitKind::VfdEvaporator) {
@@ -133,11 +141,11 @@ TEST(ShippedRelayboardDataFile, PowerStepRunsOfEveryUnitKindChangeOnlyTheStamps)
     run.bench.app->dataFiles[2]->File(path);
     run.Open();
     int32_t result = -1;
-    if (c.unit == TestKit::UnitKind::Standard) {
+    if (c.unit == TestKit::UnitKind::Standard && !onBench) {
       TestLowPowerRelaysAndKlixon(result);
       ASSERT_EQ(result, 0);
     }
-    TestHighPowerRelays(1,
+    TestHighPowerRelays(c.site == PowerSite::BenchOldBoard ? 0 : 1,
                         [&c](const std::string&, float, int32_t& code, int32_t& r) {
                           code = 3;
                           r = c.deepFreeze;

@@ -473,6 +473,50 @@ TEST(IniFile, CaptionCarriesTheFileType) {
   }
 }
 
+// A written value never spans lines: each line break in it (CR LF, a lone CR, a lone LF) becomes one blank, with the
+// cache on or off, so a break followed by "[" or "=" can never become a header or a key; writing the same value
+// again, after the file was saved and loaded back, leaves the file as it was.
+TEST(IniFile, WrittenValuesNeverSpanLines) {
+  struct Case {
+    const char* value;
+    const char* line;
+    const char* read;  // what GetValue gives after the file was loaded back (trimmed)
+  };
+  const Case cases[] = {
+      {"\r\nIMPORTANT: check", "Advice=  IMPORTANT: check", "IMPORTANT: check"},
+      {"a\r\n[Extra]\r\nK=stolen", "Advice= a [Extra] K=stolen", "a [Extra] K=stolen"},
+      {"a\rb\nc\n\rd", "Advice= a b c  d", "a b c  d"},
+      {"a\r\n\r\nb\r\n", "Advice= a  b ", "a  b"},
+      {"no break", "Advice= no break", "no break"},
+  };
+  for (bool cache : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.value) + (cache ? " cache on" : " cache off"));
+      IniFixture f({"[Item]", "Caption= x", "[Other]", "K= kept"});
+      f.ini.CacheEnabled(cache);
+      f.ini.PutValue("Item", "Advice", Variant(std::string(c.value)));
+      if (cache) {
+        EXPECT_EQ(f.ini.GetValue("Item", "Advice").ToString(), std::string(c.line).substr(8));
+      }
+      const std::vector<std::string> expected = {"[Item]", "Caption= x", c.line, "[Other]", "K= kept"};
+      EXPECT_EQ(f.SavedLines(), expected);
+      const std::string once = ReadBytes(f.path);
+      for (int round = 0; round < 3; ++round) {
+        f.ini.Load();
+        f.ini.PutValue("Item", "Advice", Variant(std::string(c.value)));
+        f.ini.Save();
+        EXPECT_EQ(ReadBytes(f.path), once);
+      }
+      f.ini.Load();
+      EXPECT_EQ(f.ini.GetValue("Item", "Advice").ToString(), c.read);
+      EXPECT_EQ(f.ini.GetValue("Other", "K").ToString(), "kept");
+      EXPECT_EQ(Strings(f.ini.GetSectionNames()), (std::vector<std::string>{"Item", "Other"}));
+      EXPECT_EQ(Strings(f.ini.GetKeyNames("Item")), (std::vector<std::string>{"Caption", "Advice"}));
+      EXPECT_TRUE(f.reports.empty());
+    }
+  }
+}
+
 TEST(IniFile, FailedLoadKeepsTheLinesAndReports) {
   IniFixture f({"[S]", "K=1"});
   EXPECT_EQ(f.ini.GetValue("S", "K"), Variant("1"));

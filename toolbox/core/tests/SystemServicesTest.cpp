@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "BoxRecorder.h"
 #include "TestSupport.h"
@@ -349,7 +352,52 @@ TEST_F(SystemTest, WatchingProcesses) {
   EXPECT_GT(pumps, 0);  // messages were handled while waiting
   waitpid(worker, nullptr, 0);
 
-  EXPECT_EQ(ErrorNumberOf([&] { sys.ProcessEnd(0); }), errInvalidProcedureCall);
+  // No process has an ID of 0 or below: it counts as ended.
+  for (int32_t id : {0, -1, -4711, std::numeric_limits<int32_t>::min()}) EXPECT_EQ(sys.ProcessEnd(id), -1) << id;
+}
+
+// Whatever fails on the way (a registry file that cannot be read, a start that raises), the system information
+// program is reported unavailable in its box and nothing is raised; the registry reader reports such a file as no
+// value.
+TEST_F(SystemTest, SystemInformationTrapsEveryError) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const std::string registry = dir.path().toStdString() + "/registry";
+  const Case cases[] = {
+      {"registry file cannot be read",
+       [&] { std::filesystem::create_directories(registry + "/HKEY_LOCAL_MACHINE.ini"); }},
+      {"start raises",
+       [&] {
+         reg.WinRegCreateNewKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+         reg.WinRegSetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
+                               Variant(std::string("/usr/bin/sysinfo-tool")));
+         Change([](detail::SystemBackend& b) {
+           b.StartDetached = [](const std::string&, const std::vector<std::string>&) -> bool {
+             Raise(errPathFileAccess, "StartDetached", "no start");
+           };
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(registry);
+    boxes.boxes.clear();
+    c.arrange();
+    EXPECT_NO_THROW(sys.ShowSysInfo());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text, "System Information Is Unavailable At This Time");
+    EXPECT_TRUE(starts.empty());
+  }
+  std::filesystem::remove_all(registry);
+  std::filesystem::create_directories(registry + "/HKEY_LOCAL_MACHINE.ini");
+  int32_t root = HKEY_LOCAL_MACHINE;
+  std::string text = "before";
+  bool found = true;
+  EXPECT_NO_THROW(found = sys.RegGetKeyValue(root, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", text));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(text, "");
 }
 
 TEST_F(SystemTest, WindowHook) {
