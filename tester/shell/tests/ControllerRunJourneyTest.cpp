@@ -51,7 +51,8 @@ std::vector<std::string> OtherWindowsShown(const QWidget& main) {
 // Runs `act` on the modal window named `name` as soon as it is up (the operator's hands while it is shown).
 void WhenShown(const char* name, std::function<void(QDialog&)> act, bool& done) {
   auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [name, act, &done, poll](int left) {
+  // The pending timer holds the poll; the poll itself only a weak reference, so it goes when it stops.
+  *poll = [name, act, &done, weak = std::weak_ptr<std::function<void(int)>>(poll)](int left) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<QDialog*>(w);
       if (dialog && dialog->objectName() == name && dialog->isVisible()) {
@@ -60,7 +61,8 @@ void WhenShown(const char* name, std::function<void(QDialog&)> act, bool& done) 
         return;
       }
     }
-    if (left > 0) QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+    if (left > 0)
+      if (auto self = weak.lock()) QTimer::singleShot(10, [self, left] { (*self)(left - 1); });
   };
   QTimer::singleShot(0, [poll] { (*poll)(3000); });
 }

@@ -15,10 +15,31 @@
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Error.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RZ5K_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RZ5K_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef RZ5K_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace RZ5KTest {
 namespace {
 
 const std::string kTitle = "RZ-5000 Tester";
+
+// An error thrown on purpose out of a button's click handler passes through Qt Widgets' mouse event delivery, which is
+// built without exception clean-ups, to the application object's catch: the copies of the mouse event on those frames
+// are never freed, nor what they still hold. The leak checker passes over what this one test allocates.
+struct LeaksOfQtFramesIgnored {
+#ifdef RZ5K_LEAK_CHECKER
+  LeaksOfQtFramesIgnored() { __lsan_disable(); }
+  ~LeaksOfQtFramesIgnored() { __lsan_enable(); }
+#endif
+};
 
 TEST(HandlerErrors, AnErrorOutOfATimerIsShownAndTheEventLoopGoesOn) {
   ASSERT_NE(dynamic_cast<ShellApplication*>(QCoreApplication::instance()), nullptr);
@@ -49,6 +70,7 @@ TEST(HandlerErrors, AnErrorOutOfATimerIsShownAndTheEventLoopGoesOn) {
 }
 
 TEST(HandlerErrors, AnErrorOutOfAClickIsShownOnce) {
+  [[maybe_unused]] LeaksOfQtFramesIgnored ignored;  // from the button's first guarded pointer on
   QPushButton button("Test");
   int clicks = 0;
   QObject::connect(&button, &QPushButton::clicked, [&] {
