@@ -4,13 +4,7 @@
 # Arguments: BUILD_DIR, WORK_DIR, SOURCE_DIR, GENERATOR, CXX.
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunCommand.cmake)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 set(expected bin/kelbus-sim bin/rqbus-sim include/toolbox/core/Utl.h include/kelbus/msghandler/clsHandler.h include/gpib/clsNI1284.h

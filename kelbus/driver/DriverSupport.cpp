@@ -40,7 +40,10 @@ std::string ErrDescription(const std::string& procedure, const std::string& desc
 
 void TakeLoadedSetting(const Toolbox37::Variant& answer, const std::string& key, int32_t& setting,
                        const SettingsLoadTexts& texts) {
-  if (answer.IsEmpty()) Toolbox37::Raise(Toolbox37::UsageError, texts.NoValueSource, texts.NoValueText);
+  // An empty holder: the fixed text names no setting, so the key follows it, as in the box below.
+  if (answer.IsEmpty())
+    Toolbox37::Raise(Toolbox37::UsageError, texts.NoValueSource,
+                     std::string(texts.NoValueText) + "\n\nSetting-name: " + key + ".");
   if (answer.IsNull()) return;
   if (answer.IsNumeric()) {
     setting = answer.ToLong();

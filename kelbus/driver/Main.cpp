@@ -1,7 +1,12 @@
 #include "kelbus/driver/Main.h"
 
+#include <QApplication>
+
 #include "kelbus/driver/SerialCommLink.h"
-#include "toolbox/core/Hooks.h"
+#include "kelbus/driver/SetupWindowSupport.h"
+#include "kelbus/driver/frmSetup.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/ui/GUI.h"
 #include "toolbox/core/Utl.h"
 
 namespace Kelbus55 {
@@ -53,8 +58,11 @@ std::string Main::ModuleVersion() const {
 }
 
 void Main::AboutModule() {
-  Toolbox37::hooks::MsgBox("Kelbus55 - Kelbus bus driver\nVersion " + ModuleVersion(),
-                           Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbInformation, "About Kelbus55");
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    Toolbox37::Raise(Toolbox37::LibError, "Main - AboutModule", "No window system: the about box can't be shown!");
+  Toolbox37::ui::Install();
+  detail::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::CpInfoText), "Kelbus55", ModuleVersionMajor,
+                           ModuleVersionMinor, ModuleVersionRevision);
 }
 
 }  // namespace Kelbus55

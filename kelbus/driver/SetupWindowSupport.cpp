@@ -1,6 +1,9 @@
 #include "kelbus/driver/SetupWindowSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QStyle>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -242,14 +245,32 @@ void DebugList::Add(const std::string& line) {
 
 void DebugList::Repaint() { list_->viewport()->update(); }
 
+namespace {
+
+// A bus library as the about box reads a program: its file (with ".so", so its date can be read), folder, version.
+class LibraryAppObject : public Toolbox37::SimpleAppObject {
+ public:
+  LibraryAppObject(std::string file, const std::string& name, int32_t major, int32_t minor, int32_t revision)
+      : SimpleAppObject(file.substr(0, file.rfind('/')), "lib" + name, name, major, minor, revision),
+        file_(std::move(file)) {}
+  std::string ModuleFileName() const override { return file_; }
+
+ private:
+  std::string file_;
+};
+
+}  // namespace
+
+QIcon LibraryIcon() { return QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon); }
+
 void ShowLibraryAbout(const void* symbol, const std::string& name, int32_t major, int32_t minor, int32_t revision) {
-  std::string folder;
+  std::string file;
   Dl_info info{};
   if (dladdr(symbol, &info) != 0 && info.dli_fname)
-    folder = Toolbox37::cp1252::FromQString(QFileInfo(QString::fromUtf8(info.dli_fname)).absolutePath());
-  Toolbox37::SimpleAppObject app(folder, "lib" + name, name, major, minor, revision);
+    file = Toolbox37::cp1252::FromQString(QFileInfo(QString::fromUtf8(info.dli_fname)).absoluteFilePath());
+  LibraryAppObject app(file, name, major, minor, revision);
   Toolbox37::cls_frmUtil_About about;
-  about.Show(&app, name, Toolbox37::Variant::Nothing(), 2003);
+  about.Show(&app, name, Toolbox37::Variant::Object(std::make_shared<QIcon>(LibraryIcon())), 2003);
 }
 
 QString YesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }
@@ -257,7 +278,9 @@ QString YesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLitera
 QLabel* ValueLabel(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFrameShape(QFrame::Panel);
+  // The style's panel: an edge on every side (a sunken panel's right and bottom edges are the window's own light
+  // colour, so the value looked cut off at the right).
+  label->setFrameShape(QFrame::StyledPanel);
   label->setFrameShadow(QFrame::Sunken);
   label->setMinimumWidth(60);
   return label;

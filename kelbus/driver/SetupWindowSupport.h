@@ -14,6 +14,7 @@
 #include "toolbox/ui/clsUtil_RingVLBCtrl.h"
 
 class QCheckBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -131,7 +132,10 @@ KELBUS55_API QLabel* Heading(QWidget* parent, const QString& text);
 
 namespace Kelbus55::detail {
 
-// The about box of a bus library: the library file holding symbol, its name as title, its version, the year 2003.
+// The icon of the bus libraries' windows and about boxes.
+KELBUS55_API QIcon LibraryIcon();
+// The about box of a bus library: the library file holding symbol (its full name, so the box shows its "Name:" line
+// with the file's date), its name as title, the library's icon, its version, the year 2003.
 KELBUS55_API void ShowLibraryAbout(const void* symbol, const std::string& name, int32_t major, int32_t minor,
                                    int32_t revision);
 

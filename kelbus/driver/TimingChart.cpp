@@ -33,6 +33,9 @@ const char* LaneName(ChartLane lane) {
   return "";
 }
 
+// The mark at the end of a row whose cycle goes on in the next row, and at the start of that row.
+constexpr const char* kContinued = ">>";
+
 // Lays the chart out for a width and draws it when a painter is given; returns the height used.
 class ChartLayout {
  public:
@@ -41,6 +44,7 @@ class ChartLayout {
     laneHeight_ = fm.height() + 6;
     gapWidth_ = fm.horizontalAdvance(QStringLiteral("Tmm")) + 4;
     laneLabel_ = fm.horizontalAdvance(QStringLiteral("Other slave")) + 6;
+    continuation_ = fm.horizontalAdvance(QString::fromLatin1(kContinued)) + 2;
   }
 
   double Run(QPainter* p, const QPalette* palette) {
@@ -53,17 +57,21 @@ class ChartLayout {
       }
       y += fm_.height() + 3;
       double x = laneLabel_;
-      StartLine(p, palette, y, lanes);
+      StartLine(p, palette, y, lanes, false);
       const std::vector<ChartSegment> segments = ChartSegments(cycle);
       for (size_t i = 0; i < segments.size(); ++i) {
         const ChartSegment& s = segments[i];
         const double w = Width(s);
         // A timing name stays on the line of the block it leads to.
-        const double keep = s.gap && i + 1 < segments.size() ? w + Width(segments[i + 1]) : w;
+        double keep = s.gap && i + 1 < segments.size() ? w + Width(segments[i + 1]) : w;
+        if (i + 1 < segments.size()) keep += continuation_;  // room for the mark, should the row end after it
         if (x + keep > width_ && x > laneLabel_) {
+          // The cycle goes on in the next row: the row ends with a mark that the next one takes up, and the next
+          // row names no stations, so it does not read as a new time axis.
+          if (p) DrawContinuation(*p, *palette, QRectF(x, y, continuation_, lanes * laneHeight_));
           y += lanes * laneHeight_ + 4;
           x = laneLabel_;
-          StartLine(p, palette, y, lanes);
+          StartLine(p, palette, y, lanes, true);
         }
         if (p) Draw(*p, *palette, s, QRectF(x, y + static_cast<int>(s.lane) * laneHeight_, w, laneHeight_));
         x += w;
@@ -80,13 +88,21 @@ class ChartLayout {
  private:
   double Width(const ChartSegment& s) const { return s.gap ? gapWidth_ : fm_.horizontalAdvance(Q(s.label)) + 2 * pad_; }
 
-  void StartLine(QPainter* p, const QPalette* palette, double y, int lanes) {
+  void DrawContinuation(QPainter& p, const QPalette& palette, const QRectF& area) {
+    p.setPen(palette.color(QPalette::WindowText));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kContinued));
+  }
+
+  // A row of a cycle: the stations' names on its lanes, or, when it continues the row above, the mark of that row.
+  void StartLine(QPainter* p, const QPalette* palette, double y, int lanes, bool continued) {
     if (!p) return;
+    if (continued) DrawContinuation(*p, *palette, QRectF(laneLabel_ - continuation_, y, continuation_, lanes * laneHeight_));
     for (int lane = 0; lane < lanes; ++lane) {
       const double top = y + lane * laneHeight_;
       p->setPen(palette->color(QPalette::WindowText));
-      p->drawText(QRectF(0, top, laneLabel_, laneHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                  QString::fromLatin1(LaneName(static_cast<ChartLane>(lane))));
+      if (!continued)
+        p->drawText(QRectF(0, top, laneLabel_, laneHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                    QString::fromLatin1(LaneName(static_cast<ChartLane>(lane))));
       p->setPen(QPen(Qt::gray, 1, Qt::DotLine));
       p->drawLine(QPointF(laneLabel_, top + laneHeight_ - 1), QPointF(width_, top + laneHeight_ - 1));
     }
@@ -111,7 +127,7 @@ class ChartLayout {
 
   const QFontMetricsF& fm_;
   double width_;
-  double pad_ = 0, laneHeight_ = 0, gapWidth_ = 0, laneLabel_ = 0;
+  double pad_ = 0, laneHeight_ = 0, gapWidth_ = 0, laneLabel_ = 0, continuation_ = 0;
 };
 
 // The chart's text at scale 1; it is drawn larger where the frame has room.

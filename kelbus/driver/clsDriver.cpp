@@ -75,6 +75,11 @@ constexpr const char* kErrorTexts[] = {
     "Timeout: S-S cycle (recv)",
 };
 
+// The details of "Unable to open COM-port!" for a driver without a serial line: only the library's Main gives its
+// driver one.
+constexpr const char* kNoLineDetails =
+    "The driver has no serial line. Create the library's Main: it gives its driver (Main.Driver) the serial line.";
+
 constexpr int32_t kBaudRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000};
 
 // The link is outside code (a serial control, a simulated peer): an exception of another type that it lets out
@@ -241,6 +246,10 @@ void clsDriver::Open_(bool value) {
     Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
                      detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
                                             "Driver not initialized!", ""));
+  if (!d_->st.comm)
+    Toolbox37::Raise(Toolbox37::LibError, detail::kDriverClass,
+                     detail::ErrDescription(Toolbox37::detail::ProcedureName(detail::kDriverClass, "Open_"),
+                                            "Unable to open COM-port!", kNoLineDetails));
   try {
     ownErrors([&] { d_->line.OpenPort(true); });
   } catch (const Toolbox37::Error& e) {

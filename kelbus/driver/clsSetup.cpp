@@ -5,6 +5,7 @@
 
 #include "kelbus/driver/frmSetup.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/ui/GUI.h"
 
 namespace Kelbus55 {
 
@@ -30,6 +31,9 @@ void clsSetup::Visible(bool value) {
   if (!d_->form) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
       Toolbox37::Raise(Toolbox37::LibError, "clsSetup - Visible", "No window system: the setup window can't be shown!");
+    // The window's boxes are the library's own in any Qt host, whether or not the host installed the
+    // toolbox's user interface.
+    Toolbox37::ui::Install();
     d_->form = new frmSetup(d_->driver);
     // The program ending destroys the window without questions.
     d_->quitting = QObject::connect(qApp, &QCoreApplication::aboutToQuit, d_->form, [this] { delete d_->form.data(); });

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "kelbus/driver/DebugLines.h"
@@ -106,6 +107,7 @@ std::string TimerAccuracyText(double minimum, double maximum, double average) {
 frmSetup::frmSetup(clsDriver* driver) : driver_(driver) {
   setObjectName(QStringLiteral("frmSetup"));
   setWindowTitle(QStringLiteral("Kelbus Driver Setup"));
+  setWindowIcon(detail::LibraryIcon());
   BuildMenus();
 
   auto* central = new QWidget(this);
@@ -354,7 +356,8 @@ QFrame* frmSetup::BuildChartPanel() {
   auto* layout = new QVBoxLayout(pnlChart_);
   auto* chartFrame = new QGroupBox(QStringLiteral(" Timing Chart "), pnlChart_);
   auto* chartLayout = new QVBoxLayout(chartFrame);
-  chartLayout->addWidget(detail::MakeTimingChart(chartFrame));
+  chart_ = detail::MakeTimingChart(chartFrame);
+  chartLayout->addWidget(chart_);
   layout->addWidget(chartFrame, 1);
 
   txtNotes_ = new QPlainTextEdit(pnlChart_);
@@ -389,11 +392,13 @@ bool frmSetup::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// Over the chart panel: 150 / 225 twips in from its corner, 300 / 450 twips narrower and lower than it.
+// Over the chart panel: 150 twips in from its sides and 225 from its bottom; its top is the chart's, below the
+// frame's title " Timing Chart " (which stays readable), at least 225 twips down.
 void frmSetup::PlaceDebugList() {
   using namespace Toolbox37::ui;
-  vlbDebugInfo_->setGeometry(ToPixelsX(150), ToPixelsY(225), pnlChart_->width() - ToPixelsX(300),
-                             pnlChart_->height() - ToPixelsY(450));
+  const int top = std::max(ToPixelsY(225), chart_->mapTo(pnlChart_, QPoint(0, 0)).y());
+  vlbDebugInfo_->setGeometry(ToPixelsX(150), top, pnlChart_->width() - ToPixelsX(300),
+                             pnlChart_->height() - ToPixelsY(225) - top);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

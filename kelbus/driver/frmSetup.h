@@ -72,6 +72,7 @@ class KELBUS55_API frmSetup : public QMainWindow {
   QTabWidget* tabKelbusMain_ = nullptr;
   std::array<QFrame*, 3> fraTabContainer_{};
   QFrame* pnlChart_ = nullptr;
+  QWidget* chart_ = nullptr;  // the timing chart in its frame
   QPlainTextEdit* txtNotes_ = nullptr;
   QWidget* fraCpInfo_ = nullptr;
   QLabel* lblCpInfo_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "kelbus/msghandler/frmSetupView.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/ui/GUI.h"
 
 namespace Telh55 {
 
@@ -38,6 +39,9 @@ void frmSetup::Visible(bool value) {
   if (!d_->view) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
       Toolbox37::Raise(Toolbox37::LibError, "frmSetup - Visible", "No window system: the setup window can't be shown!");
+    // The window's boxes are the library's own in any Qt host, whether or not the host installed the
+    // toolbox's user interface.
+    Toolbox37::ui::Install();
     d_->view = new frmSetupView(d_->handler);
   }
   d_->view->SettingFile_(settingFile);

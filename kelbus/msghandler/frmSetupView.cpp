@@ -130,6 +130,7 @@ class FlowChart : public QWidget {
 frmSetupView::frmSetupView(clsHandler* handler) : handler_(handler) {
   setObjectName(QStringLiteral("frmSetup"));
   setWindowTitle(QStringLiteral("MSK Handler Setup"));
+  setWindowIcon(ui::LibraryIcon());
   setAttribute(Qt::WA_DeleteOnClose);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

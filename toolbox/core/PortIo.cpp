@@ -146,13 +146,14 @@ detail::RawAccessProbe& Probe() {
   return probe;
 }
 
+// Line breaks between paragraphs only: the message box wraps a paragraph to its own width.
 const char* const kRawAccessNotice =
     "Direct access to the I/O ports is not available!\n"
     "\n"
     "The system refused it: %1.\n"
     "\n"
-    "The parallel-port helpers reach the port registers directly. This is granted by the capability\n"
-    "CAP_SYS_RAWIO together with the environment variable TOOLBOX37_RAW_PORT_IO=1: grant the capability to\n"
+    "The parallel-port helpers reach the port registers directly. This is granted by the capability "
+    "CAP_SYS_RAWIO together with the environment variable TOOLBOX37_RAW_PORT_IO=1: grant the capability to "
     "the program file with 'setcap cap_sys_rawio+ep <program>' rather than running it as root.\n"
     "\n"
     "Until then every parallel port reads as not present.";

@@ -1,5 +1,7 @@
 #include "toolbox/core/ToneSink.h"
 
+#include "toolbox/core/Bell.h"
+
 #include <alsa/asoundlib.h>
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "toolbox/core/TimeSource.h"
 
@@ -25,12 +28,12 @@ constexpr int64_t kNsPerMs = 1000000;
 
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-snd_pcm_t* openPcm(snd_pcm_format_t format, unsigned channels, unsigned rate) {
+snd_pcm_t* openPcm(snd_pcm_format_t format, unsigned channels, unsigned rate, const char* device = "default") {
   static std::once_flag quiet;
   std::call_once(quiet, [] { snd_lib_error_set_handler(quietAlsa); });
   snd_pcm_t* pcm = nullptr;
   // Opened non-blocking so that a busy or absent device cannot hang the caller; writes then block.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
   if (snd_pcm_nonblock(pcm, 0) < 0 ||
       snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 1, 100000) < 0) {
     snd_pcm_close(pcm);
@@ -149,12 +152,13 @@ std::shared_ptr<ToneSink>& installed() {
   return sink;
 }
 
-std::shared_ptr<ToneSink> systemSink() {
-  if (snd_pcm_t* pcm = openPcm(SND_PCM_FORMAT_S16_LE, 1, AlsaSink::kRate)) return std::make_shared<AlsaSink>(pcm);
-  return std::make_shared<SilentSink>();
-}
-
 }  // namespace
+
+std::shared_ptr<ToneSink> detail::SystemSinkFor(const char* device) {
+  if (snd_pcm_t* pcm = openPcm(SND_PCM_FORMAT_S16_LE, 1, AlsaSink::kRate, device))
+    return std::make_shared<AlsaSink>(pcm);
+  return std::make_shared<BellSink>();
+}
 
 int64_t WaveInfo::DurationNs() const {
   int64_t frameBytes = int64_t(Channels) * BitsPerSample / 8;
@@ -214,6 +218,22 @@ bool SilentSink::PlayWave(std::shared_ptr<const std::vector<uint8_t>> wave, int3
   return true;
 }
 
+namespace {
+
+std::function<void()>& bellHandler() {
+  static std::function<void()> h;
+  return h;
+}
+
+}  // namespace
+
+void BellSink::Tone(int32_t frequency, int32_t durationMs) {
+  hooks::Bell();
+  SilentSink::Tone(frequency, durationMs);
+}
+
+void BellSink::StandardBeep() { hooks::Bell(); }
+
 void Beep(int32_t frequency, int32_t durationMs) {
   if (frequency < 37 || frequency > 32767 || durationMs <= 0) return;
   Sink().Tone(frequency, durationMs);
@@ -221,7 +241,7 @@ void Beep(int32_t frequency, int32_t durationMs) {
 
 ToneSink& Sink() {
   auto& s = installed();
-  if (!s) s = systemSink();
+  if (!s) s = detail::SystemSinkFor("default");
   return *s;
 }
 
@@ -232,3 +252,17 @@ std::shared_ptr<ToneSink> SetSink(std::shared_ptr<ToneSink> sink) {
 }
 
 }  // namespace Toolbox37::sound
+
+namespace Toolbox37::hooks {
+
+void Bell() {
+  if (auto& bell = sound::bellHandler()) bell();
+}
+
+std::function<void()> SetBellHandler(std::function<void()> handler) {
+  return std::exchange(sound::bellHandler(), std::move(handler));
+}
+
+bool BellInstalled() { return static_cast<bool>(sound::bellHandler()); }
+
+}  // namespace Toolbox37::hooks

@@ -71,6 +71,8 @@ class TOOLBOX37_API clsUtil_IniFile {
   // The number (Long), source, description or details of the last report.
   Variant LastError(int32_t ErrParameter_I = ucErrNumber_) const;
   std::string File() const { return file_; }
+  // Names the file only: nothing is read until Load(). Until then every lookup finds nothing, also in a file that
+  // exists (GetValue reports "Unable to get value!"): set File, then call Load().
   void File(const std::string& value);
   Variant GetValue(const std::string& Section_I, const std::string& Key_I,
                    const Variant& DefaultValue_I = Variant::Missing(), int32_t ParameterCheck_I = INI_NoParameterCheck_,
@@ -87,6 +89,7 @@ class TOOLBOX37_API clsUtil_IniFile {
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();
+  // Reads File into memory (replacing what the object held): the lookups answer from then on.
   void Load();
 
   // Raised by every report, before the error behaviour applies; what a handler writes has no effect.

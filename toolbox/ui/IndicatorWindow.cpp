@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include "toolbox/ui/DialogSupport.h"
 
@@ -52,6 +54,13 @@ void IndicatorWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void IndicatorWindow::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+  QPainter painter(this);
+  qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
 void IndicatorWindow::reject() { emit frameClosed(); }

@@ -37,6 +37,8 @@ class TOOLBOX37_API IndicatorWindow : public QDialog {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A frameless window draws a raised edge of its own.
+  void paintEvent(QPaintEvent* event) override;
 
  public:
   void reject() override;

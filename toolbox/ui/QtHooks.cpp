@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "toolbox/core/Bell.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/GUI.h"
@@ -109,6 +110,7 @@ void Install() {
   if (hooks::IsHeadless(hooks::svcPump)) hooks::SetPumpHandler([] { QCoreApplication::processEvents(); });
   if (hooks::IsHeadless(hooks::svcMeasure)) hooks::SetTextMeasureHandler(qtMeasure);
   if (hooks::IsHeadless(hooks::svcDpi)) hooks::SetScreenDpiHandler(qtDpi);
+  if (!hooks::BellInstalled()) hooks::SetBellHandler([] { QApplication::beep(); });
   if (hooks::IsHeadless(hooks::svcBusyCursor))
     hooks::SetBusyCursorHandler([](bool busy) {
       if (busy)

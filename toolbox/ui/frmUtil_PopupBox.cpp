@@ -63,7 +63,9 @@ int16_t ui::PlatformShiftMask(Qt::KeyboardModifiers modifiers) {
 
 // ---- the native window ----------------------------------------------------------------------------------
 
-frmUtil_PopupBoxView::frmUtil_PopupBoxView() : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+// Past the window manager (as a tooltip is): a managed tool window is listed among the program's windows.
+frmUtil_PopupBoxView::frmUtil_PopupBoxView()
+    : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
   setObjectName("frmUtil_PopupBox");
   setFrameStyle(QFrame::WinPanel | QFrame::Raised);
   setFocusPolicy(Qt::StrongFocus);

@@ -6,6 +6,7 @@
 
 #include "kelbus/driver/Main.h"
 #include "kelbus/driver/SerialCommLink.h"
+#include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
 #include "kelbus/driver/tests/InProcessBench.h"
 #include "sim/RecordingSink.h"
@@ -96,7 +97,7 @@ TEST(KelbusDriver, UnansweredSettingsLoadStopsAtTheFirstIdAndLeavesTheDriverUnin
   Toolbox37::Error e = ErrorOf([&] { c.driver.Initialize(); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "clsDriver - zLoadsettings");
-  EXPECT_EQ(e.Description(), "QuerySetting event - No value returned!");
+  EXPECT_EQ(e.Description(), "QuerySetting event - No value returned!\n\nSetting-name: UseUartBuffer.");
   EXPECT_EQ(queries, 1);
 
   e = ErrorOf([&] { c.driver.Open_(true); });
@@ -105,6 +106,50 @@ TEST(KelbusDriver, UnansweredSettingsLoadStopsAtTheFirstIdAndLeavesTheDriverUnin
   EXPECT_EQ(e.Description(),
             "Procedure:     clsDriver.Open_\nDescription:    Driver not initialized!\nDetails:           ");
   EXPECT_FALSE(c.driver.Open_());
+}
+
+// An answer that the host empties again names the setting it left without a value.
+TEST(KelbusDriver, EmptiedAnswerNamesItsSetting) {
+  ClockedDriver c;
+  c.driver.QuerySetting.Connect([](cdrb_SettingID id, const std::string&, Variant& v) {
+    v = id == cdrb_Tbytemax_ ? Variant() : Variant(int32_t{1});
+  });
+  EXPECT_TRUE(Toolbox37::testsupport::Raises([&] { c.driver.Initialize(); }, 20000, "clsDriver - zLoadsettings",
+                                             "QuerySetting event - No value returned!\n\nSetting-name: TbyteMax."));
+}
+
+// Only the library's Main gives its driver a serial line: a driver made on its own says so when it is opened,
+// and the one of Main opens its port.
+TEST(KelbusDriver, DriverWithoutALineSaysThatMainGivesItOne) {
+  auto answerDefaults = [](clsDriver& d) {
+    testsupport::AnswerSettings(d);
+    d.Initialize();
+    d.LineMode(cdri_RS232_);
+    d.BaudRate(19200);
+    d.ComPort(1);
+  };
+  ClockedDriver c;
+  answerDefaults(c.driver);
+  Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
+  EXPECT_EQ(e.Number(), 10000);
+  EXPECT_EQ(e.Source(), "clsDriver");
+  EXPECT_EQ(e.Description(),
+            "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           The driver "
+            "has no serial line. Create the library's Main: it gives its driver (Main.Driver) the serial line.");
+  EXPECT_FALSE(c.driver.Open_());
+
+  sim::PtyPair pty;
+  sim::TestPortMap map;
+  map.Serial(1, pty.SlavePath());
+  detail::SetFixedReceiveTimerTicks(1000);
+  {
+    Main main;
+    answerDefaults(*main.Driver());
+    main.Driver()->Open_(true);
+    EXPECT_TRUE(main.Driver()->Open_());
+    main.Driver()->Open_(false);
+  }
+  detail::SetFixedReceiveTimerTicks(0);
 }
 
 TEST(KelbusDriver, ChangedSettingIsAnnouncedBeforeItIsStored) {
@@ -202,17 +247,12 @@ TEST(KelbusDriver, OpenFailuresNameTheirCause) {
   ClockedDriver c;
   testsupport::AnswerSettings(c.driver);
   c.driver.Initialize();
-  // No control bound.
-  Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
-  EXPECT_EQ(e.Number(), 10000);
-  EXPECT_EQ(e.Description(),
-            "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
-            "Object variable or With block variable not set");
+  // (No control bound: DriverWithoutALineSaysThatMainGivesItOne.)
   // RS-485 on a port without a standard UART is refused before the port is touched.
   KelbusSim::BusSim sim;
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
   c.driver.ComControl_(link);
-  e = ErrorOf([&] { c.driver.Open_(true); });
+  Toolbox37::Error e = ErrorOf([&] { c.driver.Open_(true); });
   EXPECT_EQ(e.Description(),
             "Procedure:     clsDriver.Open_\nDescription:    Unable to open COM-port!\nDetails:           "
             "Procedure:     clsDriver.ComPort_\nDescription:    Invalid COM-port no.!");

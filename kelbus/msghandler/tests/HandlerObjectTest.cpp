@@ -84,7 +84,7 @@ TEST(MsgHandler, UnansweredLoadStopsAndLeavesTheHandlerUninitialised) {
   Toolbox37::Error e = ErrorOf([&] { h.Initialize(std::make_shared<Kelbus55::clsDriver>()); });
   EXPECT_EQ(e.Number(), 20000);
   EXPECT_EQ(e.Source(), "clsHandler - zLoadsettings");
-  EXPECT_EQ(e.Description(), "SettingRequested-event - No value returned!");
+  EXPECT_EQ(e.Description(), "SettingRequested-event - No value returned!\n\nSetting-name: ErrorRetryMaxCount.");
   EXPECT_EQ(requests, 1);
 
   e = ErrorOf([&] { h.KelbusDriver_(std::make_shared<Kelbus55::clsDriver>()); });

@@ -56,6 +56,12 @@ TEST(PortIo, RefusedRawAccessIsToldOnceWhereTheDriverWouldBeInstalled) {
   for (const char* part : {"Operation not permitted", "CAP_SYS_RAWIO", "TOOLBOX37_RAW_PORT_IO=1",
                            "setcap cap_sys_rawio+ep <program>", "every parallel port reads as not present"})
     EXPECT_NE(box.Text.find(part), std::string::npos) << part;
+  // Its line breaks part paragraphs only (the box wraps the lines): each stands next to another.
+  for (size_t at = box.Text.find('\n'); at != std::string::npos; at = box.Text.find('\n', at + 1)) {
+    const bool paragraph = (at > 0 && box.Text[at - 1] == '\n') ||
+                           (at + 1 < box.Text.size() && box.Text[at + 1] == '\n');
+    EXPECT_TRUE(paragraph) << "a line break inside a paragraph: " << box.Text.substr(0, at);
+  }
   EXPECT_EQ(beeps, std::vector<int16_t>{1});
 
   portio::RequestRawAccess(false);

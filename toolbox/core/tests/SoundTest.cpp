@@ -9,6 +9,7 @@
 #include "BoxRecorder.h"
 #include "FileTestSupport.h"
 #include "sim/RecordingSink.h"
+#include "toolbox/core/Bell.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Hooks.h"
@@ -254,6 +255,26 @@ TEST(SilentSink, TakesTheToneTimeOnTheClock) {
   EXPECT_TRUE(sink.PlayWave(std::make_shared<std::vector<uint8_t>>(MakeWave(4000)), sound::wfAsync));
   EXPECT_EQ(clock->Peek(), 750000000);
   EXPECT_FALSE(sink.PlayWave(std::make_shared<std::vector<uint8_t>>(), 0));
+}
+
+// Without a sound device the beep still reaches the operator: the window system's bell rings for each tone.
+TEST(BellSink, AMachineWithoutASoundDeviceRingsTheWindowSystemsBell) {
+  auto clock = std::make_shared<VirtualTimeSource>(0, 0);
+  ScopedClock scoped(clock);
+  int bells = 0;
+  auto previous = hooks::SetBellHandler([&] { ++bells; });
+  {
+    sound::ScopedSink noDevice(sound::detail::SystemSinkFor("toolbox37-no-such-playback-device"));
+    clsUtil__Sound snd(detail::InternalAccess::Key());
+    snd.Bip(2);
+    EXPECT_EQ(bells, 2);
+    EXPECT_EQ(clock->Peek(), 26000000);  // each tone still takes its 13 ms
+    sound::Sink().StandardBeep();
+    EXPECT_EQ(bells, 3);
+    sound::Beep(20, 100);  // a tone the kernel's Beep would not sound rings nothing either
+    EXPECT_EQ(bells, 3);
+  }
+  hooks::SetBellHandler(previous);
 }
 
 TEST_F(SoundTest, StartUpChecksBeep) {

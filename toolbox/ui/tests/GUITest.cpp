@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolbox/core/Bell.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/ui/GUI.h"
@@ -101,6 +102,8 @@ TEST_F(GUITest, ConstructionPutsTheQtServicesInPlaceOfTheHeadlessOnes) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
   hooks::PumpMessages();
   EXPECT_TRUE(ran);
+  // The bell of a machine without a sound device is the window system's.
+  EXPECT_TRUE(hooks::BellInstalled());
   // The busy pointer is the application's override cursor while it is shown.
   EXPECT_FALSE(hooks::IsHeadless(hooks::svcBusyCursor));
   ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -81,6 +81,8 @@ TEST_F(PopupBoxTest, OpensAtThePointerAfterTheDelayWithTheFirstText) {
   Wait(100);
   EXPECT_TRUE(v->isVisible());
   EXPECT_EQ(Shown("frmUtil_PopupBox"), v);
+  // A pop-up of the program, not a window of its own: the window manager neither frames nor lists it.
+  EXPECT_TRUE(v->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
   // Where the pointer was when it was armed, moved by the form's border (outer minus inner size).
   EXPECT_EQ(v->pos(), QPoint(20, 20) + Corner());
   // The window fits the text with 120 / 60 twips around it.

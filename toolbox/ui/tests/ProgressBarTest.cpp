@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -114,6 +115,13 @@ TEST_F(ProgressBarTest, FixedWindowShowsTheCaptionStripOnTop) {
   EXPECT_EQ(Label(v, "lblMessage")->y(), designedMessageTop + 14);
   EXPECT_EQ(v->height(), designedHeight + 14);
   EXPECT_GE(v->height(), Cancel(v)->geometry().bottom());
+  // Without the window manager's frame the window has an edge of its own, seen against what lies behind it.
+  const QImage image = v->grab().toImage();
+  const int background = v->palette().color(QPalette::Window).lightness();
+  const int mid = image.height() / 2;
+  EXPECT_LT(QColor(image.pixel(image.width() - 1, mid)).lightness(), background - 60);
+  EXPECT_LT(QColor(image.pixel(image.width() / 2, image.height() - 1)).lightness(), background - 60);
+  EXPECT_NE(QColor(image.pixel(0, mid)).lightness(), background);
   pb.Quit();
   pb.Show();  // movable again by default
   EXPECT_FALSE(View()->windowFlags() & Qt::FramelessWindowHint);

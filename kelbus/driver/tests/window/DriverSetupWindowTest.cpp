@@ -5,12 +5,19 @@
 
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QGroupBox>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <algorithm>
+#include <memory>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "kelbus/driver/DebugLines.h"
+#include "kelbus/driver/Main.h"
 #include "kelbus/driver/SetupWindowSupport.h"
 #include "kelbus/driver/TimingChart.h"
 #include "kelbus/driver/clsSetup.h"
@@ -257,6 +264,81 @@ TEST(DriverSetupWindow, TimingChartIsReadableInItsFrame) {
   EXPECT_GT(detail::ChartHeight(fm, 300), detail::ChartHeight(fm, 900));
 }
 
+namespace {
+
+// A paint device that keeps the texts drawn on it, in order.
+class TextRecorder : public QPaintDevice {
+ public:
+  std::vector<std::string> texts;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 2000;
+      case PdmHeight: return 2000;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(TextRecorder& owner) : owner_(owner) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { owner_.texts.push_back(item.text().toStdString()); }
+    Type type() const override { return QPaintEngine::User; }
+
+   private:
+    TextRecorder& owner_;
+  };
+  mutable Engine engine_{*this};
+};
+
+}  // namespace
+
+// A cycle too long for its row goes on in the next one, marked as its continuation: the stations are named once
+// per cycle, so a continued row does not read as a time axis of its own.
+TEST(DriverSetupWindow, TimingChartMarksACycleThatGoesOnInTheNextRow) {
+  std::unique_ptr<QWidget> chart(detail::MakeTimingChart(nullptr));
+  const QFontMetricsF fm(chart->font());
+  chart->resize(420, static_cast<int>(detail::ChartHeight(fm, 416) + 4));  // scale 1, rows wrapped
+  TextRecorder drawn;
+  chart->render(&drawn);
+  auto count = [&](const std::string& text) { return std::count(drawn.texts.begin(), drawn.texts.end(), text); };
+  EXPECT_EQ(count("Master"), 3);
+  EXPECT_EQ(count("Slave"), 3);
+  EXPECT_EQ(count("Other slave"), 1);
+  const auto marks = count(">>");
+  EXPECT_GE(marks, 2);
+  EXPECT_EQ(marks % 2, 0);  // the row that ends and the row that takes it up
+}
+
+// A value of the Curr. column shows its whole box: its right edge stands out from the window as its left edge does.
+TEST(DriverSetupWindow, CurrentValuesShowTheirWholeBox) {
+  Station st;
+  frmSetup* w = st.Show();
+  QApplication::processEvents();
+  for (const char* name : {"lblSetting(3)", "lblSetting(14)", "lblCommandsOK"}) {
+    QWidget* label = Find<QWidget>(w, name);
+    const QImage image = label->grab().toImage();
+    const int background = label->palette().color(QPalette::Window).lightness();
+    const int mid = image.height() / 2;
+    const int left = QColor(image.pixel(0, mid)).lightness();
+    const int right = QColor(image.pixel(image.width() - 1, mid)).lightness();
+    EXPECT_LT(left, background - 30) << name;
+    EXPECT_LT(right, background - 30) << name << ": the right edge is not seen";
+  }
+}
+
 TEST(DriverSetupWindow, OutOfRangeValuesAreMarkedAndNothingIsApplied) {
   Station st;
   st.bench.driver.Setting(cdrb_Tbytemax_, 150);
@@ -492,7 +574,14 @@ TEST(DriverSetupWindow, DebugLinesFollowTheTrafficWhileLogging) {
   frmSetup* w = st.Show();
   st.Command();  // not logged
   st.Tab(2);
-  EXPECT_TRUE(Find<QWidget>(w, "vlbDebugInfo")->isVisible());
+  QWidget* list = Find<QWidget>(w, "vlbDebugInfo");
+  EXPECT_TRUE(list->isVisible());
+  // Over the chart, below the title of its frame, which stays readable.
+  auto* chartFrame = qobject_cast<QGroupBox*>(Find<QWidget>(w, "TimingChart")->parentWidget());
+  ASSERT_TRUE(chartFrame);
+  EXPECT_EQ(chartFrame->title(), " Timing Chart ");
+  const int titleBottom = chartFrame->mapTo(list->parentWidget(), QPoint(0, 0)).y() + chartFrame->fontMetrics().height();
+  EXPECT_GE(list->geometry().top(), titleBottom);
   Tick(w, "chkDebugLoggingEnabled", true);
   st.Command(12);
   st.bench.sim.FailTokens(1, KelbusSim::Fault::Reject);
@@ -606,6 +695,19 @@ TEST(DriverSetupWindow, HaltBeepOptionsAndAbout) {
   Toolbox37::cls_frmUtil_About::SetResponder(previous);
   ASSERT_EQ(abouts.size(), 1u);
   EXPECT_NE(abouts[0].Info.find("5.50.100"), std::string::npos) << abouts[0].Info;
+  // The library's file by its full name, with its date, and the library's icon.
+  EXPECT_NE(abouts[0].Info.find("\r\nName: libKelbus55.so  ( "), std::string::npos) << abouts[0].Info;
+  EXPECT_TRUE(abouts[0].HasIcon);
+  EXPECT_FALSE(w->windowIcon().isNull());
+
+  // The top object's about box is the same.
+  abouts.clear();
+  previous = Toolbox37::cls_frmUtil_About::SetResponder([&](const Toolbox37::AboutShowing& s) { abouts.push_back(s); });
+  Main().AboutModule();
+  Toolbox37::cls_frmUtil_About::SetResponder(previous);
+  ASSERT_EQ(abouts.size(), 1u);
+  EXPECT_NE(abouts[0].Info.find("\r\nName: libKelbus55.so  ( "), std::string::npos) << abouts[0].Info;
+  EXPECT_TRUE(abouts[0].HasIcon);
 }
 
 TEST(DriverSetupWindow, WindowGoesWithItsWrapper) {

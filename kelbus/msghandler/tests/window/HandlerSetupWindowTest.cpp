@@ -197,6 +197,8 @@ TEST(HandlerSetupWindow, AboutShowsTheHandlersOwnVersion) {
   EXPECT_EQ(own, "5.50.0");
   EXPECT_NE(abouts[0].Info.find("Internal Version: " + own), std::string::npos) << abouts[0].Info;
   EXPECT_EQ(abouts[0].Info.find(driver), std::string::npos) << abouts[0].Info;
+  EXPECT_NE(abouts[0].Info.find("\r\nName: libTelh55.so  ( "), std::string::npos) << abouts[0].Info;
+  EXPECT_TRUE(abouts[0].HasIcon);
   EXPECT_EQ(abouts[0].Title, "Telh55");
 }
 

@@ -1,0 +1,39 @@
+// The window system's bell: the beep of a machine without a sound device. The tone sink rings it when no playback
+// device opens (BellSink); the user-interface part installs the window system's bell, headless it is silent.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "toolbox/core/Export.h"
+#include "toolbox/core/ToneSink.h"
+
+namespace Toolbox37 {
+
+namespace hooks {
+// Rings the installed bell (nothing when none is installed).
+TOOLBOX37_API void Bell();
+// Installs a bell (nullptr: none); returns the previous one.
+TOOLBOX37_API std::function<void()> SetBellHandler(std::function<void()> handler);
+TOOLBOX37_API bool BellInstalled();
+}  // namespace hooks
+
+namespace sound {
+
+// The sink of a machine without a sound device: each tone and the standard beep ring the window system's bell, each
+// tone taking its time as on the silent sink; waves play silently.
+class TOOLBOX37_API BellSink : public SilentSink {
+ public:
+  void Tone(int32_t frequency, int32_t durationMs) override;
+  void StandardBeep() override;
+};
+
+namespace detail {
+// The sink chosen for the ALSA playback device of that name: its ALSA sink when it opens, else the bell sink. The
+// system's sink (Sink()) is the one for "default".
+TOOLBOX37_API std::shared_ptr<ToneSink> SystemSinkFor(const char* device);
+}  // namespace detail
+
+}  // namespace sound
+
+}  // namespace Toolbox37
