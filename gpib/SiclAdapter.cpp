@@ -37,6 +37,13 @@ void check(int status) {
   throw Error(number, kLibraryName, text);
 }
 
+// Why a caught error happened, in words: the whole SICL text when check raised it, else its description.
+std::string reasonOf(const Error& e) {
+  const std::string shown = detail::trimTrailingBlanks(e.Description());
+  if (!shown.empty() && raisedErrorText.rfind(shown, 0) == 0) return raisedErrorText;
+  return e.Description();
+}
+
 template <typename T>
 T openSession(const std::string& address) {
   const sicl::INST session = sicl::iopen(address.c_str());
@@ -109,8 +116,8 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
       check(sicl::iclear(boardSession_));
       zOpenDeviceSessions(true);
       boardOpen_ = true;
-    } catch (const Error&) {
-      failureReason_ = raisedErrorText;
+    } catch (const Error& e) {
+      failureReason_ = reasonOf(e);
       boardOpen_ = false;
     }
     return;
@@ -120,9 +127,9 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
     zOpenDeviceSessions(false);
     check(sicl::iclose(boardSession_));
     boardSession_ = 0;
-  } catch (const Error&) {
+  } catch (const Error& e) {
     // Closing ends closed whatever failed.
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
   }
   boardOpen_ = false;
 }
@@ -141,7 +148,7 @@ void SiclAdapter<SessionT, LastDevice>::IBSend_(int16_t DeviceAdr_I, const std::
     }
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iwrite", GPIBMessage_I, e.Number());
   }
 }
@@ -154,7 +161,7 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceRemote_(int16_t DeviceAdr_I, boo
     check(oEnable_I ? sicl::iremote(session) : sicl::ilocal(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, oEnable_I ? "iremote" : "ilocal", "\"True\"", e.Number());
   }
 }
@@ -173,7 +180,7 @@ std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
     return result;
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iread", "", e.Number());
     return {};
   }
@@ -189,7 +196,7 @@ int16_t SiclAdapter<SessionT, LastDevice>::IBDeviceStatus_(int16_t DeviceAdr_I) 
     return statusByte;
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "ReadStatusByte", "h0", e.Number());
     return 0;
   }
@@ -203,7 +210,7 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceClear_(int16_t DeviceAdr_I) {
     check(sicl::iclear(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iclear", "", e.Number());
   }
 }
@@ -219,7 +226,7 @@ bool SiclAdapter<SessionT, LastDevice>::IBDeviceAvailable_(int16_t DeviceAdr_I) 
     check(sicl::itimeout(session, kSessionTimeoutMs));
     return true;
   } catch (const Error&) {
-    failureReason_ = raisedErrorText;
+    failureReason_ = reasonOf(e);
     sicl::itimeout(session, kSessionTimeoutMs);
     return false;
   }
