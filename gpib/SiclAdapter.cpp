@@ -225,7 +225,7 @@ bool SiclAdapter<SessionT, LastDevice>::IBDeviceAvailable_(int16_t DeviceAdr_I) 
     check(sicl::ireadstb(session, &statusByte));
     check(sicl::itimeout(session, kSessionTimeoutMs));
     return true;
-  } catch (const Error&) {
+  } catch (const Error& e) {
     failureReason_ = reasonOf(e);
     sicl::itimeout(session, kSessionTimeoutMs);
     return false;
