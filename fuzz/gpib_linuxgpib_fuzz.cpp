@@ -28,9 +28,12 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A failed call (a nonzero error value) says why.
-void checkReason(const GpibBridge15::TracedAdapter& adapter) {
-  if (adapter.Error_() != 0) check(!adapter.FailureReason().empty());
+// Runs one member; when it traced a failed call (a new trace entry with a nonzero error value), it says why.
+template <typename Adapter, typename Member>
+void member(Adapter& adapter, Member call) {
+  const int16_t before = adapter.Trace().taskNo;
+  call();
+  if (adapter.Trace().taskNo != before && adapter.Error_() != 0) check(!adapter.FailureReason().empty());
 }
 
 template <typename Adapter>
@@ -47,25 +50,21 @@ void readInfo(Adapter& adapter) {
 // The members on a device, each on whatever the library answers.
 template <typename Adapter>
 void deviceMembers(Adapter& adapter, std::size_t receiveBuffer) {
-  adapter.IBSend_(5, "*IDN?");
-  checkReason(adapter);
-  check(adapter.IBReceive_(5).size() <= receiveBuffer);
-  checkReason(adapter);
-  (void)adapter.IBDeviceStatus_(5);
-  (void)adapter.IBDeviceAvailable_(5);
-  adapter.IBDeviceRemote_(5, true);
-  adapter.IBDeviceRemote_(5, false);
-  adapter.IBDeviceClear_(30);
-  checkReason(adapter);
+  member(adapter, [&] { adapter.IBSend_(5, "*IDN?"); });
+  member(adapter, [&] { check(adapter.IBReceive_(5).size() <= receiveBuffer); });
+  member(adapter, [&] { (void)adapter.IBDeviceStatus_(5); });
+  member(adapter, [&] { (void)adapter.IBDeviceAvailable_(5); });
+  member(adapter, [&] { adapter.IBDeviceRemote_(5, true); });
+  member(adapter, [&] { adapter.IBDeviceRemote_(5, false); });
+  member(adapter, [&] { adapter.IBDeviceClear_(30); });
 }
 
 void runNi(uint8_t board) {
   GpibBridge15::clsNI1284 ni;
   ni.BoardAddress_(board);
-  ni.BoardOpen_(true);
-  checkReason(ni);
-  const bool failed = ni.FindDevices_();
-  checkReason(ni);
+  member(ni, [&] { ni.BoardOpen_(true); });
+  bool failed = false;
+  member(ni, [&] { failed = ni.FindDevices_(); });
   check(noaddrSends() == 0);
   check(ni.DeviceListCount_() >= 0 && ni.DeviceListCount_() <= 31);
   if (!failed) {
@@ -73,22 +72,20 @@ void runNi(uint8_t board) {
   }
   deviceMembers(ni, 4096);
   readInfo(ni);
-  ni.BoardOpen_(false);
-  checkReason(ni);
+  member(ni, [&] { ni.BoardOpen_(false); });
 }
 
 template <typename Adapter>
 void runSicl(uint8_t board) {
   Adapter adapter;
   adapter.BoardAddress_(board);
-  adapter.BoardOpen_(true);
+  member(adapter, [&] { adapter.BoardOpen_(true); });
   if (adapter.BoardOpen_()) {
     deviceMembers(adapter, Adapter::kReceiveBufferSize);
-    adapter.IBDeviceClear_(31);
-    checkReason(adapter);
+    member(adapter, [&] { adapter.IBDeviceClear_(31); });
   }
   readInfo(adapter);
-  adapter.BoardOpen_(false);
+  member(adapter, [&] { adapter.BoardOpen_(false); });
   // A failed open or close leaves sessions open in the layer's table; every input starts with an empty one.
   for (GpibBridge15::sicl::INST id = 1; id <= 40; ++id) GpibBridge15::sicl::iclose(id);
 }
