@@ -20,6 +20,9 @@ enum conInfo_ : int32_t {
   IBStatus_ = 207,
   IBStatusDescription_ = 208,
   SoftwareVersion_ = 209,
+  // Why the adapter's last failed driver call failed, in words (the driver library that did not load, the board
+  // that does not exist, the system's reason); empty when its last call did not fail. Answered by every adapter.
+  IBFailureReason_ = 210,
 };
 
 // The answer of `Info_`: an Integer, a Long or a text.

@@ -14,6 +14,8 @@ constexpr std::size_t kErrorTextWidth = 60;
 
 // The description of the SICL error being handled on this thread ("" while none is).
 thread_local std::string currentErrorText;
+// The whole text of the SICL error last raised on this thread (the raised description is cut to its field).
+thread_local std::string raisedErrorText;
 
 // Makes a caught SICL error the current one for as long as its handling runs.
 class HandlingScope {
@@ -30,8 +32,16 @@ void check(int status) {
   const int number = sicl::igeterrno();
   if (number == 0) return;
   std::string text = sicl::igeterrstr(number);
+  raisedErrorText = text;
   text.resize(kErrorTextWidth, ' ');
   throw Error(number, kLibraryName, text);
+}
+
+// Why a caught error happened, in words: the whole SICL text when check raised it, else its description.
+std::string reasonOf(const Error& e) {
+  const std::string shown = detail::trimTrailingBlanks(e.Description());
+  if (!shown.empty() && raisedErrorText.rfind(shown, 0) == 0) return raisedErrorText;
+  return e.Description();
 }
 
 template <typename T>
@@ -75,6 +85,7 @@ SessionT SiclAdapter<SessionT, LastDevice>::zGetDeviceSessionNo(int16_t DeviceAd
 
 template <typename SessionT, int LastDevice>
 InfoValue SiclAdapter<SessionT, LastDevice>::Info_(int16_t Subject_I) const {
+  if (Subject_I == IBFailureReason_) return failureReason_;
   if (Subject_I != IBErrorDescription_) {
     throw Error(kLibError, kLibraryName, "clsA82350H - Info_\n\nUnknown subject!");
   }
@@ -97,6 +108,7 @@ void SiclAdapter<SessionT, LastDevice>::zOpenDeviceSessions(bool Open_I) {
 
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
+  failureReason_.clear();
   if (Open_I) {
     try {
       boardSession_ = openSession<int16_t>(boardAddressText());
@@ -104,7 +116,8 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
       check(sicl::iclear(boardSession_));
       zOpenDeviceSessions(true);
       boardOpen_ = true;
-    } catch (const Error&) {
+    } catch (const Error& e) {
+      failureReason_ = reasonOf(e);
       boardOpen_ = false;
     }
     return;
@@ -114,8 +127,9 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
     zOpenDeviceSessions(false);
     check(sicl::iclose(boardSession_));
     boardSession_ = 0;
-  } catch (const Error&) {
+  } catch (const Error& e) {
     // Closing ends closed whatever failed.
+    failureReason_ = reasonOf(e);
   }
   boardOpen_ = false;
 }
@@ -123,13 +137,18 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::IBSend_(int16_t DeviceAdr_I, const std::string& GPIBMessage_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   const std::string data = GPIBMessage_I + "\n";
   try {
     unsigned long written = 0;
     check(sicl::iwrite(session, data.data(), data.size(), 1, &written));
-    if (written != data.size()) traceCall(DeviceAdr_I, "iwrite", GPIBMessage_I, 0);
+    if (written != data.size()) {
+      failureReason_ = "Only " + std::to_string(written) + " of " + std::to_string(data.size()) + " bytes written";
+      traceCall(DeviceAdr_I, "iwrite", GPIBMessage_I, 0);
+    }
   } catch (const Error& e) {
     HandlingScope handling(e);
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iwrite", GPIBMessage_I, e.Number());
   }
 }
@@ -137,10 +156,12 @@ void SiclAdapter<SessionT, LastDevice>::IBSend_(int16_t DeviceAdr_I, const std::
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::IBDeviceRemote_(int16_t DeviceAdr_I, bool oEnable_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   try {
     check(oEnable_I ? sicl::iremote(session) : sicl::ilocal(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, oEnable_I ? "iremote" : "ilocal", "\"True\"", e.Number());
   }
 }
@@ -148,6 +169,7 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceRemote_(int16_t DeviceAdr_I, boo
 template <typename SessionT, int LastDevice>
 std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   try {
     std::string buffer(kReceiveBufferSize, ' ');
     int reason = 0;
@@ -158,6 +180,7 @@ std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
     return result;
   } catch (const Error& e) {
     HandlingScope handling(e);
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iread", "", e.Number());
     return {};
   }
@@ -166,12 +189,14 @@ std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
 template <typename SessionT, int LastDevice>
 int16_t SiclAdapter<SessionT, LastDevice>::IBDeviceStatus_(int16_t DeviceAdr_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   try {
     unsigned char statusByte = 0;
     check(sicl::ireadstb(session, &statusByte));
     return statusByte;
   } catch (const Error& e) {
     HandlingScope handling(e);
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "ReadStatusByte", "h0", e.Number());
     return 0;
   }
@@ -180,10 +205,12 @@ int16_t SiclAdapter<SessionT, LastDevice>::IBDeviceStatus_(int16_t DeviceAdr_I) 
 template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::IBDeviceClear_(int16_t DeviceAdr_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   try {
     check(sicl::iclear(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
+    failureReason_ = reasonOf(e);
     traceCall(DeviceAdr_I, "iclear", "", e.Number());
   }
 }
@@ -191,13 +218,15 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceClear_(int16_t DeviceAdr_I) {
 template <typename SessionT, int LastDevice>
 bool SiclAdapter<SessionT, LastDevice>::IBDeviceAvailable_(int16_t DeviceAdr_I) {
   const SessionT session = zGetDeviceSessionNo(DeviceAdr_I);
+  failureReason_.clear();
   try {
     check(sicl::itimeout(session, kPresenceTimeoutMs));
     unsigned char statusByte = 0;
     check(sicl::ireadstb(session, &statusByte));
     check(sicl::itimeout(session, kSessionTimeoutMs));
     return true;
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    failureReason_ = reasonOf(e);
     sicl::itimeout(session, kSessionTimeoutMs);
     return false;
   }

@@ -49,12 +49,17 @@ class GPIBBRIDGE15_API TracedAdapter : public GpibEventOwner {
 
   // The record of the last traced call (for diagnosis).
   const TraceRecord& Trace() const { return trace_; }
+  // Why the last failed driver call of the adapter's last member failed ("" when none failed): `Info_` of
+  // IBFailureReason_.
+  const std::string& FailureReason() const { return failureReason_; }
 
  protected:
   // Hands the recorded error value to the owner, if any.
   void notifyOwner() const { trace_.notify(eventOwner_); }
 
   TraceRecord trace_;
+  // Emptied when a member starts its driver calls, set by a call that fails.
+  std::string failureReason_;
 
  private:
   std::shared_ptr<GpibEventOwner> eventOwner_;

@@ -104,9 +104,9 @@ void clsGpibBridge::Adapter_(const std::string& value) {
 InfoValue clsGpibBridge::Info_(conInfo_ Subject_I) {
   bool handedOn = false;
   if (adapterName_ == kNameA82350) {
-    handedOn = Subject_I == IBErrorDescription_ || Subject_I == SoftwareVersion_;
+    handedOn = Subject_I == IBErrorDescription_ || Subject_I == SoftwareVersion_ || Subject_I == IBFailureReason_;
   } else if (!adapterName_.empty()) {
-    handedOn = Subject_I >= Transmission_ && Subject_I <= SoftwareVersion_;
+    handedOn = Subject_I >= Transmission_ && Subject_I <= IBFailureReason_;
   }
   if (!handedOn) hooks::MsgBox("sw-err");
   return adapter().Info_(handedOn ? static_cast<int16_t>(Subject_I) : int16_t{0});

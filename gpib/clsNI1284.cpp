@@ -73,6 +73,11 @@ struct BusyScope {
 
 clsNI1284::clsNI1284() = default;
 
+void clsNI1284::beginCall() {
+  failureReason_.clear();
+  ensureThreadRegistered();
+}
+
 int32_t clsNI1284::traceCall(int16_t address, std::string function, std::string message) {
   ibsta_ = ni488::ThreadIbsta();
   iberr_ = ni488::ThreadIberr();
@@ -80,6 +85,11 @@ int32_t clsNI1284::traceCall(int16_t address, std::string function, std::string 
   trace_.startEntry(address, std::move(function), std::move(message));
   trace_.status = ibsta_;
   trace_.error = (ibsta_ & ni488::ERR) != 0 ? (iberr_ | kErrorMark) : 0;
+  if (trace_.error != 0) {
+    // The layer's words where it has them (which library, which board, the system's reason), else the code's.
+    const std::string text = ni488::ThreadErrorText();
+    failureReason_ = text.empty() ? GetIBerrDescription(static_cast<int16_t>(iberr_)) : text;
+  }
   notifyOwner();
   return trace_.error;
 }
@@ -144,7 +154,7 @@ int16_t clsNI1284::DeviceListAddress_(int16_t DevListNo_I) const {
 }
 
 int16_t clsNI1284::listenFlag(int16_t address) {
-  ensureThreadRegistered();
+  beginCall();
   int16_t listen = 0;
   ni488::ibln(boardAddress_, address, ni488::NO_SAD, &listen);
   if (traceCall(address, "ibln") != 0) return 0;
@@ -166,26 +176,29 @@ InfoValue clsNI1284::Info_(int16_t Subject_I) const {
     case IBStatus_: return trace_.status;
     case IBStatusDescription_: return GetIBstaDescription(trace_.status);
     case SoftwareVersion_: return kSoftwareVersion;
+    case IBFailureReason_: return failureReason_;
     default: throw Error(kLibError, "clsNIB1284 - Info_", "Unknown subject!");
   }
 }
 
 bool clsNI1284::FindDevices_() {
   BusyScope busy;
-  ensureThreadRegistered();
+  beginCall();
   std::array<ni488::Addr4882_t, kScanAddresses + 1> addresses{};
   for (int i = 0; i < kScanAddresses; ++i) addresses[static_cast<std::size_t>(i)] = static_cast<int16_t>(i);
   addresses[kScanAddresses] = ni488::NOADDR;
-  std::array<ni488::Addr4882_t, kScanResults> results{};
+  std::array<ni488::Addr4882_t, kScanResults> results;
+  results.fill(ni488::NOADDR);
   ni488::FindLstn(boardAddress_, addresses.data(), results.data(), kScanAddresses);
   if (traceCall(-1, "FindLstn") != 0) return true;
 
-  // A count beyond the result list cannot come from the limit given; it is cut to the list.
-  const long found = std::clamp<long>(ibcntl_, 0, kScanResults);
+  // At most the limit given, and the list ends at its first NOADDR, whatever count the driver reports.
+  const long found = std::clamp<long>(ibcntl_, 0, kScanAddresses);
   deviceListCount_ = 0;
   deviceList_.fill(DeviceEntry{-1, "True"});
   for (long j = 0; j < found; ++j) {
     const int16_t entry = results[static_cast<std::size_t>(j)];
+    if (entry == ni488::NOADDR) break;
     if (entry == boardAddress_) continue;
     ni488::Send(boardAddress_, entry, kIdnQuery, 5, ni488::NLend);
     if (traceCall(entry, "Send", "Command: *IDN?") != 0) return true;
@@ -201,7 +214,7 @@ bool clsNI1284::FindDevices_() {
 }
 
 void clsNI1284::BoardOpen_(bool Open_I) {
-  ensureThreadRegistered();
+  beginCall();
   if (Open_I) {
     ni488::ibonl(boardAddress_, 1);
     int32_t error = traceCall(-1, "ilonl%", "\"True\"");
@@ -218,13 +231,13 @@ void clsNI1284::BoardOpen_(bool Open_I) {
 }
 
 void clsNI1284::IBSend_(int16_t DeviceAdr_I, const std::string& GPIBMessage_I) {
-  ensureThreadRegistered();
+  beginCall();
   ni488::Send(boardAddress_, DeviceAdr_I, GPIBMessage_I.data(), static_cast<long>(GPIBMessage_I.size()), ni488::NLend);
   traceCall(DeviceAdr_I, "Send", GPIBMessage_I);
 }
 
 void clsNI1284::IBDeviceRemote_(int16_t DeviceAdr_I, bool oEnable_I) {
-  ensureThreadRegistered();
+  beginCall();
   const std::array<ni488::Addr4882_t, 2> list{DeviceAdr_I, ni488::NOADDR};
   if (oEnable_I) {
     ni488::SetRWLS(boardAddress_, list.data());
@@ -236,7 +249,7 @@ void clsNI1284::IBDeviceRemote_(int16_t DeviceAdr_I, bool oEnable_I) {
 }
 
 std::string clsNI1284::IBReceive_(int16_t DeviceAdr_I) {
-  ensureThreadRegistered();
+  beginCall();
   std::string buffer(static_cast<std::size_t>(kReceiveBufferSize), ' ');
   ni488::Receive(boardAddress_, DeviceAdr_I, buffer.data(), kReceiveBufferSize, ni488::STOPend);
   std::string result = detail::trimTrailingBlanks(buffer);
@@ -245,7 +258,7 @@ std::string clsNI1284::IBReceive_(int16_t DeviceAdr_I) {
 }
 
 int16_t clsNI1284::IBDeviceStatus_(int16_t DeviceAdr_I) {
-  ensureThreadRegistered();
+  beginCall();
   int16_t status = 0;
   ni488::ReadStatusByte(boardAddress_, DeviceAdr_I, &status);
   traceCall(boardAddress_, "ReadStatusByte", "h" + hex16(status));
@@ -253,7 +266,7 @@ int16_t clsNI1284::IBDeviceStatus_(int16_t DeviceAdr_I) {
 }
 
 void clsNI1284::IBDeviceClear_(int16_t DeviceAdr_I) {
-  ensureThreadRegistered();
+  beginCall();
   ni488::DevClear(boardAddress_, DeviceAdr_I);
   traceCall(boardAddress_, "DevClear");
 }

@@ -48,8 +48,10 @@ class GPIBBRIDGE15_API clsNI1284 : public TracedAdapter {
     std::string descriptor;
   };
 
+  // Starts a member's driver calls: the failure reason emptied, the thread's status variables registered.
+  void beginCall();
   // Copies the calling thread's status, error and count after a routine, then traces the call; returns the error
-  // value (nonzero: the call failed).
+  // value (nonzero: the call failed, its reason kept).
   int32_t traceCall(int16_t address, std::string function, std::string message = {});
   int16_t listenFlag(int16_t address);
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -58,7 +59,24 @@ std::string ToolProcess::FirstLine() {
     if (n <= 0) return "";
     line.append(buf, static_cast<size_t>(n));
   }
+  rest_ = line.substr(line.find('\n') + 1);
   return line.substr(0, line.find('\n'));
+}
+
+std::string ToolProcess::RestOfOutput() {
+  std::string out = std::move(rest_);
+  rest_.clear();
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return out;
+    }
+  }
 }
 
 int ToolProcess::Wait(int signal) {

@@ -21,10 +21,13 @@ class ToolProcess {
   std::string FirstLine();
   // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
   int Wait(int signal = 0);
+  // After Wait: the output after the first line, up to its end.
+  std::string RestOfOutput();
 
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  std::string rest_;  // read beyond the first line
 };
 
 }  // namespace sim

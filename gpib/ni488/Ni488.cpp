@@ -13,7 +13,8 @@ namespace {
 // Address lists longer than this without NOADDR are refused (EARG).
 constexpr std::size_t kMaxListLength = 1024;
 
-// No interface at all: every board is absent.
+// No interface at all: every board is absent. Without the driver library (a reason given) that is a system
+// error, EDVR; without a reason it is the plain missing board, ENEB.
 class NoInterfaceBackend final : public Backend {
  public:
   Outcome Online(int, bool) override { return absent(); }
@@ -40,7 +41,7 @@ class NoInterfaceBackend final : public Backend {
  private:
   Outcome absent() {
     std::lock_guard lock(mutex_);
-    return {ERR, ENEB, 0, text_};
+    return {ERR, text_.empty() ? ENEB : EDVR, 0, text_};
   }
 
   std::mutex mutex_;

@@ -48,7 +48,8 @@ namespace detail {
 GPIBBRIDGE15_API void SetBackend(Backend* backend);
 // Makes a backend the default (nullptr: the one without an interface); kept alive by the caller.
 GPIBBRIDGE15_API void SetDefaultBackend(Backend* backend);
-// What the backend without an interface says of every board ("" for its plain "no board").
+// What the backend without an interface says of every board: with a text (the driver library did not load) every
+// call fails with EDVR and that text; "" gives its plain ENEB, no board.
 GPIBBRIDGE15_API void SetNoInterfaceText(std::string text);
 }  // namespace detail
 

@@ -60,7 +60,10 @@ TEST(GpibBridge, InfoFilterBySelectedAdapter) {
       {kNI1284, SoftwareVersion_, false, InfoValue(int16_t{101})},
       {kNI1284, Transmission_, false, std::nullopt},
       {kNI1284, IBTaskNo_, false, InfoValue(int16_t{0})},
-      {kNI1284, static_cast<conInfo_>(210), true, std::nullopt},
+      {kNI1284, IBFailureReason_, false, InfoValue(std::string())},
+      {kNI1284, static_cast<conInfo_>(211), true, std::nullopt},
+      {kA82350, IBFailureReason_, false, InfoValue(std::string())},
+      {kNIUSBB, IBFailureReason_, false, InfoValue(std::string())},
       {kNIUSBB, IBStatus_, false, std::nullopt},
       {kNIUSBB, static_cast<conInfo_>(199), true, std::nullopt},
   };

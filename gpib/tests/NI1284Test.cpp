@@ -2,10 +2,14 @@
 // trimming and the thread registration.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "gpib/clsNI1284.h"
 #include "gpib/ni488/Ni488.h"
+#include "gpib/ni488/Ni488Backend.h"
 #include "gpib/tests/GpibTestSupport.h"
 
 namespace GpibBridge15 {
@@ -202,11 +206,12 @@ TEST(NI1284, BoardOpensOnlyWhenOnlineAndInterfaceClearSucceed) {
   EXPECT_EQ(ni.BoardAddress_(), 4);
 }
 
-TEST(NI1284, InfoAnswersSubjects201To209Only) {
+TEST(NI1284, InfoAnswersSubjects201To210Only) {
   clsNI1284 ni;
   EXPECT_EQ(std::get<int16_t>(ni.Info_(SoftwareVersion_)), 101);
   EXPECT_EQ(std::get<int16_t>(ni.Info_(IBTaskNo_)), 0);
-  for (const int16_t subject : {0, 200, 210, -1}) {
+  EXPECT_EQ(std::get<std::string>(ni.Info_(IBFailureReason_)), "");
+  for (const int16_t subject : {0, 200, 211, -1}) {
     const auto error = ErrorOf([&] { ni.Info_(subject); });
     ASSERT_TRUE(error) << subject;
     EXPECT_EQ(error->Number(), kLibError);
@@ -293,6 +298,67 @@ TEST(NI1284, ScanSkipsTheEntryEqualToTheBoardNumber) {
   EXPECT_EQ(b.ni.Error_(), 0x80 | ni488::ENOL);
   EXPECT_EQ(b.bus.CallsOf("Send").front().address, 0);
   EXPECT_TRUE(b.bus.Instrument(1, 1).written.empty());
+}
+
+// A driver whose listener search fills every entry it is given and then reports more listeners than that.
+class OverstatingDriver final : public ni488::Backend {
+ public:
+  OverstatingDriver() { ni488::detail::SetBackend(this); }
+  ~OverstatingDriver() override { ni488::detail::SetBackend(nullptr); }
+  OverstatingDriver(const OverstatingDriver&) = delete;
+  OverstatingDriver& operator=(const OverstatingDriver&) = delete;
+
+  ni488::Outcome Online(int, bool) override { return done(); }
+  ni488::Outcome Listen(int, int, int, bool& listening) override {
+    listening = true;
+    return done();
+  }
+  ni488::Outcome InterfaceClear(int) override { return done(); }
+  ni488::Outcome FindListeners(int, std::span<const int16_t>, std::span<int16_t> results) override {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      results[i] = static_cast<int16_t>(2 + i);
+      written.push_back(results[i]);
+    }
+    return {ni488::CMPL, 0, reported};
+  }
+  ni488::Outcome SendData(int, int16_t address, std::string_view, bool) override {
+    sentTo.push_back(address);
+    return done();
+  }
+  ni488::Outcome ReceiveData(int, int16_t, std::span<char> buffer, bool) override {
+    buffer[0] = 'X';
+    return {ni488::CMPL | ni488::END, 0, 1};
+  }
+  ni488::Outcome DeviceClear(int, int16_t) override { return done(); }
+  ni488::Outcome RemoteWithLockout(int, std::span<const int16_t>) override { return done(); }
+  ni488::Outcome GoToLocal(int, std::span<const int16_t>) override { return done(); }
+  ni488::Outcome SerialPoll(int, int16_t, uint8_t&) override { return done(); }
+  int RegisterThread() override { return ni488::kRegistered; }
+  int UnregisterThread() override { return 0; }
+
+  long reported = 0;
+  std::vector<int16_t> written, sentTo;
+
+ private:
+  static ni488::Outcome done() { return {ni488::CMPL, 0, 0}; }
+};
+
+// The scan asks the listeners the driver wrote, at most the limit it gave (31), whatever count the driver reports.
+TEST(NI1284, ScanAsksAtMostTheListenersTheDriverWrote) {
+  for (const long reported : {31L, 32L, 40L, 70000L}) {
+    SCOPED_TRACE(reported);
+    OverstatingDriver driver;
+    driver.reported = reported;
+    clsNI1284 ni;
+    ni.BoardAddress_(1);
+    ni.BoardOpen_(true);
+    ASSERT_TRUE(ni.BoardOpen_());
+    EXPECT_FALSE(ni.FindDevices_());
+    EXPECT_EQ(driver.written.size(), 31u);
+    EXPECT_EQ(driver.sentTo, driver.written);
+    EXPECT_EQ(ni.DeviceListCount_(), 31);
+    EXPECT_EQ(ni.DeviceListAddress_(31), -1);
+  }
 }
 
 // Runs one adapter call on a fresh thread (registration is once per thread) and returns its error.

@@ -2,6 +2,7 @@
 // the default backend without an interface.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "gpib/ni488/Ni488.h"
@@ -12,9 +13,14 @@ namespace {
 
 using testsupport::SimBench;
 
-TEST(Ni488Layer, WithoutAnAttachedBusEveryBoardIsAbsent) {
+// The tests run with a driver library named that does not exist: a system error (EDVR) that names the file, not
+// a missing board.
+TEST(Ni488Layer, WithoutTheDriverLibraryEveryCallFailsNamingIt) {
   EXPECT_EQ(ibonl(0, 1), ERR);
-  EXPECT_EQ(ThreadIberr(), ENEB);
+  EXPECT_EQ(ThreadIberr(), EDVR);
+  const std::string text = ThreadErrorText();
+  EXPECT_EQ(text.rfind("GPIB library not loaded: ", 0), 0u) << text;
+  EXPECT_NE(text.find("/no-libgpib/libgpib.so.0"), std::string::npos) << text;
   int16_t listen = 5;
   ibln(0, 3, NO_SAD, &listen);
   EXPECT_EQ(listen, 0);

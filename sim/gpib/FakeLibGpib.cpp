@@ -5,23 +5,36 @@
 // interfaces only, so it links none of the bus's code.
 #include "sim/gpib/FakeLibGpib.h"
 
+#include "gpib/ni488/Ni488.h"
+
 #include <map>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "gpib/detail/LinuxGpibApi.h"
 
 namespace {
 
-namespace api = GpibBridge15::linuxgpib::api;
 namespace ni = GpibBridge15::ni488;
 namespace sc = GpibBridge15::sicl;
 
-constexpr int CMPL = 0x100;
-constexpr int kDefaultTimeoutCode = 13;  // 10 s
+// Linux-GPIB's values as its reference documents them (ibsta bits, iberr codes, Send's end modes, ibtmo codes,
+// the end of an address list), stated here on their own: a wrong constant of the backend must not pass the tests.
+namespace lib {
+using Addr4882_t = unsigned short;
+constexpr Addr4882_t NOADDR = 0xFFFF;
+constexpr int ERR = 0x8000, TIMO = 0x4000, END = 0x2000, CMPL = 0x100, CIC = 0x20;
+constexpr int EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7, EBUS = 14, ETAB = 20;
+constexpr int NULLend = 0, DABend = 1, NLend = 2;
+constexpr int STOPend = 0x100;  // Receive: no end-of-string character, EOI ends it
+constexpr int TNONE = 0, T10s = 13, T1000s = 17;
+}  // namespace lib
+
+constexpr int CMPL = lib::CMPL;
+constexpr int kDefaultTimeoutCode = lib::T10s;
 
 struct Failure {
   int error = 0;
@@ -36,6 +49,7 @@ struct Fake {
   void* context = nullptr;
   std::map<int, Failure> failures;
   std::map<int, int> timeoutCodes;
+  int overstatedListeners = 0;
 };
 
 Fake& fake() {
@@ -55,7 +69,7 @@ int done(int status, long count) {
 }
 
 int failed(int error, long count, int extraStatus = 0) {
-  threadStatus = api::ERR | extraStatus;
+  threadStatus = lib::ERR | extraStatus;
   threadError = error;
   threadCount = count;
   return threadStatus;
@@ -64,7 +78,7 @@ int failed(int error, long count, int extraStatus = 0) {
 // The time-out of an ibtmo code in milliseconds (those below 1 ms count as 1; 0 is none).
 long milliseconds(int code) {
   static constexpr long kMs[] = {0, 1, 1, 1, 1, 1, 3, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 1000000};
-  return code >= 0 && code <= api::T1000s ? kMs[code] : 0;
+  return code >= 0 && code <= lib::T1000s ? kMs[code] : 0;
 }
 
 // The bus when the board can be used; otherwise the routine's failure is set and false returned.
@@ -76,7 +90,7 @@ bool usable(int board) {
     return false;
   }
   if (f.ni == nullptr || f.sicl == nullptr || f.hasBoard == nullptr || !f.hasBoard(board, f.context)) {
-    failed(api::ENEB, 0);
+    failed(lib::ENEB, 0);
     return false;
   }
   return true;
@@ -87,9 +101,34 @@ long timeoutMs(int board) {
   return milliseconds(it == fake().timeoutCodes.end() ? kDefaultTimeoutCode : it->second);
 }
 
+// The simulated bus answers in the NI-488.2 layer's terms; the library's status bits and codes are its own.
+int libraryStatus(int layerStatus) {
+  static constexpr std::pair<int, int> kBits[] = {{ni::ERR, lib::ERR}, {ni::TIMO, lib::TIMO}, {ni::END, lib::END},
+                                                  {ni::CMPL, lib::CMPL}, {ni::CIC, lib::CIC}};
+  int status = 0;
+  for (const auto& [layer, library] : kBits)
+    if ((layerStatus & layer) != 0) status |= library;
+  return status;
+}
+
+int libraryError(int layerError) {
+  switch (layerError) {
+    case ni::EDVR: return lib::EDVR;
+    case ni::ECIC: return lib::ECIC;
+    case ni::ENOL: return lib::ENOL;
+    case ni::EADR: return lib::EADR;
+    case ni::EARG: return lib::EARG;
+    case ni::ESAC: return lib::ESAC;
+    case ni::EABO: return lib::EABO;
+    case ni::ENEB: return lib::ENEB;
+    case ni::ETAB: return lib::ETAB;
+    default: return lib::EBUS;
+  }
+}
+
 int fromNi(const ni::Outcome& outcome) {
-  threadStatus = outcome.ibsta;
-  threadError = outcome.iberr;
+  threadStatus = libraryStatus(outcome.ibsta);
+  threadError = libraryError(outcome.iberr);
   threadCount = outcome.ibcntl;
   return threadStatus;
 }
@@ -97,10 +136,10 @@ int fromNi(const ni::Outcome& outcome) {
 int fromSicl(sc::ErrorCode code, long count, int doneStatus = CMPL) {
   switch (code) {
     case sc::kSiclNoError: return done(doneStatus, count);
-    case sc::kSiclNoInterface: return failed(api::ENEB, count);
-    case sc::kSiclTimeout: return failed(api::EABO, count, api::TIMO | CMPL);
-    case sc::kSiclNoListeners: return failed(api::ENOL, count, CMPL);
-    default: return failed(api::EBUS, count);
+    case sc::kSiclNoInterface: return failed(lib::ENEB, count);
+    case sc::kSiclTimeout: return failed(lib::EABO, count, lib::TIMO | CMPL);
+    case sc::kSiclNoListeners: return failed(lib::ENOL, count, CMPL);
+    default: return failed(lib::EBUS, count);
   }
 }
 
@@ -112,9 +151,9 @@ sc::Address addressOf(int board, int device) {
   return address;
 }
 
-std::vector<int16_t> listOf(const api::Addr4882_t* list) {
+std::vector<int16_t> listOf(const lib::Addr4882_t* list) {
   std::vector<int16_t> entries;
-  for (std::size_t i = 0; list != nullptr && list[i] != api::NOADDR && i < 1024; ++i) {
+  for (std::size_t i = 0; list != nullptr && list[i] != lib::NOADDR && i < 1024; ++i) {
     entries.push_back(static_cast<int16_t>(list[i] & 0xFF));
   }
   return entries;
@@ -122,7 +161,7 @@ std::vector<int16_t> listOf(const api::Addr4882_t* list) {
 
 // Runs a call on one device through the bus's SICL side with the board's time-out.
 template <typename Call>
-int onDevice(int board, api::Addr4882_t address, Call call) {
+int onDevice(int board, lib::Addr4882_t address, Call call) {
   std::lock_guard lock(fake().mutex);
   if (!usable(board)) return threadStatus;
   const sc::Address target = addressOf(board, address & 0xFF);
@@ -141,6 +180,12 @@ FAKEGPIB_EXPORT void fakegpib_attach(ni::Backend* niSide, sc::Backend* siclSide,
   fake().hasBoard = hasBoard;
   fake().context = context;
   fake().timeoutCodes.clear();
+  fake().overstatedListeners = 0;
+}
+
+FAKEGPIB_EXPORT void fakegpib_overstate_listeners(int extra) {
+  std::lock_guard lock(fake().mutex);
+  fake().overstatedListeners = extra;
 }
 
 FAKEGPIB_EXPORT void fakegpib_fail_board(int board, int iberr, long count) {
@@ -177,7 +222,7 @@ FAKEGPIB_EXPORT int ibln(int ud, int pad, int sad, short* found_listener) {
 FAKEGPIB_EXPORT int ibtmo(int ud, int timeout) {
   std::lock_guard lock(fake().mutex);
   if (!usable(ud)) return threadStatus;
-  if (timeout < api::TNONE || timeout > api::T1000s) return failed(api::EARG, 0);
+  if (timeout < lib::TNONE || timeout > lib::T1000s) return failed(lib::EARG, 0);
   fake().timeoutCodes[ud] = timeout;
   return done(CMPL, 0);
 }
@@ -194,10 +239,10 @@ FAKEGPIB_EXPORT void SendIFC(int board_desc) {
   std::lock_guard lock(fake().mutex);
   if (!usable(board_desc)) return;
   const sc::Address target = addressOf(board_desc, -1);
-  fromSicl(fake().sicl->Clear(sc::Target{&target, timeoutMs(board_desc)}), 0, CMPL | 0x20);
+  fromSicl(fake().sicl->Clear(sc::Target{&target, timeoutMs(board_desc)}), 0, CMPL | lib::CIC);
 }
 
-FAKEGPIB_EXPORT void FindLstn(int board_desc, const api::Addr4882_t padList[], api::Addr4882_t resultList[],
+FAKEGPIB_EXPORT void FindLstn(int board_desc, const lib::Addr4882_t padList[], lib::Addr4882_t resultList[],
                               int maxNumResults) {
   std::lock_guard lock(fake().mutex);
   if (!usable(board_desc)) return;
@@ -205,58 +250,67 @@ FAKEGPIB_EXPORT void FindLstn(int board_desc, const api::Addr4882_t padList[], a
   std::vector<int16_t> results(static_cast<std::size_t>(maxNumResults < 0 ? 0 : maxNumResults));
   fromNi(fake().ni->FindListeners(board_desc, pads, results));
   for (long i = 0; i < threadCount && static_cast<std::size_t>(i) < results.size(); ++i) {
-    resultList[i] = static_cast<api::Addr4882_t>(results[static_cast<std::size_t>(i)]);
+    resultList[i] = static_cast<lib::Addr4882_t>(results[static_cast<std::size_t>(i)]);
   }
+  if ((threadStatus & lib::ERR) == 0) threadCount += fake().overstatedListeners;
 }
 
-FAKEGPIB_EXPORT void Send(int board_desc, api::Addr4882_t address, const void* data, long count, int eot_mode) {
+FAKEGPIB_EXPORT void Send(int board_desc, lib::Addr4882_t address, const void* data, long count, int eot_mode) {
+  if (eot_mode != lib::NULLend && eot_mode != lib::DABend && eot_mode != lib::NLend) {
+    failed(lib::EARG, 0);
+    return;
+  }
   onDevice(board_desc, address, [&](sc::Backend& bus, const sc::Target& target) {
     std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(count));
-    if (eot_mode == api::NLend) bytes += '\n';
+    if (eot_mode == lib::NLend) bytes += '\n';
     unsigned long actual = 0;
-    const sc::ErrorCode code = bus.Write(target, bytes, eot_mode != api::NULLend, actual);
+    const sc::ErrorCode code = bus.Write(target, bytes, eot_mode == lib::DABend || eot_mode == lib::NLend, actual);
     return fromSicl(code, static_cast<long>(actual));
   });
 }
 
-FAKEGPIB_EXPORT void Receive(int board_desc, api::Addr4882_t address, void* buffer, long count, int) {
+FAKEGPIB_EXPORT void Receive(int board_desc, lib::Addr4882_t address, void* buffer, long count, int termination) {
+  if (termination != lib::STOPend && (termination < 0 || termination > 255)) {
+    failed(lib::EARG, 0);
+    return;
+  }
   onDevice(board_desc, address, [&](sc::Backend& bus, const sc::Target& target) {
     sc::ReadReason reason = sc::kReasonCount;
     unsigned long actual = 0;
     const sc::ErrorCode code =
         bus.Read(target, std::span<char>(static_cast<char*>(buffer), static_cast<std::size_t>(count)), reason, actual);
-    return fromSicl(code, static_cast<long>(actual), CMPL | (reason == sc::kReasonEnd ? api::END : 0));
+    return fromSicl(code, static_cast<long>(actual), CMPL | (reason == sc::kReasonEnd ? lib::END : 0));
   });
 }
 
-FAKEGPIB_EXPORT void DevClear(int board_desc, api::Addr4882_t address) {
+FAKEGPIB_EXPORT void DevClear(int board_desc, lib::Addr4882_t address) {
   onDevice(board_desc, address,
            [&](sc::Backend& bus, const sc::Target& target) { return fromSicl(bus.Clear(target), 0); });
 }
 
-FAKEGPIB_EXPORT void SetRWLS(int board_desc, const api::Addr4882_t addressList[]) {
+FAKEGPIB_EXPORT void SetRWLS(int board_desc, const lib::Addr4882_t addressList[]) {
   std::lock_guard lock(fake().mutex);
   if (!usable(board_desc)) return;
   fromNi(fake().ni->RemoteWithLockout(board_desc, listOf(addressList)));
 }
 
-FAKEGPIB_EXPORT void EnableRemote(int board_desc, const api::Addr4882_t addressList[]) {
+FAKEGPIB_EXPORT void EnableRemote(int board_desc, const lib::Addr4882_t addressList[]) {
   for (const int16_t address : listOf(addressList)) {
-    onDevice(board_desc, static_cast<api::Addr4882_t>(address),
+    onDevice(board_desc, static_cast<lib::Addr4882_t>(address),
              [&](sc::Backend& bus, const sc::Target& target) { return fromSicl(bus.Remote(target), 0); });
-    if ((threadStatus & api::ERR) != 0) return;
+    if ((threadStatus & lib::ERR) != 0) return;
   }
 }
 
-FAKEGPIB_EXPORT void EnableLocal(int board_desc, const api::Addr4882_t addressList[]) {
+FAKEGPIB_EXPORT void EnableLocal(int board_desc, const lib::Addr4882_t addressList[]) {
   for (const int16_t address : listOf(addressList)) {
-    onDevice(board_desc, static_cast<api::Addr4882_t>(address),
+    onDevice(board_desc, static_cast<lib::Addr4882_t>(address),
              [&](sc::Backend& bus, const sc::Target& target) { return fromSicl(bus.Local(target), 0); });
-    if ((threadStatus & api::ERR) != 0) return;
+    if ((threadStatus & lib::ERR) != 0) return;
   }
 }
 
-FAKEGPIB_EXPORT void ReadStatusByte(int board_desc, api::Addr4882_t address, short* result) {
+FAKEGPIB_EXPORT void ReadStatusByte(int board_desc, lib::Addr4882_t address, short* result) {
   onDevice(board_desc, address, [&](sc::Backend& bus, const sc::Target& target) {
     unsigned char statusByte = 0;
     const sc::ErrorCode code = bus.ReadStatusByte(target, statusByte);

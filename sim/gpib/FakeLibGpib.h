@@ -18,9 +18,12 @@ using fakegpib_fail_board_t = void (*)(int board, int iberr, long count);
 using fakegpib_clear_failures_t = void (*)();
 // The time-out code last set on a board with ibtmo (-1: none yet).
 using fakegpib_timeout_code_t = int (*)(int board);
+// FindLstn reports this many listeners more than it wrote into the result list (0: as many as it wrote).
+using fakegpib_overstate_listeners_t = void (*)(int extra);
 }
 
 inline constexpr const char* kFakeGpibAttach = "fakegpib_attach";
 inline constexpr const char* kFakeGpibFailBoard = "fakegpib_fail_board";
 inline constexpr const char* kFakeGpibClearFailures = "fakegpib_clear_failures";
 inline constexpr const char* kFakeGpibTimeoutCode = "fakegpib_timeout_code";
+inline constexpr const char* kFakeGpibOverstateListeners = "fakegpib_overstate_listeners";

@@ -18,9 +18,15 @@ InProcessPort::InProcessPort(SlaveSim& slave) : slave_(slave) {
                                [](int64_t t, const Pending& q) { return t < q.atNs; });
     pending_.insert(it, std::move(p));
   });
-  slave_.SetWithdrawer([this] {
+  slave_.SetWithdrawer([this]() -> std::optional<int64_t> {
     const int64_t now = Clock().NowNs();
-    std::erase_if(pending_, [now](const Pending& p) { return p.atNs > now; });
+    std::optional<int64_t> earliest;
+    std::erase_if(pending_, [&](const Pending& p) {
+      if (p.atNs <= now) return false;
+      if (!earliest || p.atNs < *earliest) earliest = p.atNs;
+      return true;
+    });
+    return earliest;
   });
 }
 

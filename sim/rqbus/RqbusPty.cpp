@@ -27,10 +27,13 @@ PtyTransport::PtyTransport(SlaveSim& slave, sim::PtyPair::Naming naming) : slave
     }
     Wake();
   });
-  slave_.SetWithdrawer([this] {
+  // Runs on the transport's thread, which alone writes: everything still scheduled is not on the line yet.
+  slave_.SetWithdrawer([this]() -> std::optional<int64_t> {
     std::lock_guard lock(mutex_);
-    const int64_t now = NowNs();
-    std::erase_if(schedule_, [now](const Scheduled& s) { return s.atNs > now; });
+    if (schedule_.empty()) return std::nullopt;
+    const int64_t earliest = schedule_.front().atNs;
+    schedule_.clear();
+    return earliest;
   });
   thread_ = std::thread([this] { Run(); });
 }
@@ -50,16 +53,28 @@ void PtyTransport::Wake() {
   (void)!::write(wake_[1], &c, 1);
 }
 
+void PtyTransport::ReadInput(int master) {
+  for (;;) {
+    const std::string bytes = sim::ReadNow(master);
+    if (bytes.empty()) return;
+    const int64_t now = NowNs();
+    for (char b : bytes) slave_.Feed(static_cast<uint8_t>(b), now);
+  }
+}
+
 void PtyTransport::Run() {
   const int master = pty_.MasterFd();
   while (!stop_) {
+    // The master's bytes first: a frame that has arrived takes back a reply that falls due at the same time.
+    ReadInput(master);
+    const int64_t now = NowNs();
     int64_t waitNs = 1'000'000'000;
     for (;;) {
       std::string due;
       {
         std::lock_guard lock(mutex_);
         if (schedule_.empty()) break;
-        const int64_t rest = schedule_.front().atNs - NowNs();
+        const int64_t rest = schedule_.front().atNs - now;
         if (rest > 0) {
           waitNs = std::min(waitNs, rest);
           break;
@@ -69,16 +84,12 @@ void PtyTransport::Run() {
       }
       sim::WriteFully(master, due);  // each piece with one write
     }
+    settledNs_.store(now);
     const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000), static_cast<long>(waitNs % 1'000'000'000)};
     pollfd fds[2] = {{master, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     const int r = ::ppoll(fds, 2, &timeout, nullptr);
     if (r < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) (void)sim::ReadNow(wake_[0]);
-    if (fds[0].revents & POLLIN) {
-      const std::string bytes = sim::ReadNow(master);
-      const int64_t now = NowNs();
-      for (char b : bytes) slave_.Feed(static_cast<uint8_t>(b), now);
-    }
   }
 }
 

@@ -28,6 +28,9 @@ class PtyTransport {
   const std::string& DevicePath() const { return pty_.DevicePath(); }
   // The transport's clock (for SlaveSim::SendAt).
   static int64_t NowNs();
+  // Everything the slave emitted for this time or earlier has been written to the terminal, and nothing of it can
+  // be taken back any more (for SlaveSim::TakeTrace).
+  int64_t SettledNs() const { return settledNs_.load(); }
 
  private:
   struct Scheduled {
@@ -36,11 +39,14 @@ class PtyTransport {
   };
   void Run();
   void Wake();
+  // Feeds the slave what the master has sent by now.
+  void ReadInput(int master);
 
   SlaveSim& slave_;
   sim::PtyPair pty_;
   int wake_[2] = {-1, -1};
   std::atomic<bool> stop_{false};
+  std::atomic<int64_t> settledNs_{0};
   std::mutex mutex_;
   std::vector<Scheduled> schedule_;  // by time, then in order of scheduling
   std::thread thread_;

@@ -143,6 +143,16 @@ std::vector<TraceEntry> SlaveSim::TakeTrace() {
   return out;
 }
 
+std::vector<TraceEntry> SlaveSim::TakeTrace(int64_t untilNs) {
+  std::lock_guard lock(mutex_);
+  std::vector<TraceEntry> out;
+  while (!trace_.empty() && trace_.front().timeNs <= untilNs) {
+    out.push_back(std::move(trace_.front()));
+    trace_.pop_front();
+  }
+  return out;
+}
+
 void SlaveSim::ClearTrace() {
   std::lock_guard lock(mutex_);
   trace_.clear();
@@ -171,8 +181,18 @@ void SlaveSim::Feed(uint8_t byte, int64_t nowNs) {
   if (auto f = decoder_.Feed(byte)) OnFrame(*f, nowNs);
 }
 
+void SlaveSim::WithdrawUnsent() {
+  if (!withdrawer_) return;
+  const std::optional<int64_t> from = withdrawer_();
+  if (!from) return;
+  // What never went out was never sent.
+  std::erase_if(trace_, [&](const TraceEntry& t) { return !t.fromMaster && t.timeNs >= *from; });
+}
+
 void SlaveSim::OnFrame(const DecodedFrame& f, int64_t now) {
   const TraceEntry e = EntryOf(f, now, true);
+  // Point to point the master has moved on with any frame: a reply still waiting for its time is not sent.
+  if (inHandOnly_ && pointToPoint_) WithdrawUnsent();
   Record(e);
   if (!f.complete() || !f.crcOk()) return;
   auto it = slaves_.find(f.to());
@@ -181,11 +201,8 @@ void SlaveSim::OnFrame(const DecodedFrame& f, int64_t now) {
   Slave& s = it->second;
   switch (f.type()) {
     case kData: {
-      if (inHandOnly_) {
-        // The master has moved on: what answered an earlier request is not sent any more.
-        s.replies.clear();
-        if (pointToPoint_ && withdrawer_) withdrawer_();
-      }
+      // The master has moved on: what answered an earlier request is not sent any more.
+      if (inHandOnly_) s.replies.clear();
       if (onRequest_)
         if (std::optional<Bytes> reply = onRequest_(address, e.data)) s.replies.push_back({std::move(*reply), kData});
       if (pointToPoint_ && !s.replies.empty()) SendReply(address, s, now + replyDelayNs_);

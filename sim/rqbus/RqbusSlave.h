@@ -7,8 +7,10 @@
 // delay. A token to a slave is answered with a reject token while rejects are armed, else with the next queued
 // reply, else not at all. A data frame with acknowledge (type 3) is acknowledged (type 5) as the acknowledge knob
 // says. Faults apply to the next replies sent. With `AnswerRequestInHandOnly` a slave answers as a real one does:
-// a request drops every reply not yet sent, so a poll (or, point to point, the reply delay) answers the request
-// in hand and a plain command that no poll follows is never answered.
+// a request drops every reply not yet sent, so a poll answers the request in hand and a plain command that no poll
+// follows is never answered. Point to point nothing tells a request from a plain command (both are data frames
+// without acknowledge, laid out alike): any frame of the master that arrives before a reply is on the line takes
+// that reply back (from the trace as well), so a reply never goes into a later exchange.
 //
 // The slave is byte-driven and knows nothing of its transport: a transport feeds it the master's bytes with their
 // time and carries each piece it emits to the master at the piece's time (the transport's clock). It is
@@ -66,8 +68,9 @@ class SlaveSim {
  public:
   // Carries bytes to the master at atNs on the transport's clock.
   using Emitter = std::function<void(const Bytes& bytes, int64_t atNs)>;
-  // Takes back what the emitter holds for later and has not yet put on the line.
-  using Withdrawer = std::function<void()>;
+  // Takes back what the emitter holds and has not yet put on the line; the time of the earliest piece taken back
+  // (nullopt: nothing was).
+  using Withdrawer = std::function<std::optional<int64_t>()>;
   // Builds the reply data to a request (nullopt: no reply).
   using RequestHandler = std::function<std::optional<Bytes>(uint8_t slave, const Bytes& request)>;
 
@@ -103,6 +106,9 @@ class SlaveSim {
   // The frames seen and sent, oldest first: the latest KeepFrames (default 1000, at least 1) only.
   std::vector<TraceEntry> Trace() const;
   std::vector<TraceEntry> TakeTrace();
+  // Takes the entries from the oldest on up to the first one later than untilNs (a transport's settled time, so
+  // that no reply taken back afterwards is handed out as sent).
+  std::vector<TraceEntry> TakeTrace(int64_t untilNs);
   void ClearTrace();
   void KeepFrames(size_t count);
 
@@ -126,6 +132,8 @@ class SlaveSim {
   };
 
   void OnFrame(const DecodedFrame& f, int64_t now);
+  // Takes back from the transport (and the trace) what it has not yet put on the line.
+  void WithdrawUnsent();
   void SendReply(uint8_t slave, Slave& s, int64_t atNs);
   void Emit(const Bytes& wire, int64_t atNs, const TraceEntry& entry);
   void Record(TraceEntry entry);

@@ -1,11 +1,14 @@
 // rqbus-sim: a simulated RQ-Bus slave on a pseudo-terminal, for trying a master by hand. It answers as a slave
-// does: the reply to a request (a data frame without acknowledge) is its own data, which a master takes as a reply
-// under every data protocol; it goes out when the master polls the slave (multi-drop) or after the reply delay
-// (point to point), and only for the request in hand: a newer request drops a reply not yet sent, so a plain
-// command, which the master does not poll for, gets no reply (point to point, where no poll tells the two apart,
-// only when the next request comes within the reply delay). Data frames with acknowledge are acknowledged. The
-// first line of the output is the device path (point the port map at it); with --trace one line per frame
-// follows. It runs until interrupted (SIGINT, SIGTERM) and keeps only the latest frames of its trace.
+// does: the reply to a data frame without acknowledge is its own data, which a master takes as a reply under every
+// data protocol. Multi-drop it goes out when the master polls the slave, and only for the request in hand: a newer
+// frame drops a reply not yet sent, so a plain command, which the master does not poll for, gets no reply. Point to
+// point nothing tells a request from a plain command (both are the same data frames), so the slave answers every
+// one after the reply delay (default 20 ms), unless the master's next frame arrives first: then that reply is
+// dropped and never sent, and a master that goes on at once after a plain command never sees its reply (one that
+// waits longer finds it waiting as a frame it did not ask for). Data frames with acknowledge are acknowledged. The
+// first line of the output is the device path (point the port map at it); with --trace one line per frame sent or
+// received follows (a dropped reply is not shown). It runs until interrupted (SIGINT, SIGTERM) and keeps only the
+// latest frames of its trace.
 #include <signal.h>
 #include <time.h>
 
@@ -19,6 +22,9 @@
 
 namespace {
 
+// Point to point: long enough for a master that goes on at once after a plain command to be heard first.
+constexpr long kDefaultReplyDelayMs = 20;
+
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
@@ -27,8 +33,9 @@ void Usage(std::FILE* to) {
                "usage: rqbus-sim [--address S]... [--master M] [--point-to-point] [--reply-delay-ms D] [--trace]\n"
                "  --address S        a slave address (0..255, may be repeated; default 5)\n"
                "  --master M         the master's address (0..255, default 240)\n"
-               "  --point-to-point   answer requests without being polled (after the reply delay)\n"
-               "  --reply-delay-ms D point to point: the delay of a reply (default 0)\n"
+               "  --point-to-point   answer without being polled (after the reply delay)\n"
+               "  --reply-delay-ms D point to point: the delay of a reply (default 20); the master's next frame\n"
+               "                     within it drops the reply\n"
                "  --trace            print every frame\n"
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
 }
@@ -52,7 +59,7 @@ std::string Line(const RqbusSim::TraceEntry& e) {
 int main(int argc, char** argv) {
   std::vector<int> addresses;
   int master = 240;
-  long delayMs = 0;
+  long delayMs = kDefaultReplyDelayMs;
   bool pointToPoint = false, trace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -104,7 +111,8 @@ int main(int argc, char** argv) {
   while (!g_stop) {
     const timespec pause{0, 50'000'000};
     nanosleep(&pause, nullptr);
-    for (const auto& e : slave.TakeTrace())
+    // Only what can no longer be taken back: a dropped reply never shows as sent.
+    for (const auto& e : slave.TakeTrace(transport.SettledNs()))
       if (trace) std::printf("%s\n", Line(e).c_str());
     std::fflush(stdout);
   }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,7 +45,8 @@ class FakeLibrary : public ::testing::Test {
     failBoard_ = reinterpret_cast<fakegpib_fail_board_t>(dlsym(handle_, kFakeGpibFailBoard));
     clearFailures_ = reinterpret_cast<fakegpib_clear_failures_t>(dlsym(handle_, kFakeGpibClearFailures));
     timeoutCode_ = reinterpret_cast<fakegpib_timeout_code_t>(dlsym(handle_, kFakeGpibTimeoutCode));
-    ASSERT_TRUE(attach_ && failBoard_ && clearFailures_ && timeoutCode_);
+    overstate_ = reinterpret_cast<fakegpib_overstate_listeners_t>(dlsym(handle_, kFakeGpibOverstateListeners));
+    ASSERT_TRUE(attach_ && failBoard_ && clearFailures_ && timeoutCode_ && overstate_);
     attach_(&bus, &bus, &hasBoard, &bus);
   }
 
@@ -65,6 +67,7 @@ class FakeLibrary : public ::testing::Test {
 
   void failBoard(int board, int error, long count) { failBoard_(board, error, count); }
   int timeoutCode(int board) { return timeoutCode_(board); }
+  void overstateListeners(int extra) { overstate_(extra); }
   const std::string& file() const { return file_; }
 
   GpibSim::SimGpibBus bus;
@@ -77,6 +80,7 @@ class FakeLibrary : public ::testing::Test {
   fakegpib_fail_board_t failBoard_ = nullptr;
   fakegpib_clear_failures_t clearFailures_ = nullptr;
   fakegpib_timeout_code_t timeoutCode_ = nullptr;
+  fakegpib_overstate_listeners_t overstate_ = nullptr;
 };
 
 // Names another library file for the test and loads it; the fake comes back at the end.
@@ -208,6 +212,89 @@ TEST_F(FakeLibrary, TheNiBusScanGoesThroughTheLibrary) {
   EXPECT_EQ(adapter.DeviceListDescriptor_(1), ">>> Unknown GPIB-device <<<");
 }
 
+// A library that reports more listeners than it wrote leaves the rest of the result list at NOADDR: the scan ends
+// there and never addresses it.
+TEST_F(FakeLibrary, TheBusScanEndsAtTheFirstNoaddrOfTheResultList) {
+  bus.AddBoard(0);
+  bus.AddInstrument(0, 5);
+  bus.AddInstrument(0, 12);
+  overstateListeners(20);
+  clsNI1284 adapter;
+  adapter.BoardOpen_(true);
+  ASSERT_TRUE(adapter.BoardOpen_());
+  bus.ClearCalls();
+  EXPECT_FALSE(adapter.FindDevices_());
+  std::vector<int> sentTo;
+  for (const auto& call : bus.CallsOf("iwrite")) sentTo.push_back(call.address);
+  EXPECT_EQ(sentTo, (std::vector<int>{5, 12}));
+  ASSERT_EQ(adapter.DeviceListCount_(), 2);
+  EXPECT_EQ(adapter.DeviceListAddress_(1), 12);
+  EXPECT_EQ(adapter.DeviceListAddress_(2), -1);
+}
+
+// Why an adapter's board did not open reaches the facade's user as IBFailureReason_, for every adapter and each of
+// the three failures: the library not loaded, a board Linux-GPIB does not have, one it has but cannot use. The
+// reason stays until the adapter's next call, which empties it when it does not fail.
+TEST_F(FakeLibrary, TheFacadeTellsWhyABoardDidNotOpen) {
+  bus.AddBoard(0);
+  failBoard(2, kEdvr, EACCES);
+  struct Failure {
+    const char* what;
+    int32_t board;
+    int16_t niError;  // Error_ of the NI adapter
+    const char* niDescription;
+    std::string reason;  // "" here: the library's load failure
+  };
+  const Failure failures[] = {
+      {"library not loaded", 0, 0x80 | ni488::EDVR, "EDVR - System error", ""},
+      {"board missing", 3, 0x80 | ni488::ENEB, "ENEB - Non-existent GPIB board",
+       "No GPIB board 3 in Linux-GPIB (not configured, or no driver)"},
+      {"board unusable", 2, 0x80 | ni488::EDVR, "EDVR - System error",
+       "GPIB board 2 cannot be used: Permission denied"},
+  };
+  for (const Failure& f : failures) {
+    for (const char* name : {kNI1284, kA82350, kNIUSBB}) {
+      SCOPED_TRACE(std::string(f.what) + ", " + name);
+      std::optional<OtherLibrary> without;
+      if (f.reason.empty()) without.emplace("/nonexistent/folder/libgpib.so.0");
+      const std::string reason = f.reason.empty() ? linuxgpib::LoadFailure() : f.reason;
+      ASSERT_FALSE(reason.empty());
+
+      clsGpibBridge bridge;
+      bridge.Adapter_(name);
+      EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string()));
+      bridge.BoardAddress_(f.board);
+      bridge.BoardOpen_(-1);
+      EXPECT_EQ(bridge.BoardOpen_(), 0);
+      EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(reason));
+      EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(reason)) << "reading it changes nothing";
+      if (std::string(name) == kNI1284) {
+        EXPECT_EQ(bridge.Error_(), f.niError);
+        EXPECT_EQ(bridge.Info_(IBErrorDescription_), InfoValue(std::string(f.niDescription)));
+      } else {
+        EXPECT_EQ(bridge.Error_(), 0);  // a failed open traces nothing
+        EXPECT_EQ(bridge.Info_(IBErrorDescription_), InfoValue(std::string()));
+      }
+      EXPECT_TRUE(boxes.boxes.empty());
+
+      // The next call: with the library back and a board that works, nothing failed.
+      without.reset();
+      bridge.BoardAddress_(0);
+      bridge.BoardOpen_(-1);
+      ASSERT_EQ(bridge.BoardOpen_(), -1);
+      EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string()));
+      // A failed bus call has a reason too, also where the driver's code says it all.
+      bridge.IBSend_(9, "READ?");
+      const std::string noListener = std::get<std::string>(bridge.Info_(IBFailureReason_));
+      EXPECT_NE(noListener, "");
+      if (std::string(name) == kNI1284) {
+        EXPECT_EQ(noListener, "ENOL - No listeners on the GPIB");
+      }
+      bridge.BoardOpen_(0);
+    }
+  }
+}
+
 // A board that Linux-GPIB does not have, and one that it has but cannot open, each say so and name the board.
 TEST_F(FakeLibrary, FailuresOfTheBoardSayWhichBoardAndWhy) {
   bus.AddBoard(0);
@@ -277,7 +364,8 @@ TEST_F(FakeLibrary, AMissingLibraryIsNamedInTheErrors) {
       clsNI1284 ni;
       ni.BoardOpen_(true);
       EXPECT_FALSE(ni.BoardOpen_());
-      EXPECT_EQ(ni.Info_(IBErrorDescription_), InfoValue(std::string("ENEB - Non-existent GPIB board")));
+      EXPECT_EQ(ni.Error_(), 0x80 | ni488::EDVR);
+      EXPECT_EQ(ni.Info_(IBErrorDescription_), InfoValue(std::string("EDVR - System error")));
       EXPECT_EQ(ni488::ThreadErrorText(), failure);
 
       clsNIUSBB usbb;

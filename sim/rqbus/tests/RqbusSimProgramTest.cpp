@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rqbus/frame/Main.h"
+#include "rqbus/master/Main.h"
 #include "sim/FdIo.h"
 #include "sim/TestPortMap.h"
 #include "sim/ToolProcess.h"
@@ -106,7 +107,7 @@ TEST(RqbusSimProgram, APlainCommandGetsNoReplyAndAPollTheReplyOfTheRequestInHand
 
 // Point to point nothing is polled: the reply goes out after the reply delay, and only for the request in hand.
 TEST(RqbusSimProgram, PointToPointAnswersOnlyTheRequestInHand) {
-  SimProgram sim({"--address", "7", "--point-to-point", "--reply-delay-ms", "1500"});
+  SimProgram sim({"--address", "7", "--point-to-point"});
   sim.Send(4, 7, {2, 11});
   sim.Send(4, 7, {2, 22});
   const auto reply = sim.Next(20000);
@@ -114,6 +115,62 @@ TEST(RqbusSimProgram, PointToPointAnswersOnlyTheRequestInHand) {
   EXPECT_EQ(reply->data, (std::vector<int>{2, 22}));
   const auto more = sim.Next(2500);
   EXPECT_FALSE(more) << "a further frame with " << (more ? more->data.size() : 0) << " data bytes";
+}
+
+// The master library in point-to-point mode on the program with its default options (and its trace): plain
+// commands each followed at once by a request, under data protocol None and System. Every request gets its own
+// reply, never the reply of the command before it; the trace shows as sent exactly the replies that reached the
+// master (as replies, or as frames it did not ask for).
+TEST(RqbusSimProgram, PointToPointMasterNeverGetsACommandsReplyForItsRequest) {
+  sim::ToolProcess process("rqbus-sim", {"--address", "7", "--point-to-point", "--trace"});
+  const std::string path = process.FirstLine();
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  sim::TestPortMap map;
+  map.Serial(3, path);
+  int received = 0;
+  {
+    RQBusM45::Main master;
+    auto& setup = *master.Setup();
+    setup.Port(3);
+    setup.LineMode(RQBusM45::cmsa_RS232_);
+    setup.BaudRate(RQBusM45::cmsb_19200_);
+    setup.PointToPoint(true);
+    setup.Open_(true);
+    auto& msg = *master.Message();
+    msg.ToAddress(7);
+    msg.Timeout(RQBusM45::cmeh_WaitForReply_MilliSeconds_, 10000);  // a bound for a loaded machine, never reached
+    struct Case {
+      RQBusM45::cmeg_DataProtocolID protocol;
+      int rounds;
+    };
+    for (const Case c : {Case{RQBusM45::cmeg_None_, 30}, Case{RQBusM45::cmeg_System_, 20}}) {
+      msg.DataProtocol(c.protocol);
+      if (c.protocol == RQBusM45::cmeg_System_) msg.OutputHeader(RQBusM45::cmed_System_CommandCode_, 5);
+      int wrong = 0;
+      for (int i = 0; i < c.rounds; ++i) {
+        msg.OutputDataCount(2);
+        msg.OutputData(0, 0xCC);
+        msg.OutputData(1, i);
+        msg.Execute(RQBusM45::cmea_Command_);
+        msg.OutputData(0, i);
+        msg.OutputData(1, 0x11);
+        msg.Execute(RQBusM45::cmea_CommandAndReply_);
+        ASSERT_EQ(msg.ErrorFlags(), 0) << msg.ErrorDescription();
+        ++received;
+        ASSERT_EQ(msg.InputDataCount(), 2);
+        if (msg.InputData(0) != i || msg.InputData(1) != 0x11) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "of " << c.rounds << " requests under protocol " << c.protocol;
+    }
+    msg.Execute(RQBusM45::cmea_RequestAsyncMessage_);  // collects a command's reply that came late
+    received += msg.AsyncMessageCount();
+    setup.Open_(false);
+  }
+  ASSERT_EQ(process.Wait(SIGTERM), 0);
+  const std::string trace = process.RestOfOutput();
+  int sent = 0;
+  for (size_t at = trace.find("slave "); at != std::string::npos; at = trace.find("slave ", at + 1)) ++sent;
+  EXPECT_EQ(sent, received) << trace;
 }
 
 }  // namespace
