@@ -185,7 +185,7 @@ void frmUtil_LoginDialog::ForgetTargets() {
   verifier_ = nullptr;
   wait_ = nullptr;
   waitSeconds_ = 0;
-  if (view_) {
+  if (view_ && QCoreApplication::instance()) {
     view_->tmrWait->stop();
     view_->lblWait->hide();
     view_->cmdOK->setEnabled(true);
