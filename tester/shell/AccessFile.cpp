@@ -18,7 +18,6 @@
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
-#include "toolbox/core/Hooks.h"
 #include "toolbox/core/TimeSource.h"
 
 #ifndef RZ5K_ACCESS_FILE
@@ -182,7 +181,23 @@ std::string NormaliseGateForMenu(const std::string& entry) {
 
 std::string NormaliseGateForCommand(const std::string& entry) { return Toolbox37::cp1252::Upper(entry); }
 
-bool IsYescryptVerifier(const std::string& stored) { return stored.rfind("$y$", 0) == 0; }
+bool IsYescryptVerifier(const std::string& stored) {
+  // "$y$" parameters "$" salt "$" hash: the parts after "$y$" split at "$".
+  constexpr std::string_view kPrefix = "$y$";
+  constexpr size_t kHashChars = 43;  // 256 bits in crypt's base-64
+  if (stored.rfind(kPrefix, 0) != 0) return false;
+  const std::string_view rest = std::string_view(stored).substr(kPrefix.size());
+  const size_t salt = rest.find('$');
+  const size_t hash = salt == std::string_view::npos ? salt : rest.find('$', salt + 1);
+  if (hash == std::string_view::npos) return false;
+  auto base64 = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+      return c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+  };
+  return base64(rest.substr(0, salt)) && base64(rest.substr(salt + 1, hash - salt - 1)) &&
+         rest.size() - hash - 1 == kHashChars && base64(rest.substr(hash + 1));
+}
 
 std::string HashAccessValue(const std::string& normalised) {
   std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> setting{};
@@ -228,8 +243,11 @@ void AccessVerifier::Load(const AccessFileTrust& trust) {
   refusal_ = ReadTrusted(path_, trust, text);
   for (auto& [key, value] : ParseAccessText(text)) {
     if (value.empty()) continue;
+    const std::string what = std::string("The ") + AccessKeyName(key) + " of the access file " + path_;
     if (IsYescryptVerifier(value)) stored_[key] = value;
-    else unusable_[key] = value;
+    else if (value.rfind("$y$", 0) == 0)
+      unusable_[key] = what + " is not a complete yescrypt hash (make one with rz5k-access-hash).";
+    else unusable_[key] = what + " is not a yescrypt hash (make one with rz5k-access-hash).";
   }
   WipeText(text);
 }
@@ -237,45 +255,55 @@ void AccessVerifier::Load(const AccessFileTrust& trust) {
 std::string AccessVerifier::Unavailable(AccessKey key) const {
   if (!refusal_.empty()) return refusal_;
   if (stored_.count(key)) return {};
-  if (unusable_.count(key))
-    return std::string("The ") + AccessKeyName(key) + " of the access file " + path_ +
-           " is not a yescrypt hash (make one with rz5k-access-hash).";
+  if (const auto it = unusable_.find(key); it != unusable_.end()) return it->second;
   return "The access file " + path_ + " holds no " + AccessKeyName(key) + ".";
 }
 
-bool AccessVerifier::Matches(AccessKey key, std::string normalised) const {
+// `normalised` is the caller's copy: it is wiped here, in place (never moved: a moved short string leaves its
+// characters behind).
+bool AccessVerifier::Matches(AccessKey key, std::string& normalised) const {
   const auto it = stored_.find(key);
   const bool ok = it != stored_.end() && VerifyAccessValue(normalised, it->second);
   WipeText(normalised);
   return ok;
 }
 
-bool AccessVerifier::MatchesThrottled(AccessKey key, std::string normalised) const {
-  int& failures = failures_[static_cast<size_t>(key)];
-  if (const int seconds = LoginThrottleSeconds(failures); seconds > 0) {
-    Toolbox37::hooks::BusyCursor(true);
-    Toolbox37::Clock().SleepNs(int64_t{seconds} * 1'000'000'000);
-    Toolbox37::hooks::BusyCursor(false);
+int64_t AccessVerifier::WaitNs(AccessKey key) const {
+  const size_t k = static_cast<size_t>(key);
+  if (failures_[k] == 0) return 0;
+  return std::max<int64_t>(0, refusedUntilNs_[k] - Toolbox37::Clock().NowNs());
+}
+
+bool AccessVerifier::MatchesThrottled(AccessKey key, std::string& normalised) const {
+  if (WaitNs(key) > 0) {  // refused unchecked: the login says how long to wait
+    WipeText(normalised);
+    return false;
   }
-  const bool ok = Matches(key, std::move(normalised));
-  failures = ok ? 0 : std::min(failures + 1, INT_MAX - 1);
+  const bool ok = Matches(key, normalised);
+  const size_t k = static_cast<size_t>(key);
+  failures_[k] = ok ? 0 : std::min(failures_[k] + 1, INT_MAX - 1);
+  refusedUntilNs_[k] = ok ? 0 : Toolbox37::Clock().NowNs() + int64_t{LoginThrottleSeconds(failures_[k])} * 1'000'000'000;
   return ok;
 }
 
 bool AccessVerifier::DeveloperPassword(const std::string& entry) const {
-  return MatchesThrottled(AccessKey::DeveloperPassword, NormalisePassword(entry));
+  std::string normalised = NormalisePassword(entry);
+  return MatchesThrottled(AccessKey::DeveloperPassword, normalised);
 }
 
 bool AccessVerifier::ServicePassword(const std::string& entry) const {
-  return MatchesThrottled(AccessKey::ServicePassword, NormalisePassword(entry));
+  std::string normalised = NormalisePassword(entry);
+  return MatchesThrottled(AccessKey::ServicePassword, normalised);
 }
 
 bool AccessVerifier::ServiceGateForMenu(const std::string& operatorName) const {
-  return Matches(AccessKey::ServiceGate, NormaliseGateForMenu(operatorName));
+  std::string normalised = NormaliseGateForMenu(operatorName);
+  return Matches(AccessKey::ServiceGate, normalised);
 }
 
 bool AccessVerifier::ServiceGateForCommand(const std::string& operatorName) const {
-  return Matches(AccessKey::ServiceGate, NormaliseGateForCommand(operatorName));
+  std::string normalised = NormaliseGateForCommand(operatorName);
+  return Matches(AccessKey::ServiceGate, normalised);
 }
 
 }  // namespace RZ5KTest

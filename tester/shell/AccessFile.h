@@ -10,14 +10,16 @@
 //
 // An entry is normalised the way the program compares it (Windows-1252, upper-cased), hashed as UTF-8 with the stored
 // setting and compared in constant time; a missing key, or a verifier of any other crypt method, never matches.
-// Wrong password entries are throttled: after each wrong entry the next check of that password waits longer (1 s,
-// 2 s, 4 s ... 30 s at most) for as long as the verifier (the program run) lasts; a right entry ends the waiting.
-// Entries are never logged; the copies made here are wiped after use.
+// Wrong password entries are throttled without blocking: after each wrong entry, entries of that password are refused
+// unchecked for longer (1 s, 2 s, 4 s ... 30 s at most, on the kit's clock) for as long as the verifier (the program
+// run) lasts; a right entry ends the waiting. WaitNs tells a login how long it still refuses entries.
+// Entries are never logged; the copies made here are wiped after use (none is moved or grown on the way).
 #pragma once
 
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -50,15 +52,18 @@ class AccessVerifier {
   // is checked from the file's folder down.
   explicit AccessVerifier(const std::string& filePath);
 
-  // Passwords: the entry upper-cased (letter case ignored); throttled after wrong entries.
+  // Passwords: the entry upper-cased (letter case ignored). While a wait after wrong entries runs (WaitNs) the entry
+  // is refused unchecked and does not count as wrong.
   bool DeveloperPassword(const std::string& entry) const;
   bool ServicePassword(const std::string& entry) const;
+  // Nanoseconds on the kit's clock for which entries of that password are still refused (0: the next one is checked).
+  int64_t WaitNs(AccessKey key) const;
   // The gate for the service menu: the name trimmed of blanks and upper-cased.
   bool ServiceGateForMenu(const std::string& operatorName) const;
   // The gate for the service command: the name upper-cased, not trimmed ("XJ " does not pass).
   bool ServiceGateForCommand(const std::string& operatorName) const;
 
-  // True when a usable verifier (yescrypt) is stored for the key.
+  // True when a usable verifier (a complete yescrypt string) is stored for the key.
   bool HasKey(AccessKey key) const { return stored_.count(key) != 0; }
   // Empty when the key's function can be used; otherwise why not (the file is missing, refused, or has no usable
   // verifier for the key).
@@ -69,14 +74,15 @@ class AccessVerifier {
 
  private:
   void Load(const AccessFileTrust& trust);
-  bool Matches(AccessKey key, std::string normalised) const;
-  bool MatchesThrottled(AccessKey key, std::string normalised) const;
+  bool Matches(AccessKey key, std::string& normalised) const;
+  bool MatchesThrottled(AccessKey key, std::string& normalised) const;
 
   std::string path_;
   std::string refusal_;
   std::map<AccessKey, std::string> stored_;
-  std::map<AccessKey, std::string> unusable_;  // keys present with a verifier of another method
+  std::map<AccessKey, std::string> unusable_;  // keys present without a usable verifier: why not
   mutable std::array<int, 3> failures_{};      // wrong entries since the last right one, per key
+  mutable std::array<int64_t, 3> refusedUntilNs_{};  // entries are refused before this time (kit's clock), per key
 };
 
 // The wait before the next check after `failures` wrong entries in a row: 0, then 1, 2, 4 ... 30 seconds.
@@ -93,7 +99,8 @@ std::string HashAccessValue(const std::string& normalised);
 // The value hashed as HashAccessValue does with the setting of `stored`, compared with it in constant time; false
 // for a string that is not a yescrypt verifier.
 bool VerifyAccessValue(const std::string& normalised, const std::string& stored);
-// True for a yescrypt crypt(5) string ("$y$...").
+// True for a complete yescrypt crypt(5) string: "$y$", the parameters, "$", the salt, "$" and the 43-character hash,
+// all in crypt's base-64 alphabet ("$y$" or "$y$j9T$" alone are not).
 bool IsYescryptVerifier(const std::string& stored);
 // Overwrites the text's characters before it is released.
 void WipeText(std::string& text);

@@ -121,14 +121,18 @@ void ProductionMasterResetCommand::mnuTools_ControllerProductionMasterReset_Clic
     return;
   }
   // The dialog only collects the entry: the first OK ends the showing, the entry is judged here, and the dialog
-  // empties its password box when a showing with a verifier ends. Cancel leaves `passed` false.
+  // empties its password box when a showing with a verifier ends. Cancel leaves `passed` false. The wait after a
+  // wrong password applies to the next showing: OK stays disabled until it has run out.
   bool passed = false;
   {
     Toolbox37::cls_frmUtil_LoginDialog login;
-    login.Show("Enter password", "<not required>", [this, &passed](const std::string&, const std::string& entry) {
-      passed = !entry.empty() && access_.ServicePassword(entry);
-      return true;
-    });
+    login.Show(
+        "Enter password", "<not required>",
+        [this, &passed](const std::string&, const std::string& entry) {
+          passed = !entry.empty() && access_.ServicePassword(entry);
+          return true;
+        },
+        [this] { return access_.WaitNs(AccessKey::ServicePassword); });
   }
   if (!passed) {
     Utl().Snd()->Bip(1);

@@ -33,8 +33,10 @@ std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
 bool DeveloperLoginPassed() {
   const AccessVerifier& access = ShellMainApp().Access();
   Toolbox37::cls_frmUtil_LoginDialog login;
-  login.Show("Developer Login", "Developer",
-             [&access](const std::string&, const std::string& password) { return access.DeveloperPassword(password); });
+  login.Show(
+      "Developer Login", "Developer",
+      [&access](const std::string&, const std::string& password) { return access.DeveloperPassword(password); },
+      [&access] { return access.WaitNs(AccessKey::DeveloperPassword); });
   return login.Passed();
 }
 

@@ -47,8 +47,14 @@ uint8_t FromUnicode(char32_t cp, bool* ok) {
 }
 
 std::string ToUtf8(std::string_view text) {
+  // Sized exactly beforehand: the text is never moved while it grows (no copy is left behind in released memory).
+  size_t bytes = 0;
+  for (unsigned char c : text) {
+    const char32_t cp = ToUnicode(c);
+    bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+  }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(bytes);
   for (unsigned char c : text) appendUtf8(out, ToUnicode(c));
   return out;
 }

@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "toolbox/core/Cp1252.h"
@@ -20,11 +23,23 @@ namespace Toolbox37 {
 namespace {
 
 constexpr int kMaxResponderAttempts = 1000;
+constexpr int kWaitPollMs = 200;
+// The password box's undo entries (one per typed character) that are overwritten in place when it is emptied.
+constexpr int kUndoEntries = 1024;
 
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string& s) {
-  std::fill(s.begin(), s.end(), '\0');
+  if (!s.empty()) explicit_bzero(s.data(), s.size());
   s.clear();
+}
+
+// Overwrites the storage of the box's text where it lies, its unused part too.
+void WipeBoxText(QLineEdit* box) {
+  QString text = box->text();  // shares the box's storage
+  QString::DataPointer& d = text.data_ptr();
+  if (d.d_ptr())
+    explicit_bzero(const_cast<char16_t*>(d.data()) - d.freeSpaceAtBegin(),
+                   static_cast<size_t>(d.constAllocatedCapacity()) * sizeof(char16_t));
 }
 
 }  // namespace
@@ -85,12 +100,22 @@ frmUtil_LoginDialogView::frmUtil_LoginDialogView()
   tmrRunOnce->setObjectName("tmrRunOnce");
   tmrRunOnce->setSingleShot(true);
   connect(tmrRunOnce, &QTimer::timeout, this, &frmUtil_LoginDialogView::tmrRunOnce_Timer);
+
+  lblWait = new QLabel(this);
+  lblWait->setObjectName("lblWait");
+  lblWait->setGeometry(ui::PixelRect(1545, 990, 2325, 210));
+  lblWait->hide();
+  tmrWait = new QTimer(this);
+  tmrWait->setObjectName("tmrWait");
+  connect(tmrWait, &QTimer::timeout, this, &frmUtil_LoginDialogView::tmrWait_Timer);
 }
 
 void frmUtil_LoginDialogView::tmrRunOnce_Timer() {
   tmrRunOnce->stop();
   txtPassword->setFocus();
 }
+
+void frmUtil_LoginDialogView::tmrWait_Timer() { emit waitTick(); }
 
 // Esc (Cancel is the cancel button) and a close through the window frame.
 void frmUtil_LoginDialogView::reject() { emit cancelled(); }
@@ -103,13 +128,15 @@ frmUtil_LoginDialog::frmUtil_LoginDialog() {
   view_ = v;
   connect(v, &frmUtil_LoginDialogView::okClicked, this, [this] { OnOk(); });
   connect(v, &frmUtil_LoginDialogView::cancelled, this, [this] { OnCancel(); });
+  connect(v, &frmUtil_LoginDialogView::waitTick, this, [this] { UpdateWait(); });
+  EmptyPasswordBox();
 }
 
 frmUtil_LoginDialog::~frmUtil_LoginDialog() {
   ForgetTargets();
   Wipe(password_);
   if (view_ && QCoreApplication::instance()) {
-    view_->txtPassword->clear();
+    EmptyPasswordBox();
     delete view_.data();
   }
 }
@@ -129,23 +156,58 @@ std::string frmUtil_LoginDialog::Password_() const {
 
 void frmUtil_LoginDialog::SetTexts(const std::string& userName, const std::string& password) {
   userName_ = userName;
-  Wipe(password_);
+  if (view_) view_->txtUserName->setText(cp1252::ToQString(userName));
+  EmptyPasswordBox();
+  if (password.empty()) return;
   password_ = password;
-  if (view_) {
-    view_->txtUserName->setText(cp1252::ToQString(userName));
-    view_->txtPassword->setText(cp1252::ToQString(password));
-  }
+  if (view_) view_->txtPassword->setText(cp1252::ToQString(password));
+}
+
+// Empties the password box and leaves no copy of its text behind: the text's storage is overwritten where it lies,
+// the undo entries that hold the typed characters are overwritten in place by harmless ones, and the box gets
+// storage for its longest text at once, so that typing never moves the text (a moved text would leave a copy in
+// memory given back). Only more than kUndoEntries edits in one showing outgrow the undo entries kept in place.
+void frmUtil_LoginDialog::EmptyPasswordBox() {
+  Wipe(password_);
+  if (!view_) return;
+  QLineEdit* box = view_->txtPassword;
+  WipeBoxText(box);
+  box->setText(QString());  // drops the undo entries, keeps their storage
+  box->insert(QString(kUndoEntries, QChar(u'*')));
+  QString storage;
+  storage.reserve(box->maxLength());
+  box->setText(storage);
 }
 
 void frmUtil_LoginDialog::ForgetTargets() {
   Wipe(targetPassword_);
   targetUserName_.clear();
   verifier_ = nullptr;
+  wait_ = nullptr;
+  waitSeconds_ = 0;
+  if (view_ && QCoreApplication::instance()) {
+    view_->tmrWait->stop();
+    view_->lblWait->hide();
+    view_->cmdOK->setEnabled(true);
+  }
+}
+
+// Asks the caller's wait: while it runs OK is disabled and the remaining seconds are shown.
+void frmUtil_LoginDialog::UpdateWait() {
+  const int64_t ns = wait_ ? wait_() : 0;
+  constexpr int64_t kSecond = 1'000'000'000;
+  waitSeconds_ = ns > 0 ? static_cast<int>(std::min<int64_t>((ns - 1) / kSecond + 1, INT_MAX)) : 0;
+  if (!view_) return;
+  view_->cmdOK->setEnabled(waitSeconds_ == 0);
+  view_->lblWait->setText(waitSeconds_ ? QString("Try again in %1 s.").arg(waitSeconds_) : QString());
+  view_->lblWait->setVisible(waitSeconds_ != 0);
+  if (waitSeconds_ == 0) view_->tmrWait->stop();
+  else if (!view_->tmrWait->isActive()) view_->tmrWait->start(ui::DialogTimerInterval(kWaitPollMs));
 }
 
 void frmUtil_LoginDialog::Show_(const std::string& Caption_I, const std::string& DefaultUserName_I,
                                 const std::string& TargetUserName_I, const std::string& TargetPassword_I,
-                                cls_frmUtil_LoginDialog::Verifier verifier) {
+                                cls_frmUtil_LoginDialog::Verifier verifier, cls_frmUtil_LoginDialog::Wait wait) {
   if (view_ && view_->isVisible()) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   if (!view_ && !Responder()) Raise(LibError, "Show_", "No window system: the dialog cannot be shown.");
   title_ = Caption_I;
@@ -155,13 +217,15 @@ void frmUtil_LoginDialog::Show_(const std::string& Caption_I, const std::string&
   targetUserName_ = TargetUserName_I;
   targetPassword_ = TargetPassword_I;
   verifier_ = std::move(verifier);
+  wait_ = std::move(wait);
   const bool verified = static_cast<bool>(verifier_);
   open_ = true;
+  UpdateWait();
 
   if (Responder()) {
-    const LoginShowing showing{Caption_I, DefaultUserName_I};
     for (int attempt = 0; open_ && attempt < kMaxResponderAttempts; ++attempt) {
-      LoginEntry entry = Responder()(showing);
+      UpdateWait();
+      LoginEntry entry = Responder()(LoginShowing{Caption_I, DefaultUserName_I, waitSeconds_});
       SetTexts(entry.UserName, entry.Password);
       Wipe(entry.Password);
       if (entry.Ok) OnOk();
@@ -185,12 +249,14 @@ void frmUtil_LoginDialog::Show_(const std::string& Caption_I, const std::string&
 }
 
 void frmUtil_LoginDialog::OnOk() {
+  UpdateWait();
+  if (waitSeconds_) return;  // refused while the wait runs (OK is disabled)
   const std::string user = UserName_();
   std::string password = Password_();
   const char* failure = nullptr;
-  if (verifier_) {
+  if (verifier_) {  // no required user name
     passed_ = verifier_(user, password);
-    failure = "Invalid password and/or username!";
+    failure = "Invalid password!";
   } else if (!targetPassword_.empty() && !targetUserName_.empty()) {
     // Both compared, whatever the first gives.
     const bool userOk = detail::EqualIgnoringCaseConstantTime(user, targetUserName_);
@@ -211,6 +277,7 @@ void frmUtil_LoginDialog::OnOk() {
     view_->txtPassword->selectAll();
     view_->txtPassword->setFocus();
   }
+  UpdateWait();
 }
 
 void frmUtil_LoginDialog::OnCancel() {
@@ -239,9 +306,9 @@ void cls_frmUtil_LoginDialog::Show(const std::string& Caption_I, const std::stri
 }
 
 void cls_frmUtil_LoginDialog::Show(const std::string& Caption_I, const std::string& DefaultUserName_I,
-                                   Verifier verifier) {
+                                   Verifier verifier, Wait wait) {
   if (!verifier) RaisePlatform(errObjectNotSet, "Show");
-  form_->Show_(Caption_I, DefaultUserName_I, "", "", std::move(verifier));
+  form_->Show_(Caption_I, DefaultUserName_I, "", "", std::move(verifier), std::move(wait));
 }
 
 cls_frmUtil_LoginDialog::Responder cls_frmUtil_LoginDialog::SetResponder(Responder responder) {

@@ -68,10 +68,14 @@ TEST(AccessFile, MissingOrMalformedKeysNeverMatch) {
       {"empty values", "DeveloperPassword=\r\nServiceGate=\r\n"},
       {"plain value", "DeveloperPassword=QQ1\r\nServiceGate=GK\r\n"},
       {"broken yescrypt string", "DeveloperPassword=$y$j9T$$\r\nServiceGate=$y$zz\r\n"},
+      {"bare yescrypt prefix", "DeveloperPassword=$y$\r\nServiceGate=$y$j9T$\r\n"},
       {"unknown method", "DeveloperPassword=$9$abc$def\r\nServiceGate=*0\r\n"},
   };
   for (const Case& c : cases) {
     const AccessVerifier access(WriteAccessFile(dir, c.lines));
+    EXPECT_FALSE(access.HasKey(AccessKey::DeveloperPassword)) << c.what;
+    EXPECT_FALSE(access.HasKey(AccessKey::ServiceGate)) << c.what;
+    EXPECT_FALSE(access.Unavailable(AccessKey::DeveloperPassword).empty()) << c.what;
     EXPECT_FALSE(access.DeveloperPassword("QQ1")) << c.what;
     EXPECT_FALSE(access.DeveloperPassword("")) << c.what;
     EXPECT_FALSE(access.ServiceGateForMenu("GK")) << c.what;
@@ -80,6 +84,52 @@ TEST(AccessFile, MissingOrMalformedKeysNeverMatch) {
   const AccessVerifier absent(dir.path().toStdString() + "/none.ini");
   EXPECT_FALSE(absent.HasKey(AccessKey::ServicePassword));
   EXPECT_FALSE(absent.ServicePassword(""));
+}
+
+// A string that starts like a yescrypt hash but is not a whole one can never match: the key counts as missing, and
+// the function says why it is not available. Only "$y$", parameters, salt and the 43-character hash, all in crypt's
+// base-64 alphabet, count.
+TEST(AccessFile, IncompleteYescryptStringsAreNotOffered) {
+  QTemporaryDir dir;
+  const std::string good = HashAccessValue(NormalisePassword("QQ1"));
+  ASSERT_TRUE(IsYescryptVerifier(good)) << good;
+  const std::string hash = good.substr(good.rfind('$') + 1);
+  ASSERT_EQ(hash.size(), 43u);
+  struct Case {
+    std::string stored;
+    bool usable;
+  };
+  const Case cases[] = {
+      {good, true},
+      {"$y$", false},
+      {"$y$j9T$", false},
+      {"$y$j9T$$", false},
+      {"$y$j9T$salt", false},
+      {"$y$j9T$salt$", false},
+      {"$y$j9T$$" + hash, false},                     // no salt
+      {"$y$$salt$" + hash, false},                    // no parameters
+      {"$y$j9T$salt$" + hash.substr(1), false},       // hash one character short
+      {"$y$j9T$salt$" + hash + "A", false},           // one too long
+      {"$y$j9T$sa!t$" + hash, false},                 // not crypt's alphabet
+      {"$y$j9T$salt$" + hash.substr(1) + "=", false},
+      {"$y$j9T$salt$" + hash, true},                  // well formed (it matches nothing)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(IsYescryptVerifier(c.stored), c.usable);
+    const AccessVerifier access(WriteAccessFile(dir, "DeveloperPassword=" + c.stored + "\r\n"));
+    EXPECT_EQ(access.HasKey(AccessKey::DeveloperPassword), c.usable);
+    const std::string why = access.Unavailable(AccessKey::DeveloperPassword);
+    if (c.usable) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_EQ(why, "The DeveloperPassword of the access file " + dir.path().toStdString() +
+                         "/access.ini is not a complete yescrypt hash (make one with rz5k-access-hash).");
+    }
+  }
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  const AccessVerifier access(WriteAccessFile(dir, "DeveloperPassword=" + good + "\r\n"));
+  EXPECT_TRUE(access.DeveloperPassword("qq1"));
 }
 
 TEST(AccessFile, ShippedFileHoldsTheDeliveredValues) {
@@ -211,9 +261,11 @@ TEST(AccessFile, FilesOthersCouldHaveWrittenOpenNothing) {
   }
 }
 
-// After each wrong entry the next check of that password waits longer: 1, 2, 4, 8, 16 s, then 30 s at most, for as
-// long as the verifier lasts; a right entry ends the waiting. The other password and the gate are not held up.
-TEST(AccessFile, WrongEntriesSlowTheNextCheckDown) {
+// After each wrong entry, entries of that password are refused unchecked for longer: 1, 2, 4, 8, 16 s, then 30 s at
+// most, for as long as the verifier lasts; a right entry ends the waiting. Nothing sleeps: a check takes no time on
+// the kit's clock, and WaitNs tells the login how long it still refuses. The other password and the gate are not
+// held up.
+TEST(AccessFile, WrongEntriesRefuseTheNextOnesForLongerWithoutWaiting) {
   QTemporaryDir dir;
   const AccessVerifier access(WriteAccessFile(
       dir, "DeveloperPassword=" + HashAccessValue(NormalisePassword("Dev42")) + "\r\nServicePassword=" +
@@ -221,39 +273,43 @@ TEST(AccessFile, WrongEntriesSlowTheNextCheckDown) {
                HashAccessValue(NormaliseGateForCommand("XJ")) + "\r\n"));
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(0, 1000);
   Toolbox37::ScopedClock scoped(clock);
-  // Whole seconds a check took on the virtual clock.
-  auto secondsOf = [&](auto check) {
-    const int64_t start = clock->Peek();
-    check();
-    return static_cast<int>((clock->Peek() - start) / 1'000'000'000);
-  };
+  // The seconds still to wait, rounded up, as the login shows them.
+  auto waitOf = [&](AccessKey key) { return static_cast<int>((access.WaitNs(key) + 999'999'999) / 1'000'000'000); };
   struct Step {
+    int advance;  // seconds the clock goes on first
     const char* entry;
     bool developer;
-    int waited;
     bool passes;
+    int waitAfter;  // seconds that password then refuses entries
   };
   const Step steps[] = {
-      {"x", true, 0, false},      {"x", true, 1, false},      {"x", true, 2, false},  {"x", true, 4, false},
-      {"x", true, 8, false},      {"KT8170", false, 0, true},  // the other password is not held up
-      {"x", true, 16, false},     {"x", true, 30, false},     {"x", true, 30, false},
-      {"dev42", true, 30, true},  // right, after the wait
-      {"x", true, 0, false},      {"x", true, 1, false},      {"x", false, 0, false}, {"KT8170", false, 1, true},
-      {"KT8170", false, 0, true},
+      {0, "x", true, false, 1},       {0, "dev42", true, false, 1},  // refused unchecked, and the wait stays
+      {1, "x", true, false, 2},       {2, "x", true, false, 4},      {4, "x", true, false, 8},
+      {0, "KT8170", false, true, 0},  // the other password is not held up
+      {8, "x", true, false, 16},      {16, "x", true, false, 30},    {30, "x", true, false, 30},
+      {29, "dev42", true, false, 1},  // a second early
+      {1, "dev42", true, true, 0},    {0, "x", true, false, 1},      {0, "x", false, false, 1},
+      {0, "KT8170", false, false, 1},  {1, "KT8170", false, true, 0}, {0, "KT8170", false, true, 0},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
-    bool passed = false;
-    const int waited = secondsOf([&] { passed = s.developer ? access.DeveloperPassword(s.entry) : access.ServicePassword(s.entry); });
-    EXPECT_EQ(waited, s.waited) << "step " << i;
+    clock->Advance(int64_t{s.advance} * 1'000'000'000);
+    const int64_t start = clock->Peek();
+    const bool passed = s.developer ? access.DeveloperPassword(s.entry) : access.ServicePassword(s.entry);
+    EXPECT_LT(clock->Peek() - start, 1'000'000) << "step " << i << ": the check slept";
     EXPECT_EQ(passed, s.passes) << "step " << i;
+    EXPECT_EQ(waitOf(s.developer ? AccessKey::DeveloperPassword : AccessKey::ServicePassword), s.waitAfter)
+        << "step " << i;
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(secondsOf([&] { access.ServiceGateForMenu("QQ"); }), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(access.ServiceGateForMenu("QQ"));
+  EXPECT_EQ(access.WaitNs(AccessKey::ServiceGate), 0);
+  EXPECT_TRUE(access.ServiceGateForMenu("xj"));
   EXPECT_EQ(LoginThrottleSeconds(1000000), 30);
 
   // A new verifier (a new program run) starts without waiting.
   const AccessVerifier next(dir.filePath("access.ini").toStdString());
-  EXPECT_EQ(secondsOf([&] { next.DeveloperPassword("x"); }), 0);
+  EXPECT_EQ(next.WaitNs(AccessKey::DeveloperPassword), 0);
+  EXPECT_TRUE(next.DeveloperPassword("DEV42"));
 }
 
 // The place of the access file is fixed by the build: a copy of a program with its own share/RZ5KTest/access.ini

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +39,7 @@
 #include "tester/shell/KeyboardDisplayPage.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/cls__Main.h"
+#include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/mod__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
@@ -46,6 +48,7 @@
 #include "tester/testsupport/UnpluggableLink.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/core/tests/MemoryScan.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
@@ -132,21 +135,26 @@ class Station : public ::testing::Test {
     }
   }
 
-  // Starts the program as the operator does; with the developer's switch the developer logs in.
-  void Start(const std::string& commandLine = "/NoSplash") {
+  // Starts the program as the operator does; with the developer's switch the developer logs in (answered here, or
+  // in the login window by the test). The access file holds the given lines, by default a developer password.
+  enum class Login { Answered, Window };
+  void Start(const std::string& commandLine = "/NoSplash", Login login = Login::Answered, std::string accessLines = "") {
     SetCommandLine(commandLine);
     ResetShellMainAppForTest();
     cls__Main& app = ShellMainApp();
     const std::string access = home_.path().toStdString() + "/access.ini";
-    std::ofstream(access) << "[Access]\nDeveloperPassword=" << HashAccessValue(NormalisePassword("Dev42")) << "\n";
+    if (accessLines.empty()) accessLines = "DeveloperPassword=" + HashAccessValue(NormalisePassword("Dev42")) + "\n";
+    std::ofstream(access) << "[Access]\n" << accessLines;
     app.SetAccessVerifier(std::make_shared<AccessVerifier>(access));
     ShellParts parts;
     parts.PrepareBusDriver = [this](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
     app.SetParts(parts);
-    oldLogin_ = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([this](const Toolbox37::LoginShowing&) {
-      ++logins;
-      return Toolbox37::LoginEntry{true, "Developer", "dev42"};
-    });
+    if (login == Login::Answered) {
+      oldLogin_ = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([this](const Toolbox37::LoginShowing&) {
+        ++logins;
+        return Toolbox37::LoginEntry{true, "Developer", "dev42"};
+      });
+    }
     SubMain();
     started_ = true;
     ASSERT_FALSE(ended.has_value());
@@ -493,6 +501,136 @@ TEST_F(Station, EveryEventReachesItsHandlerThroughTheProgramsWiring) {
   op.Answer("Exit Development Mode", mrYes);
   ExitEndsCleanly();
   EXPECT_EQ(op.Pending(), 0u);
+}
+
+// ---- the logins checked against the access file ----
+
+// The passwords of the login journeys, kept masked (the test's memory never holds them in the clear), and their
+// lines of the access file (yescrypt hashes of the upper-cased passwords, made with rz5k-access-hash).
+constexpr auto kDeveloperSecret = Toolbox37::testsupport::Mask("hQ7tZ3wMr5");
+constexpr auto kServiceSecret = Toolbox37::testsupport::Mask("pW5nC8jQl2");
+constexpr const char* kSecretLines =
+    "DeveloperPassword=$y$j9T$.EOL3qsySzd5SqaiH.oXE.$AmVdXjXz8X3uCHSJb4CPsRfwixLp2NSSUpbk.WuJbD1\n"
+    "ServicePassword=$y$j9T$uaqqfWKd/bmw1ua9PLOhU1$Czkde1wWvyI/TQQGvxo6EtKbB1u39wl3eWGMPQENTQB\n";
+
+template <typename Secret>
+void TypeSecret(QWidget* box, const Secret& secret) {
+  for (size_t i = 0; i < secret.size(); ++i) QTest::keyClick(box, secret.At(i));
+}
+
+// The login window as the operator sees it during a wait: OK disabled and the seconds shown, while the program's
+// main loop goes on polling the controller over the bus.
+void ExpectWaitWhileTheBusGoesOn(QWidget* dialog, const testsupport::UnpluggableLink& link, const char* seconds) {
+  auto* ok = dialog->findChild<QPushButton*>("cmdOK");
+  auto* label = dialog->findChild<QLabel*>("lblWait");
+  EXPECT_FALSE(ok->isEnabled());
+  ASSERT_NE(label, nullptr) << "no seconds shown";
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text().toStdString(), seconds);
+  const int outputs = link.outputs;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.outputs > outputs; }, 20000)) << "no bus cycle during the wait";
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+// Wrong developer passwords: the login refuses entries for 1 s, then 2 s (an Enter is not judged) while the program
+// goes on; then the right one opens development mode, and no copy of it is left in the program's memory.
+TEST_F(Station, AWrongDeveloperPasswordMakesTheLoginWaitWhileTheProgramGoesOn) {
+  bool acted = false;
+  WhenShown login("frmUtil_LoginDialog", [&](QWidget* dialog) {
+    acted = true;
+    auto* password = dialog->findChild<QLineEdit*>("txtPassword");
+    auto* ok = dialog->findChild<QPushButton*>("cmdOK");
+    auto* label = dialog->findChild<QLabel*>("lblWait");
+    [&] {
+      QTest::keyClicks(password, "wrong");
+      QTest::keyClick(password, Qt::Key_Return);
+      EXPECT_FALSE(ok->isEnabled());
+      EXPECT_NE(label, nullptr) << "no seconds shown";
+      if (label) {
+        EXPECT_EQ(label->text().toStdString(), "Try again in 1 s.");
+      }
+      clock->Advance(1'000'000'000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 20000));
+      QTest::keyClicks(password, "wrong again");
+      QTest::keyClick(password, Qt::Key_Return);
+      ExpectWaitWhileTheBusGoesOn(dialog, *link, "Try again in 2 s.");
+      TypeSecret(password, kDeveloperSecret);
+      QTest::keyClick(password, Qt::Key_Return);  // refused: no check, no box
+      EXPECT_TRUE(dialog->isVisible());
+      clock->Advance(2'000'000'000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 20000));
+      QTest::keyClick(password, Qt::Key_Return);
+    }();
+    if (dialog->isVisible()) dialog->findChild<QPushButton*>("cmdCancel")->click();  // a failed check: end it
+  });
+  op.Answer("Error - Developer Login", mrOK).Answer("Error - Developer Login", mrOK);
+  Start("/NoSplash /DevelopmentModeEnabled", Login::Window, kSecretLines);
+  EXPECT_TRUE(acted);
+  ASSERT_EQ(op.Transcript().size(), 2u);
+  EXPECT_EQ(op.Transcript()[1], "box Error - Developer Login: Invalid password!\n\nTry again. -> 1");
+  EXPECT_TRUE(App().DevelopmentModeOptionsWindow().OptionsActive());
+  const auto copies = Toolbox37::testsupport::FindSecretInMemory(kDeveloperSecret);
+  EXPECT_TRUE(copies.empty()) << Toolbox37::testsupport::Describe(copies);
+
+  op.Answer("Exit Development Mode", mrYes);
+  ClosesEveryWay("frm_DevelopmentModeOptions", "", [] {}, false, {Way::CloseBox});
+  ExitEndsCleanly();
+}
+
+// A wrong service password ends its login at once (a beep); the wait applies to the next showing, which refuses
+// entries while the program goes on; after the wait the right password leads to the confirmation, and no copy of it
+// is left in the program's memory.
+TEST_F(Station, AWrongServicePasswordMakesTheNextLoginWaitWhileTheProgramGoesOn) {
+  Start("/NoSplash", Login::Window,
+        kSecretLines + std::string("ServiceGate=") + HashAccessValue(NormaliseGateForCommand("XJ")) + "\n");
+  Poll(3);
+  ASSERT_EQ(Line(), "Online");
+  dynamic_cast<frm_Settings&>(App().Settings()).Val_DefaultOperatorName_("xj");
+  QAction* reset = Menu("mnuTools_ControllerProductionMasterReset");
+  ASSERT_NE(reset, nullptr);
+  // Two wrong passwords, the second after the first one's wait: each login ends at its OK with a beep.
+  for (int i = 0; i < 2; ++i) {
+    const size_t tones = sounds->Tones().size();
+    WhenShown login("frmUtil_LoginDialog", [](QWidget* dialog) {
+      EXPECT_TRUE(dialog->findChild<QPushButton*>("cmdOK")->isEnabled());
+      auto* password = dialog->findChild<QLineEdit*>("txtPassword");
+      QTest::keyClicks(password, "wrong");
+      QTest::keyClick(password, Qt::Key_Return);
+    });
+    reset->trigger();
+    EXPECT_TRUE(login.Done());
+    EXPECT_GT(sounds->Tones().size(), tones);  // the beep of a wrong password
+    if (i == 0) clock->Advance(1'000'000'000);
+  }
+  // The next login waits the 2 s of the second.
+  {
+    WhenShown login("frmUtil_LoginDialog", [this](QWidget* dialog) {
+      ExpectWaitWhileTheBusGoesOn(dialog, *link, "Try again in 2 s.");
+      dialog->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    reset->trigger();
+    EXPECT_TRUE(login.Done());
+  }
+  clock->Advance(2'000'000'000);
+  {
+    WhenShown login("frmUtil_LoginDialog", [](QWidget* dialog) {
+      auto* ok = dialog->findChild<QPushButton*>("cmdOK");
+      EXPECT_TRUE(ok->isEnabled());
+      auto* password = dialog->findChild<QLineEdit*>("txtPassword");
+      TypeSecret(password, kServiceSecret);
+      QTest::keyClick(password, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    op.Answer("Controller Production Master Reset", Toolbox37::hooks::mrNo);
+    reset->trigger();
+    EXPECT_TRUE(login.Done());
+  }
+  ASSERT_EQ(op.Transcript().size(), 1u);
+  EXPECT_EQ(op.Transcript()[0].rfind("box Controller Production Master Reset: WARNING:", 0), 0u) << op.Transcript()[0];
+  const auto copies = Toolbox37::testsupport::FindSecretInMemory(kServiceSecret);
+  EXPECT_TRUE(copies.empty()) << Toolbox37::testsupport::Describe(copies);
+  ExitEndsCleanly();
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ TEST(ProductionMasterReset, ChecksResetsAndFailures) {
     std::vector<Toolbox37::LoginShowing> logins;
     auto oldLogin = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([&](const Toolbox37::LoginShowing& showing) {
       logins.push_back(showing);
+      // The operator waits out what a wrong password of an earlier case left (the dialog refuses OK until then).
+      sim.clock->Advance(int64_t{showing.WaitSeconds} * 1'000'000'000);
       return Toolbox37::LoginEntry{c.password.has_value(), showing.DefaultUserName, c.password.value_or("")};
     });
     {

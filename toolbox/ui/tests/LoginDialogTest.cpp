@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "UiTest.h"
+#include "toolbox/core/tests/MemoryScan.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
 
 using namespace Toolbox37;
@@ -102,7 +103,7 @@ TEST_F(LoginDialogTest, VerifierJudgesEveryAttemptAndThePasswordIsNotKept) {
   EXPECT_TRUE(dlg.Passed());
   EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"ops", "guess"}, {"ops", "right"}}));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].Text, "Invalid password and/or username!\n\nTry again.");
+  EXPECT_EQ(boxes[0].Text, "Invalid password!\n\nTry again.");  // no required user name
   EXPECT_EQ(dlg.UserName(), "ops");
   EXPECT_EQ(dlg.Password(), "");
 }
@@ -170,4 +171,144 @@ TEST_F(LoginDialogTest, TheWindowAsTheOperatorUsesIt) {
   EXPECT_EQ(dlg.UserName(), "devx");
   EXPECT_EQ(dlg.Password(), "");
   EXPECT_TRUE(owner->isEnabled());
+}
+
+// A caller's wait: OK stays disabled and the remaining seconds are shown while the window goes on; an entry is not
+// judged before the wait has run out; a failed check asks for the next wait.
+TEST_F(LoginDialogTest, AWaitRefusesEntriesWhileTheWindowGoesOn) {
+  auto owner = uitest::ActiveOwner("owner");
+  int64_t refusedUntil = clock->Peek() + 1'500'000'000;  // a wait left from an earlier showing applies at once
+  int checks = 0;
+  cls_frmUtil_LoginDialog dlg;
+  Later([&] {
+    QWidget* v = QApplication::activeModalWidget();
+    ASSERT_NE(v, nullptr);
+    auto* ok = v->findChild<QPushButton*>("cmdOK");
+    auto* label = v->findChild<QLabel*>("lblWait");
+    auto* password = v->findChild<QLineEdit*>("txtPassword");
+    ASSERT_NE(label, nullptr);
+    auto tick = [v] { QMetaObject::invokeMethod(v, "tmrWait_Timer"); };
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "Try again in 2 s.");
+    QTest::keyClicks(password, "right");
+    QTest::keyClick(password, Qt::Key_Return);  // OK is disabled: not judged
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(v->isVisible());
+    clock->Advance(1'000'000'000);
+    tick();
+    EXPECT_EQ(label->text(), "Try again in 1 s.");
+    EXPECT_FALSE(ok->isEnabled());
+    clock->Advance(500'000'000);
+    tick();
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(label->isVisible());
+
+    password->clear();
+    QTest::keyClicks(password, "wrong");
+    QTest::keyClick(password, Qt::Key_Return);  // judged and failed: the caller now asks for 3 s
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(label->text(), "Try again in 3 s.");
+    EXPECT_EQ(password->selectedText().size(), 5);
+    clock->Advance(3'000'000'000);
+    tick();
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::keyClicks(password, "right");
+    QTest::keyClick(password, Qt::Key_Return);
+  });
+  dlg.Show(
+      "Developer Login", "Developer",
+      [&](const std::string&, const std::string& password) {
+        ++checks;
+        if (password == "right") return true;
+        refusedUntil = clock->Peek() + 3'000'000'000;
+        return false;
+      },
+      [&] { return refusedUntil - clock->Peek(); });
+  EXPECT_TRUE(dlg.Passed());
+  EXPECT_EQ(checks, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "Invalid password!\n\nTry again.");
+
+  // The next showing without a wait starts with OK enabled and no seconds shown.
+  Later([] {
+    QWidget* v = QApplication::activeModalWidget();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->findChild<QPushButton*>("cmdOK")->isEnabled());
+    EXPECT_FALSE(v->findChild<QLabel*>("lblWait")->isVisible());
+    QTest::keyClick(v, Qt::Key_Escape);
+  });
+  dlg.Show("Developer Login", "Developer", [](const std::string&, const std::string&) { return true; });
+  EXPECT_FALSE(dlg.Passed());
+}
+
+// A responder is told the seconds; its OK during the wait is refused unjudged and it is asked again.
+TEST_F(LoginDialogTest, AResponderIsToldTheWaitAndItsOkIsRefused) {
+  std::vector<int> waits;
+  cls_frmUtil_LoginDialog::SetResponder([&](const LoginShowing& s) {
+    waits.push_back(s.WaitSeconds);
+    if (waits.size() == 2) clock->Advance(2'000'000'000);
+    return LoginEntry{true, "", "right"};
+  });
+  const int64_t refusedUntil = clock->Peek() + 2'000'000'000;
+  int checks = 0;
+  cls_frmUtil_LoginDialog dlg;
+  dlg.Show(
+      "Enter password", "<not required>",
+      [&](const std::string&, const std::string& password) { return ++checks, password == "right"; },
+      [&] { return refusedUntil - clock->Peek(); });
+  EXPECT_TRUE(dlg.Passed());
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(waits, (std::vector<int>{2, 2}));
+}
+
+// After a login judged by a verifier no copy of the typed password is left anywhere in the process's memory: not in
+// the password box's text or undo entries (its storage given back included), nor in the conversions on the way to
+// the verifier. A failed attempt comes first (its text selected and typed over).
+TEST_F(LoginDialogTest, AVerifiedLoginLeavesNoCopyOfThePassword) {
+  static constexpr auto kSecret = Toolbox37::testsupport::Mask("Zq7Wd9Kx3Vb");
+  auto owner = uitest::ActiveOwner("owner");
+  Later([] {
+    QWidget* v = QApplication::activeModalWidget();
+    ASSERT_NE(v, nullptr);
+    auto* password = v->findChild<QLineEdit*>("txtPassword");
+    QTest::keyClicks(password, "wrong");
+    QTest::keyClick(password, Qt::Key_Return);
+    for (size_t i = 0; i < kSecret.size(); ++i) QTest::keyClick(password, kSecret.At(i));
+    QTest::keyClick(password, Qt::Key_Return);
+  });
+  cls_frmUtil_LoginDialog dlg;
+  dlg.Show("Login", "", [](const std::string&, const std::string& password) {
+    bool same = password.size() == kSecret.size();
+    for (size_t i = 0; same && i < kSecret.size(); ++i) same = password[i] == kSecret.At(i);
+    return same;
+  });
+  const auto copies = Toolbox37::testsupport::FindSecretInMemory(kSecret);
+  EXPECT_TRUE(copies.empty()) << Toolbox37::testsupport::Describe(copies);
+  EXPECT_TRUE(dlg.Passed());
+  EXPECT_EQ(dlg.Password(), "");
+}
+
+// The scan finds what is there: a copy in a QString (UTF-16) and one in a std::string (8-bit), letter case ignored.
+TEST(SecretScan, FindsCopiesInEitherForm) {
+  static constexpr auto kSecret = Toolbox37::testsupport::Mask("Zq7Wd9Kx3Vb");
+  auto* wide = new QString;
+  auto* narrow = new std::string;
+  for (size_t i = 0; i < kSecret.size(); ++i) {
+    wide->append(QChar(kSecret.At(i)).toLower());
+    narrow->push_back(kSecret.At(i));
+  }
+  const auto copies = Toolbox37::testsupport::FindSecretInMemory(kSecret);
+  auto found = [&](const void* at, const char* form) {
+    for (const auto& c : copies)
+      if (c.address == reinterpret_cast<uintptr_t>(at) && std::string(c.form) == form) return true;
+    return false;
+  };
+  EXPECT_TRUE(found(wide->constData(), "UTF-16")) << Toolbox37::testsupport::Describe(copies);
+  EXPECT_TRUE(found(narrow->data(), "8-bit")) << Toolbox37::testsupport::Describe(copies);
+  wide->fill(QChar(u'\0'));
+  std::fill(narrow->begin(), narrow->end(), '\0');
+  delete wide;
+  delete narrow;
 }
