@@ -252,21 +252,14 @@ void KelbusLine::FlushInput() { Comm().InBufferCount(0); }
 
 bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
   CommLink& comm = Comm();
-  Toolbox37::TimeSource& clock = Clock();
-  const int64_t limitNs = PollLimitNs(limit, st_.ticks);
-  const int64_t start = clock.NowNs();
-  const int64_t queuedAtStart = clock.ThreadQueuedNs();
+  const int64_t deadline = Clock().NowNs() + PollLimitNs(limit, st_.ticks);
   for (;;) {
-    // The time-out counts the time this thread ran or waited for input, as a counted poll loop does: the time it
-    // waited for a processor while other programs ran is left out, so a busy machine does not make a late poll
-    // find the slave silent.
-    const int64_t now = clock.NowNs();
-    const int64_t counted = now - start - (clock.ThreadQueuedNs() - queuedAtStart);
+    const int64_t now = Clock().NowNs();
     const int32_t waiting = comm.InBufferCount();
     // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
-    if (counted >= limitNs) return true;
+    if (now >= deadline) return true;
     if (waiting >= n) return false;
-    comm.WaitInput(n, now + (limitNs - counted));
+    comm.WaitInput(n, deadline);
   }
 }
 

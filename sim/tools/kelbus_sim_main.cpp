@@ -98,9 +98,6 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   KelbusSim::BusSim bus(scheme, master);
-  // The program on the other end may run on a busy machine, where its answers within a cycle come late by the time
-  // it waited for a processor (its own time-outs leave that time out): the cycle is given up only after a second.
-  bus.ResyncNs(1'000'000'000);
   ControllerSim::MessageLayer layer(bus, address);
   ControllerSim::ControllerModel controller;
   controller.Identify(fixture ? TestKit::HealthyIdentity(model) : ControllerSim::PresetIdentity(model));

@@ -1,9 +1,5 @@
 #include "toolbox/core/TimeSource.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <ctime>
 
 namespace Toolbox37 {
@@ -46,27 +42,6 @@ int64_t RealTimeSource::ThreadRunNs() {
   timespec ts{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return monoNs();
   return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-int64_t RealTimeSource::ThreadQueuedNs() {
-  // /proc/thread-self/schedstat: run time, time waited on a run queue, time slices (nanoseconds, text). The file is
-  // kept open per thread and read from its start each time.
-  struct Stat {
-    int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    ~Stat() {
-      if (fd >= 0) ::close(fd);
-    }
-  };
-  thread_local const Stat stat;
-  const int fd = stat.fd;
-  if (fd < 0) return 0;
-  char text[96];
-  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  unsigned long long run = 0, queued = 0;
-  if (std::sscanf(text, "%llu %llu", &run, &queued) != 2) return 0;
-  return static_cast<int64_t>(queued);
 }
 
 void RealTimeSource::SleepNs(int64_t ns) {

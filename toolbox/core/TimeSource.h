@@ -28,10 +28,6 @@ class TOOLBOX37_API TimeSource {
   // not counted, so a measurement of the machine's own speed reads this (the real source: the thread's CPU-time
   // clock). Only differences of two readings mean something.
   virtual int64_t ThreadRunNs() = 0;
-  // Nanoseconds the calling thread was ready to run but waited for a processor while other programs ran (the real
-  // source: the kernel's scheduler statistics of the thread; 0 where the kernel keeps none). A time-out that must
-  // not expire only because the machine is busy leaves this out. Only differences of two readings mean something.
-  virtual int64_t ThreadQueuedNs() { return 0; }
 };
 
 class TOOLBOX37_API RealTimeSource : public TimeSource {
@@ -42,7 +38,6 @@ class TOOLBOX37_API RealTimeSource : public TimeSource {
   int64_t NowNs() override;
   void SleepNs(int64_t ns) override;
   int64_t ThreadRunNs() override;
-  int64_t ThreadQueuedNs() override;
 };
 
 class TOOLBOX37_API VirtualTimeSource : public TimeSource {
@@ -57,8 +52,6 @@ class TOOLBOX37_API VirtualTimeSource : public TimeSource {
   void SleepNs(int64_t ns) override;
   // The clock less the time the thread waited (Wait): a reading advances the clock as NowNs does.
   int64_t ThreadRunNs() override;
-  // The time the thread waited (Wait) so far.
-  int64_t ThreadQueuedNs() override { return waited_; }
 
   void Advance(int64_t ns) { now_ += ns; }
   // The thread waits ns for a processor (another program runs): the clock goes on, its run time does not.

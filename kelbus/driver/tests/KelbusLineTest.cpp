@@ -34,10 +34,7 @@ struct TimedLink : CommLink {
   std::shared_ptr<Toolbox37::VirtualTimeSource> clock;
   std::function<int64_t(int64_t)> pollCostNs;  // by poll number
   std::function<int64_t(int64_t)> waitNs;      // by poll number: the thread waits while other programs run
-  // By wait number: woken from a wait for input, the thread waits for a processor while other programs run.
-  std::function<int64_t(int64_t)> wakeQueuedNs;
   int64_t polls = 0;
-  int64_t waits = 0;
 
   void Deliver() {
     while (!arrivals.empty() && arrivals.front().atNs <= clock->Peek()) {
@@ -84,7 +81,6 @@ struct TimedLink : CommLink {
     int64_t target = deadlineNs;
     if (!arrivals.empty()) target = std::min(target, arrivals.front().atNs);
     if (target > clock->Peek()) clock->Advance(target - clock->Peek());
-    if (wakeQueuedNs) clock->Wait(wakeQueuedNs(waits++));
   }
 };
 
@@ -157,38 +153,6 @@ TEST(KelbusLine, ReceiveTimeOutsLastTheirPollsCalibratedTimeWhateverTheTicks) {
   RxBuffer buf{};
   int32_t received = 0;
   EXPECT_NEAR(slow.Micros([&] { slow.line.ReceiveBytes(1, buf, received, 11, 0); }), 100865.6, 2.0);
-}
-
-// On a loaded machine the driver's thread may wait for a processor while other programs run. That time does not
-// count against the slave (a counted poll loop does not count while it does not run): an answer that came meanwhile
-// is found. A slave that stays silent, or answers after the time-out, still times out after the time-out's own time.
-TEST(KelbusLine, TimeTheThreadWaitedForAProcessorDoesNotCountAgainstTheSlave) {
-  struct Row {
-    const char* what;
-    int64_t answerAtNs;  // after the start; < 0: never
-    int64_t queuedNs;    // woken from its first wait for input, the thread waits this long for a processor
-    ReceiveStatus status;
-    double us;
-  };
-  // 11 CP at 19200 baud: a time-out of 6304.1 us.
-  const std::vector<Row> rows = {
-      {"answered at 3 ms, found 20 ms later", 3'000'000, 20'000'000, RecvComplete, 23000},
-      {"silent, the thread waited 20 ms", -1, 20'000'000, RecvNoByte, 20000 + 6304.1},
-      {"answered at 8 ms, no wait", 8'000'000, 0, RecvNoByte, 6304.1},
-      {"answered at 8 ms, the thread waited 1 ms", 8'000'000, 1'000'000, RecvNoByte, 1000 + 6304.1},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    LineBench b;
-    if (r.answerAtNs >= 0) b.link->arrivals = {{b.Now() + r.answerAtNs, {0x27, 0x71}}};
-    b.link->wakeQueuedNs = [&r](int64_t wait) { return wait == 0 ? r.queuedNs : 0; };
-    RxBuffer buf{};
-    int32_t received = 0;
-    ReceiveStatus status = RecvIncomplete;
-    const double us = b.Micros([&] { status = b.line.ReceiveBytes(2, buf, received, 11, 0); });
-    EXPECT_EQ(status, r.status);
-    EXPECT_NEAR(us, r.us, 2.0);
-  }
 }
 
 TEST(KelbusLine, ReceiveStatuses) {
