@@ -137,6 +137,19 @@ void MainLoop::UpdateMain_(bool ForcedUpdate_I) {
   }
 }
 
+bool MainLoop::PresenceQuery() {
+  clsShareTlgRZ5KCtrl_V550* tlg = links_.Tlg ? links_.Tlg() : nullptr;
+  if (!tlg) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "PresenceQuery");
+  if (reopenPending_ && !Reopen()) return false;
+  try {
+    tlg->Tlg_DeviceInfo_Query_(kPresenceQuery);
+  } catch (const Toolbox37::Error& e) {
+    if (!TakePortFailure(e)) throw;
+    return false;
+  }
+  return true;
+}
+
 bool MainLoop::TakePortFailure(const Toolbox37::Error& error) {
   if (!IsPortFailure(error.Number())) return false;
   PortFailed();
@@ -264,6 +277,7 @@ void InstallMainWindowParts(ShellParts& parts) {
   if (!parts.MainWindow) parts.MainWindow = [] { return static_cast<IMainWindowFace*>(&ProgramMainWindow()); };
   if (!parts.Poll) parts.Poll = [](bool forcedUpdate) { ProgramMainLoop().UpdateMain_(forcedUpdate); };
   if (!parts.AfterMsgExecute) parts.AfterMsgExecute = [](int32_t status) { ProgramMainLoop().Telh_AfterMsgExecute(status); };
+  if (!parts.PresenceQuery) parts.PresenceQuery = [] { return ProgramMainLoop().PresenceQuery(); };
   if (!parts.FrontPanel)
     parts.FrontPanel = [](frm__Main& window, QWidget* page) -> std::unique_ptr<FrontPanelPage> {
       auto panel = std::make_unique<KeyboardDisplayPage>(page);

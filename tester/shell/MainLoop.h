@@ -38,6 +38,11 @@ class MainLoop {
 
   // One poll; true: a full identification whatever the state.
   void UpdateMain_(bool ForcedUpdate_I);
+  // One presence query outside the poll, for a window that watches the line while the poll is stopped (the
+  // troubleshooting wizard during a test run): a port held closed after a failure is first reopened as the poll
+  // reopens it, and a port failure out of the query is taken as the poll takes it. True when the query went out on
+  // the open port (its outcome is the message handler's status); false when the port is held closed.
+  bool PresenceQuery();
   // After every telegram: the line status caption on change (refresh pending for offline and error), the
   // blinking colour. A status other than 0, -1, -2 raises 20000 "SW-Err 105732".
   void Telh_AfterMsgExecute(int32_t TransmStatus_I);

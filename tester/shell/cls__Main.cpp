@@ -247,6 +247,11 @@ void cls__Main::TL_SaveTestParameter(const std::string& TestTypeName_I, const st
 
 void cls__Main::OfflineTroubleShooting_GetTransmissionStatus(int32_t& TransmissionStatus_O) {
   if (!tlg_) Toolbox37::RaisePlatform(Toolbox37::errObjectNotSet, "OfflineTroubleShooting_GetTransmissionStatus");
+  // The poll is stopped while a test run shows the wizard: the main loop's query reopens a port that was lost.
+  if (parts_.PresenceQuery) {
+    TransmissionStatus_O = parts_.PresenceQuery() ? CommStatus_() : static_cast<int32_t>(Telh55::cmha_Error_);
+    return;
+  }
   tlg_->Tlg_DeviceInfo_Query_(0);
   TransmissionStatus_O = CommStatus_();
 }

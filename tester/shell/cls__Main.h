@@ -63,6 +63,9 @@ struct ShellParts {
   std::function<void(bool forcedUpdate)> Poll;
   // The main loop's handler of the message handler's AfterMsgExecute (the transmission status).
   std::function<void(int32_t transmStatus)> AfterMsgExecute;
+  // The main loop's presence query for the troubleshooting wizard (a lost port reopened first, a port failure
+  // taken by the loop); false when the port is held closed. Without it the wizard's answer sends the query itself.
+  std::function<bool()> PresenceQuery;
   // The keyboard/display page, built into the main window's page 1 while the window loads.
   std::function<std::unique_ptr<FrontPanelPage>(frm__Main& window, QWidget* page)> FrontPanel;
   // What the main window's buttons start in the test engine: a test run, a report action (0 save as, 1 print,

@@ -161,11 +161,16 @@ void CommControl::PortOpen(bool value) {
     ::close(fd);
     raiseComm(comPortAlreadyOpen, port + " " + path + ": in use");
   }
-  tty::SetExclusive(fd);
+  // The kernel's exclusive mark keeps out programs that do not lock, but only where it ends with the last close:
+  // on a pseudo-terminal it would stay after a process that ends without taking it off (File > Exit ends the
+  // process at once, a crash, kill -9) and keep every unprivileged user out until the other end closes. There the
+  // lock alone keeps the port to one program.
+  const bool exclusive = !tty::IsPseudoTerminal(fd);
+  if (exclusive) tty::SetExclusive(fd);
   const tty::LineParams p = Line(baud_, parity_, dataBits_, stopHalfBits_);
   const ApplyResult applied = tryApply(fd, p, false);
   if (!applied.Reason.empty()) {
-    tty::SetExclusive(fd, false);
+    if (exclusive) tty::SetExclusive(fd, false);
     ::close(fd);
     raiseNotApplied(applied, port + " " + path + ": ");
   }
@@ -173,6 +178,7 @@ void CommControl::PortOpen(bool value) {
   tty::Flush(fd, true, false);
 
   fd_ = fd;
+  exclusive_ = exclusive;
   devicePath_ = path;
   in_.clear();
   markState_ = 0;
@@ -197,7 +203,7 @@ void CommControl::CloseFd() {
   viewBinding_ = 0;
   view_.reset();
   if (break_) tty::SetBreak(fd_, false);
-  tty::SetExclusive(fd_, false);
+  if (exclusive_) tty::SetExclusive(fd_, false);
   ::close(fd_);  // also gives up the lock
   fd_ = -1;
   devicePath_.clear();

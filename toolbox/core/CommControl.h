@@ -1,8 +1,8 @@
 // The serial communications control: one serial port on POSIX termios, with the properties, errors and comm
 // events of the platform's serial control, shared by every library of the kit.
 //
-// Port numbers 1 to 16 go through the port map (toolbox/core/PortMap.h). Opening is exclusive (flock plus
-// TIOCEXCL). Received bytes are read into the control's own buffer whenever the control looks at its
+// Port numbers 1 to 16 go through the port map (toolbox/core/PortMap.h). Opening is exclusive (flock, plus
+// TIOCEXCL except on a pseudo-terminal, where the mark would outlive a process that ends without a close). Received bytes are read into the control's own buffer whenever the control looks at its
 // descriptor (InBufferCount, Input, WaitInput, the comm-event watcher), so InBufferCount costs one read call.
 // Pseudo-terminals work: they carry no parity, stop bits or modem lines; a refused modem-line call is recorded
 // (ModemLinesSupported) and not raised.
@@ -200,6 +200,7 @@ class TOOLBOX37_API CommControl {
   int16_t commEvent_ = 0;
   bool modemLinesOk_ = true;
   bool lowLatency_ = false;
+  bool exclusive_ = false;   // the device carries the kernel's exclusive mark (not on a pseudo-terminal)
 
   std::string in_;           // received bytes not yet taken
   int markState_ = 0;        // parity-mark parser state

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "toolbox/core/Conversions.h"
@@ -20,15 +20,75 @@ namespace {
 // A map file line's blanks include tabs and line-end characters.
 std::string trim(const std::string& s) { return detail::TrimSpaces(s, " \t\r\n"); }
 
-// The value of key in section [Ports] of the map file; nullopt when the file or the key is missing.
+// The map file's text, or why it cannot be used. Only a regular file of at most MaxMapFileSize bytes is read, and
+// nothing waits: a FIFO, a device or a folder named as the map is refused at once. A user's file that does not
+// exist is no error (the defaults apply); the file the variable names must exist.
+struct MapText {
+  std::string Text;
+  std::string Error;
+};
+
+MapText readMap() {
+  const char* env = std::getenv(EnvVar);
+  const bool named = env && *env;
+  const std::string file = MapFile();
+  MapText map;
+  auto fail = [&](const std::string& reason) {
+    map.Text.clear();
+    map.Error = "port map " + file + (named ? std::string(" (") + EnvVar + ")" : std::string()) + ": " + reason;
+    return map;
+  };
+  // O_NONBLOCK: opening a FIFO that has no writer would wait for one.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT && !named) return map;
+    return fail(std::strerror(e));
+  }
+  struct stat st {};
+  std::string reason;
+  if (::fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    reason = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = "not a regular file";
+  } else {
+    // The size is checked while reading as well: the file may grow meanwhile.
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      map.Text.append(buf, static_cast<size_t>(n));
+      if (map.Text.size() > MaxMapFileSize) {
+        reason = "larger than " + std::to_string(MaxMapFileSize) + " bytes";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!reason.empty()) return fail(reason);
+  return map;
+}
+
+// The value of key in section [Ports] of the map file; nullopt when the file or the key is missing (or the file
+// cannot be used: MapError says why).
 std::optional<std::string> lookup(const std::string& key) {
-  std::ifstream in(MapFile(), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string line;
+  const MapText map = readMap();
+  if (!map.Error.empty()) return std::nullopt;
   bool inPorts = false;
   std::optional<std::string> found;
-  while (std::getline(in, line)) {
-    line = trim(line);
+  size_t start = 0;
+  while (start < map.Text.size()) {
+    size_t end = map.Text.find('\n', start);
+    if (end == std::string::npos) end = map.Text.size();
+    const std::string line = trim(map.Text.substr(start, end - start));
+    start = end + 1;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
@@ -57,21 +117,7 @@ std::string MapFile() {
   return dir + "/Toolbox37/" + FileName;
 }
 
-std::string MapError() {
-  const char* env = std::getenv(EnvVar);
-  if (!env || !*env) return "";
-  int error = 0;
-  const int fd = ::open(env, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-  } else {
-    char byte;
-    if (::read(fd, &byte, 1) < 0) error = errno;
-    ::close(fd);
-  }
-  if (error == 0) return "";
-  return std::string("port map ") + env + " (" + EnvVar + "): " + std::strerror(error);
-}
+std::string MapError() { return readMap().Error; }
 
 std::string DefaultSerialDevice(int port) {
   if (port >= 1 && port <= 4) return "/dev/ttyS" + std::to_string(port - 1);

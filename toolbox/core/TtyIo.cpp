@@ -6,6 +6,8 @@
 #include <asm/termios.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,6 +165,14 @@ int SetModemLine(int fd, int line, bool on) {
 }
 
 int SetExclusive(int fd, bool on) { return call(ioctl(fd, on ? TIOCEXCL : TIOCNXCL)); }
+
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned int m = major(st.st_rdev);
+  // Unix98 terminal sides (majors 136 to 143) and the old BSD-style ones (major 3).
+  return (m >= 136 && m <= 143) || m == 3;
+}
 
 int SetLowLatency(int fd) {
   serial_struct s{};

@@ -40,6 +40,9 @@ TOOLBOX37_API int SetModemLine(int fd, int line, bool on);
 // belongs to the device, not to the descriptor: it stays after a close while the device is open elsewhere (a
 // pseudo-terminal whose other end is open), so it is taken off before the descriptor is closed.
 TOOLBOX37_API int SetExclusive(int fd, bool on = true);
+// Whether the descriptor is the terminal side of a pseudo-terminal. Its device lives as long as its other end is
+// open, so an exclusive mark on it would outlive a process that ends without taking it off (a crash, kill -9).
+TOOLBOX37_API bool IsPseudoTerminal(int fd);
 // Asks the driver to deliver received bytes without its latency timer (refusal is normal on many ports).
 TOOLBOX37_API int SetLowLatency(int fd);
 // Transmitter empty as the driver reports it (buffer and shift register), ENOTTY where not supported.

@@ -399,6 +399,85 @@ TEST_F(Station, LineDropsDuringAControllerRunWhichEndsCancelledAndTheNextRunWork
   EXPECT_EQ(op.Transcript().size(), 1u);
 }
 
+// The port goes away as a run starts (the adapter pulled, the simulated controller ended): the run finds the
+// controller offline, "&Error" opens the troubleshooting wizard, and the wizard's line follows the real port while
+// the main poll is stopped: "Connecting..." while it is gone, "Online" once it is back, reopened by the main loop.
+TEST_F(Station, PortLostAsARunStartsComesBackWhileTheWizardIsOpen) {
+  Start();
+  Poll(3);
+  ASSERT_EQ(Line(), "Online");
+  link->unplugged = true;
+  op.Answer("Offline", 1);  // "&Error": troubleshoot
+  std::vector<std::string> wizardLines;
+  std::string attention;
+  int opensInWizard = 0;
+  WhenShown wizard("frm_TroubleShooting", [&](QWidget* window) {
+    frm_TroubleShooting* owner = App().OfflineTroubleShooting();
+    auto caption = [window] {
+      return window->findChild<Toolbox37::ui::SSPanel*>("pnlLineStatus")->Caption().toStdString();
+    };
+    for (int i = 0; i < 2; ++i) {
+      owner->tmrTimer_Timer();
+      wizardLines.push_back(caption());
+    }
+    const int opens = link->opens;
+    link->unplugged = false;  // the port is back
+    for (int i = 0; i < 4 && caption() != "Online"; ++i) owner->tmrTimer_Timer();
+    wizardLines.push_back(caption());
+    opensInWizard = link->opens - opens;
+    if (auto* label = window->findChild<QLabel*>("lblAttentionOnline")) attention = label->text().toStdString();
+    Close(window, Way::Button, "cmdCancel");
+  });
+  Button("cmdTestController_InUnitTest")->click();
+  ASSERT_TRUE(wizard.Done());
+  EXPECT_EQ(wizardLines, (std::vector<std::string>{"Connecting...", "Connecting...", "Online"}));
+  EXPECT_EQ(opensInWizard, 1);  // one reopen, by the main loop
+  EXPECT_NE(attention.find("Controller has been online in 1 out of"), std::string::npos) << attention;
+  Poll(2);
+  EXPECT_EQ(Line(), "Online");
+  Button("cmdTestController_InUnitTest")->click();
+  EXPECT_EQ(Status(0), "Passed");
+  ExitEndsCleanly();
+  ASSERT_EQ(op.Transcript().size(), 1u);  // the offline question only
+  EXPECT_EQ(op.Transcript()[0].rfind("dialog Offline: Controller must be online", 0), 0u) << op.Transcript()[0];
+}
+
+// The wizard opened from a silent controller (the port open), and the port goes away while it is open: the wizard
+// stays, says "Connecting...", and follows the port back through the main loop's reopen.
+TEST_F(Station, PortLostWhileTheWizardIsOpenAndBack) {
+  Start();
+  Poll(3);
+  ASSERT_EQ(Line(), "Online");
+  sim.bus.FailCommands(0, KelbusSim::Fault::Silent, -1);
+  sim.bus.FailTokens(0, KelbusSim::Fault::Silent, -1);
+  op.Answer("Offline", 1);
+  std::vector<std::string> wizardLines;
+  WhenShown wizard("frm_TroubleShooting", [&](QWidget* window) {
+    frm_TroubleShooting* owner = App().OfflineTroubleShooting();
+    auto tick = [&] {
+      owner->tmrTimer_Timer();
+      wizardLines.push_back(window->findChild<Toolbox37::ui::SSPanel*>("pnlLineStatus")->Caption().toStdString());
+    };
+    tick();
+    link->unplugged = true;
+    tick();
+    tick();
+    link->unplugged = false;
+    sim.bus.ClearFaults(0);
+    tick();
+    tick();
+    Close(window, Way::Button, "cmdCancel");
+  });
+  Button("cmdTestController_InUnitTest")->click();
+  ASSERT_TRUE(wizard.Done());
+  EXPECT_EQ(wizardLines,
+            (std::vector<std::string>{"Offline", "Connecting...", "Connecting...", "Online", "Online"}));
+  Poll(2);
+  EXPECT_EQ(Line(), "Online");
+  ExitEndsCleanly();
+  ASSERT_EQ(op.Transcript().size(), 1u) << op.Transcript().back();
+}
+
 TEST_F(Station, LineDropsOnPageOneWhileTheReportFormIsOpen) {
   Start();
   Poll(3);

@@ -1,5 +1,8 @@
 // The serial control against a pseudo-terminal peer.
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -110,18 +113,6 @@ TEST_F(CommControlTest, ErrorNumbers) {
 
 TEST_F(CommControlTest, OpeningIsExclusive) {
   com.PortOpen(true);
-  // The device is marked for exclusive use (the kernel refuses further opens by unprivileged users).
-  {
-    const int probe = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (probe < 0) {
-      EXPECT_EQ(errno, EBUSY);  // an unprivileged test run meets the mark itself
-    } else {
-      int exclusive = 0;
-      ASSERT_EQ(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
-      EXPECT_NE(exclusive, 0);
-      ::close(probe);
-    }
-  }
   CommControl other;
   EXPECT_EQ(ErrorNumberOf([&] { other.PortOpen(true); }), comPortAlreadyOpen);
   EXPECT_FALSE(other.PortOpen());
@@ -138,6 +129,69 @@ TEST_F(CommControlTest, OpeningIsExclusive) {
   ::close(held);
   com.PortOpen(true);
   EXPECT_TRUE(com.PortOpen());
+}
+
+// Another program of an unprivileged user holds the port in a child process, and ends without closing it: at once
+// as the tester's File > Exit ends its process, or killed (a crash, kill -9). While it runs the port is not
+// available to another opening by an unprivileged user; after its end, however it ended, the port opens again,
+// also where the device stays open elsewhere (the other end of the pseudo-terminal here).
+TEST_F(CommControlTest, APortIsFreeAgainHoweverItsHolderEnds) {
+  ASSERT_EQ(::chmod(map.File().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
+  const auto openAsUser = [] {
+    return testutil::RunUnprivileged([] {
+      try {
+        CommControl control;
+        control.PortOpen(true);
+      } catch (const Error& e) {
+        return std::to_string(e.Number());
+      }
+      return std::string("opened");
+    });
+  };
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "holder killed" : "holder ended without a close");
+    int report[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      ::close(report[0]);
+      ::close(hold[1]);
+      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(2);
+      std::string answer = "held";
+      auto* control = new CommControl;  // never closed: the process ends with the port open
+      try {
+        control->PortOpen(true);
+      } catch (const Error& e) {
+        answer = e.Description();
+      }
+      (void)!::write(report[1], answer.data(), answer.size());
+      ::close(report[1]);
+      if (!killed) std::_Exit(0);
+      char byte;
+      (void)!::read(hold[0], &byte, 1);  // waits for its end
+      std::_Exit(0);
+    }
+    ::close(report[1]);
+    ::close(hold[0]);
+    std::string answer;
+    char buf[256];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    ::close(report[0]);
+    EXPECT_EQ(answer, "held");
+    if (killed) {
+      EXPECT_EQ(openAsUser(), std::to_string(comPortAlreadyOpen)) << "a port held by a running program";
+      ::kill(holder, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ::close(hold[1]);
+    EXPECT_EQ(openAsUser(), "opened");
+  }
 }
 
 // What an operator's program (an unprivileged user) meets: a device it may not open, and a device that another

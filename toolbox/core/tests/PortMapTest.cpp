@@ -1,6 +1,7 @@
 // The port map: defaults, the user's file, the test map named by the environment variable.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/tests/TestSupport.h"
+#include "toolbox/core/tests/Unprivileged.h"
 
 using namespace Toolbox37;
 
@@ -107,6 +109,74 @@ TEST_F(UserMapTest, AMapTheVariableNamesMustExistAndBeReadable) {
       EXPECT_EQ(e.Number(), LibError) << c.file;
       EXPECT_EQ(e.Description(), "Unable to open COM-port! (" + portmap::MapError() + ")");
       EXPECT_FALSE(comm.PortOpen());
+    }
+  }
+}
+
+// A map file is read only as a regular file of bounded size, and nothing waits on it: a FIFO (which would wait for a
+// writer), a device such as /dev/zero (which never ends), a folder and an oversized file each make every opening
+// fail with 10000 saying why, the map the variable names and the user's own map alike. Each case runs in a child
+// bounded in time and memory, so a map that hangs or grows fails the case instead of the test run.
+TEST_F(UserMapTest, OnlyABoundedRegularFileIsReadAndNothingWaits) {
+  const std::string userFile = dir + "/config/Toolbox37/serial-ports.ini";
+  std::filesystem::create_directories(dir + "/config/Toolbox37");
+  const std::string fifo = dir + "/fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir + "/big.ini";
+  const std::string limit = dir + "/limit.ini";
+  {
+    const std::string entry = "[Ports]\nCOM1=/dev/pts/91\n";
+    std::ofstream(limit, std::ios::binary) << entry << std::string(portmap::MaxMapFileSize - entry.size(), ';');
+    std::ofstream(big, std::ios::binary) << entry << std::string(portmap::MaxMapFileSize - entry.size() + 1, ';');
+  }
+  const std::string tooLarge = "larger than " + std::to_string(portmap::MaxMapFileSize) + " bytes";
+  struct Case {
+    std::string named;     // the file the variable names; empty: the user's file
+    std::string userLink;  // the user's file is a link to this
+    std::string error;     // what MapError says; empty: the map is used
+    std::string com1;      // COM1 as the map gives it (a map that cannot be used gives the defaults)
+  };
+  const std::string env = std::string(" (") + portmap::EnvVar + "): ";
+  const std::vector<Case> cases = {
+      {fifo, "", "port map " + fifo + env + "not a regular file", "/dev/ttyS0"},
+      {"/dev/zero", "", "port map /dev/zero" + env + "not a regular file", "/dev/ttyS0"},
+      {"/dev/null", "", "port map /dev/null" + env + "not a regular file", "/dev/ttyS0"},
+      {big, "", "port map " + big + env + tooLarge, "/dev/ttyS0"},
+      {limit, "", "", "/dev/pts/91"},
+      {"", fifo, "port map " + userFile + ": not a regular file", "/dev/ttyS0"},
+      {"", "/dev/zero", "port map " + userFile + ": not a regular file", "/dev/ttyS0"},
+      {"", big, "port map " + userFile + ": " + tooLarge, "/dev/ttyS0"},
+      {"", limit, "", "/dev/pts/91"},
+      {"", dir + "/nothing-there.ini", "", "/dev/ttyS0"},  // a user's map that does not exist: the defaults
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named.empty() ? "user's map linked to " + c.userLink : "named map " + c.named);
+    std::filesystem::remove(userFile);
+    if (c.named.empty()) {
+      unsetenv(portmap::EnvVar);
+      std::filesystem::create_symlink(c.userLink, userFile);
+    } else {
+      setenv(portmap::EnvVar, c.named.c_str(), 1);
+    }
+    const std::string answer = testutil::RunInChild(
+        [] {
+          std::string opening;
+          try {
+            CommControl comm;
+            comm.CommPort(1);
+            comm.PortOpen(true);
+            opening = "opened";
+          } catch (const Error& e) {
+            opening = std::to_string(e.Number()) + " " + e.Description();
+          }
+          return portmap::MapError() + "|" + portmap::SerialDevice(1) + "|" + opening;
+        },
+        testutil::ChildLimits{false, 20, size_t{512} << 20});
+    const std::string opening = c.error.empty() ? "" : "10000 Unable to open COM-port! (" + c.error + ")";
+    if (c.error.empty()) {
+      EXPECT_EQ(answer.rfind("|" + c.com1 + "|", 0), 0u) << answer;
+    } else {
+      EXPECT_EQ(answer, c.error + "|" + c.com1 + "|" + opening);
     }
   }
 }
