@@ -28,7 +28,7 @@ void onSignal(int) { g_stop = 1; }
 void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: kelbus-sim [--model N] [--testkit controller|relayboard [--kit NAME=VALUE]...] [--address S]\n"
-               "                  [--crc-scheme 0|1] [--master M] [--trace]\n"
+               "                  [--crc-scheme 0|1] [--master M] [--resync-ms T] [--trace]\n"
                "  --model N       the controller model whose identity the controller shows (1..5, default 2)\n"
                "  --testkit F     plug the controller into the test kit's fixture: the controller test plugs or the\n"
                "                  relay board (a healthy controller with a tester-friendly identity)\n"
@@ -39,6 +39,8 @@ void Usage(std::FILE* to) {
                "  --address S     the controller's bus address (0..127, default 1)\n"
                "  --crc-scheme N  CRC8 scheme of call and answer blocks (0 or 1, default 0)\n"
                "  --master M      the master's bus address (0..127, default 126)\n"
+               "  --resync-ms T   a cycle left waiting for the master longer than T ms is given up (1..60000,\n"
+               "                  default 100)\n"
                "  --trace         print every decoded cycle\n"
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
 }
@@ -54,7 +56,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int model = 2, address = 1, scheme = 0, master = 126;
+  int model = 2, address = 1, scheme = 0, master = 126, resyncMs = 0;
   bool trace = false;
   std::optional<TestKit::Fixture> fixture;
   TestKit::Knobs knobs;
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
       scheme = value(0, 1);
     } else if (a == "--master") {
       master = value(0, 127);
+    } else if (a == "--resync-ms") {
+      resyncMs = value(1, 60000);
     } else if (a == "--testkit") {
       const std::string f = i + 1 < argc ? argv[++i] : "";
       if (f != "controller" && f != "relayboard") {
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   KelbusSim::BusSim bus(scheme, master);
+  if (resyncMs > 0) bus.ResyncNs(int64_t{resyncMs} * 1'000'000);
   ControllerSim::MessageLayer layer(bus, address);
   ControllerSim::ControllerModel controller;
   controller.Identify(fixture ? TestKit::HealthyIdentity(model) : ControllerSim::PresetIdentity(model));

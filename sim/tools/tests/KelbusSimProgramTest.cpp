@@ -129,7 +129,7 @@ TEST(KelbusSimProgram, RefusesWrongOptions) {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
            {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"},
            {"--testkit"}, {"--testkit", "cables"}, {"--testkit", "relayboard", "--kit", "supply=1"},
-           {"--testkit", "controller", "--kit", "zero-leak=10"}, {"--kit"}}) {
+           {"--testkit", "controller", "--kit", "zero-leak=10"}, {"--kit"}, {"--resync-ms", "0"}}) {
     sim::ToolProcess program("kelbus-sim", options);
     EXPECT_EQ(program.FirstLine(), "") << options[0];
     EXPECT_EQ(program.Wait(), 2) << options[0];
