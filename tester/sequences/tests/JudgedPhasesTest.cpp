@@ -3,6 +3,7 @@
 // board with that fault fails, and the items' texts show the faulty phase's value at its own place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -264,6 +265,52 @@ TEST(JudgedRelayboardPhases, OnePhaseDecidesTheDeepFreezeDetections) {
        },
        {"31204.175456"}, {{"31204.175456", &kPhaseLabels, false, 102}}, Setting::WholeRun, UnitKind::SuperFreezerOld},
   });
+}
+
+// The detections at their limits: a current equal to a limit is neither above nor below it. The healthy kit's
+// CONDENSOR draws 249, 239, 259 mV, EVAP-HIGH 259, 249, 239 and EVAP-LOW 239, 259, 249 mV; the noise is 10 mV.
+TEST(JudgedRelayboardPhases, DetectionsAtTheirLimits) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> parameters;  // item, key=value
+    std::vector<std::string> failed;
+    bool evapLowStep;     // the EVAP-LOW step of the evaporator type check runs
+    bool vfdConfirmation;  // a VFD evaporator is detected (the operator rejects it)
+  };
+  const std::vector<Case> cases{
+      {"turn-on: the highest phase equal to the active limit", {{"21001.140407", "Curr_CondensorActive_Min_=259"}},
+       {"21001.140407"}, false, false},
+      {"turn-on: the highest phase one above it", {{"21001.140407", "Curr_CondensorActive_Min_=258"}}, {}, false,
+       false},
+      {"turn-off: the noise equal to the inactive limit", {{"21001.140526", "Curr_CondensorInActive_Max_=10"}},
+       {"21001.140526"}, false, false},
+      {"turn-off: the noise one below it", {{"21001.140526", "Curr_CondensorInActive_Max_=11"}}, {}, false, false},
+      {"EVAP-HIGH: the highest phase equal to the limit", {{"21001.171014", "PhaseCurr_EvapHigh_StdEvap_Min=259"}},
+       {}, true, false},
+      {"EVAP-HIGH: the highest phase one above it", {{"21001.171014", "PhaseCurr_EvapHigh_StdEvap_Min=258"}}, {},
+       false, false},
+      {"EVAP-LOW: the highest phase equal to the limit",
+       {{"21001.171014", "PhaseCurr_EvapHigh_StdEvap_Min=259"}, {"21001.171309", "PhaseCurr_EvapLow_StdEvap_Min=259"}},
+       {}, true, true},
+      {"EVAP-LOW: the highest phase one above it",
+       {{"21001.171014", "PhaseCurr_EvapHigh_StdEvap_Min=259"}, {"21001.171309", "PhaseCurr_EvapLow_StdEvap_Min=258"}},
+       {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JudgedPowerRun run;
+    for (const auto& [item, setting] : c.parameters) {
+      const size_t eq = setting.find('=');
+      run.SetParameter(item, setting.substr(0, eq), setting.substr(eq + 1));
+    }
+    if (c.vfdConfirmation) run.bench.op.Answer("VFD Evaporator Relay Test", 2);
+    run.ContinueAtFailures(c.failed.size());
+    run.RunHighPowerRelays();
+    EXPECT_EQ(run.Failed(), c.failed);
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    const std::vector<std::string> items = run.Items();
+    EXPECT_EQ(std::count(items.begin(), items.end(), "21001.171309"), c.evapLowStep ? 1 : 0);
+  }
 }
 
 }  // namespace
