@@ -157,6 +157,7 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
     return std::nullopt;
   }
   const bool measured = telegram == 0x0112 || telegram == 0x011D || telegram == 0x0106 || telegram == 0x010D;
+  if (telegram == 0x010D) ++state_.keyScanReads;
   if (measured && measurementsHook_) measurementsHook_(state_);
   const std::array<uint8_t, 9> portsBefore = state_.ports;
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);

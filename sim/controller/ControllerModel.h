@@ -60,6 +60,7 @@ struct ControllerState {
   std::array<uint8_t, 5> leds{};
   uint8_t keyboardScan = 0;
   uint32_t keyStates = 0;         // 24 bits
+  int32_t keyScanReads = 0;       // key scan reads answered, this one included while it is being answered
   std::array<uint16_t, 3> inputs{0xFFFF, 0xFFFF, 0xFFFF};
   std::array<uint8_t, 9> ports{};
   uint8_t retrieverValue = 0;

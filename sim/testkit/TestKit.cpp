@@ -262,7 +262,7 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
 
   // Battery by the last control code.
   int32_t code = state.batteryControl;
-  if (k.chargerDead && code == 17) code = 112;
+  if ((k.chargerDead && code == 17) || (k.batteryCodeIgnored && code == *k.batteryCodeIgnored)) code = 112;
   uint16_t raw1 = raw::kBatteryDisabled;
   switch (code) {
     case 68:
@@ -284,6 +284,8 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
                                                                : raw::kBatteryNtc;
   state.batteryStatus = k.acOff ? 1 : 0;
   state.keyStates = k.keyStuck && *k.keyStuck >= 0 && *k.keyStuck < 24 ? 1u << *k.keyStuck : 0u;
+  if (k.keyBlip && k.keyBlip->bit >= 0 && k.keyBlip->bit < 24 && state.keyScanReads == k.keyBlip->read)
+    state.keyStates |= 1u << k.keyBlip->bit;
 }
 
 }  // namespace TestKit

@@ -53,10 +53,17 @@ struct Knobs {
   int32_t pt100Channel = 1;                 // 1..4: the channel of ptFault
   PT100Fault pt100Fault = PT100Fault::None;
   std::optional<int32_t> keyStuck;          // key bit 0..23 reads pressed
+  // Key bit 0..23 reads pressed in one key scan only: the `read`-th scan (1, 2, ...) since the controller started.
+  struct KeyBlip {
+    int32_t bit;
+    int32_t read;
+  };
+  std::optional<KeyBlip> keyBlip;
   bool acOff = false;                       // the battery status flags AC power off
   BatteryNtcFault batteryNtc = BatteryNtcFault::None;
   bool fuseF3Blown = false;                 // the battery reads about 0 V whatever the control
   bool chargerDead = false;                 // charging gives the disabled voltage
+  std::optional<int32_t> batteryCodeIgnored;  // the battery circuit ignores control code 68, 17 or 34 (disabled voltage)
   std::optional<int32_t> stepperBridgeOpen; // bridge 1 or 2 draws no current
   bool stepperLeaking = false;              // current flows with every switch off
   // Relay board fixture:

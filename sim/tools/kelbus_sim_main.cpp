@@ -27,14 +27,20 @@ void onSignal(int) { g_stop = 1; }
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: kelbus-sim [--model N] [--testkit controller|relayboard] [--address S] [--crc-scheme 0|1]\n"
-               "                  [--master M] [--trace]\n"
+               "usage: kelbus-sim [--model N] [--testkit controller|relayboard [--kit NAME=VALUE]...] [--address S]\n"
+               "                  [--crc-scheme 0|1] [--master M] [--resync-ms T] [--trace]\n"
                "  --model N       the controller model whose identity the controller shows (1..5, default 2)\n"
                "  --testkit F     plug the controller into the test kit's fixture: the controller test plugs or the\n"
                "                  relay board (a healthy controller with a tester-friendly identity)\n"
+               "  --kit K=V       set a knob of the relay board's power side (repeatable), for example\n"
+               "                  supply=100,60,100  current.heater=100,100,125  relay.condensor=welded\n"
+               "                  pole-welded=heater:2  open-delay.phase-1=9  phase-relay-delay=8,8  zero-leak=60\n"
+               "                  open=condensor:1  weak=heater:2  fuse-blown=2  unit=vfd  site=bench-new\n"
                "  --address S     the controller's bus address (0..127, default 1)\n"
                "  --crc-scheme N  CRC8 scheme of call and answer blocks (0 or 1, default 0)\n"
                "  --master M      the master's bus address (0..127, default 126)\n"
+               "  --resync-ms T   a cycle left waiting for the master longer than T ms is given up (1..60000,\n"
+               "                  default 100)\n"
                "  --trace         print every decoded cycle\n"
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
 }
@@ -50,9 +56,11 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int model = 2, address = 1, scheme = 0, master = 126;
+  int model = 2, address = 1, scheme = 0, master = 126, resyncMs = 0;
   bool trace = false;
   std::optional<TestKit::Fixture> fixture;
+  TestKit::Knobs knobs;
+  bool knobsSet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](int lo, int hi) {
@@ -72,6 +80,8 @@ int main(int argc, char** argv) {
       scheme = value(0, 1);
     } else if (a == "--master") {
       master = value(0, 127);
+    } else if (a == "--resync-ms") {
+      resyncMs = value(1, 60000);
     } else if (a == "--testkit") {
       const std::string f = i + 1 < argc ? argv[++i] : "";
       if (f != "controller" && f != "relayboard") {
@@ -79,6 +89,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       fixture = f == "controller" ? TestKit::Fixture::ControllerPlugs : TestKit::Fixture::RelayBoard;
+    } else if (a == "--kit") {
+      std::string error = "missing NAME=VALUE";
+      if (i + 1 >= argc || !TestKit::SetPowerKnob(knobs.power, argv[++i], error)) {
+        std::fprintf(stderr, "kelbus-sim: --kit: %s\n", error.c_str());
+        return 2;
+      }
+      knobsSet = true;
     } else if (a == "--trace") {
       trace = true;
     } else if (a == "--help") {
@@ -90,6 +107,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (knobsSet && fixture != TestKit::Fixture::RelayBoard) {
+    std::fprintf(stderr, "kelbus-sim: --kit needs --testkit relayboard\n");
+    return 2;
+  }
+
   // Installed before the path is printed: whoever reads the path may stop the simulator at once.
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -98,10 +120,11 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   KelbusSim::BusSim bus(scheme, master);
+  if (resyncMs > 0) bus.ResyncNs(int64_t{resyncMs} * 1'000'000);
   ControllerSim::MessageLayer layer(bus, address);
   ControllerSim::ControllerModel controller;
   controller.Identify(fixture ? TestKit::HealthyIdentity(model) : ControllerSim::PresetIdentity(model));
-  if (fixture) TestKit::Kit(*fixture).Install(controller);
+  if (fixture) TestKit::Kit(*fixture, knobs).Install(controller);
   controller.Attach(layer);
   KelbusSim::PtyTransport pty(bus, sim::PtyPair::Device);  // others open the printed device
 

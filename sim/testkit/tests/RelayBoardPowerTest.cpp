@@ -3,7 +3,10 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <utility>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "sim/testkit/RelayBoardPower.h"
@@ -56,14 +59,41 @@ TEST(RelayBoardPower, RelaysFollowTheOutputsInTimeWhetherOrNotAnythingIsMeasured
   EXPECT_TRUE(side.Closed(knobs, Relay::Heater, 200.0));
 }
 
+// The outputs on, the knobs, and what the three phases and the zero current read (once every relay is closed).
+struct MeasureCase {
+  const char* name;
+  std::function<void(PowerKnobs&)> knob;
+  std::array<bool, 18> on;
+  std::array<int32_t, 3> currents;
+  std::array<int32_t, 3> voltages;
+  std::optional<int32_t> zero = std::nullopt;
+};
+
+void RunMeasureCases(const std::vector<MeasureCase>& cases, bool equalPhases) {
+  for (const MeasureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerKnobs knobs;
+    if (equalPhases) {
+      knobs.supply = {100.0, 100.0, 100.0};
+      knobs.loads.fill({100.0, 100.0, 100.0});
+    }
+    c.knob(knobs);
+    knobs.phaseRelayDelay = {0.0, 0.0};  // closed as soon as driven
+    PowerSide side;
+    side.Drive(c.on, 1.0);
+    std::array<int32_t, 26> a{};
+    side.Measure(knobs, 1.0, a);
+    EXPECT_EQ(Currents(a), c.currents);
+    EXPECT_EQ(Voltages(a), c.voltages);
+    if (c.zero) {
+      EXPECT_EQ(a[MUX1_3], *c.zero);
+    }
+  }
+}
+
+// Equal phases: the sums of the loads, the sites and the faults.
 TEST(RelayBoardPower, PhaseVoltagesAndCurrentsPerLoadSiteAndFault) {
-  struct Case {
-    const char* name;
-    std::function<void(PowerKnobs&)> knob;
-    std::array<bool, 18> on;
-    std::array<int32_t, 3> currents;
-    std::array<int32_t, 3> voltages;
-  };
+  using Case = MeasureCase;
   const int32_t u = raw::kPhaseVoltageUnit, n = raw::kNoCurrent, h = raw::kHeaterCurrent, l = raw::kLoadCurrent,
                 low = raw::kLowCurrent;
   const std::vector<Case> cases{
@@ -91,7 +121,7 @@ TEST(RelayBoardPower, PhaseVoltagesAndCurrentsPerLoadSiteAndFault) {
       {"heater phase 3 open", [](PowerKnobs& k) { k.loadPhaseOpen = LoadPhase{Load::Heater, 3}; }, On({B0}),
        {h, h, n}, {u, u, u}},
       {"heater phase 2 weak", [](PowerKnobs& k) { k.loadPhaseWeak = LoadPhase{Load::Heater, 2}; }, On({B0}),
-       {h, h / 2, h}, {u, u, u}},
+       {h, (h + 1) / 2, h}, {u, u, u}},
       {"CONDENSOR phase 1 open, heater on", [](PowerKnobs& k) { k.loadPhaseOpen = LoadPhase{Load::Condensor, 1}; },
        On({B0, B3, B5}), {h, h + l, h + l}, {u, u, u}},
       {"fuse 2 blown: voltage and currents", [](PowerKnobs& k) { k.fuseBlown = 2; }, On({B0, B3, B4}),
@@ -105,19 +135,106 @@ TEST(RelayBoardPower, PhaseVoltagesAndCurrentsPerLoadSiteAndFault) {
        },
        On({B0}), {h, h, n}, {raw::kPhaseVoltageBenchOld, raw::kPhaseVoltageBenchOld, 0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PowerKnobs knobs;
-    c.knob(knobs);
-    knobs.phaseRelayDelay = {0.0, 0.0};  // closed as soon as driven
-    PowerSide side;
-    side.Drive(c.on, 1.0);
-    std::array<int32_t, 26> a{};
-    side.Measure(knobs, 1.0, a);
-    EXPECT_EQ(Currents(a), c.currents);
-    EXPECT_EQ(Voltages(a), c.voltages);
-    EXPECT_EQ(a[MUX1_3], raw::kNoCurrent);
+  RunMeasureCases(cases, true);
+}
+
+// The three phases are distinct: each its own supply voltage and, per load, its own current (a healthy kit reads
+// no two phases alike); the zero current is what the phase currents leave over, plus a leak.
+TEST(RelayBoardPower, DistinctPhasesAndTheZeroCurrentFollowingTheLoads) {
+  using Case = MeasureCase;
+  const int32_t n = raw::kNoCurrent;
+  const auto equal = [](PowerKnobs& k) { k.loads.fill({100.0, 100.0, 100.0}); };
+  const std::vector<Case> cases{
+      {"healthy, no load", [](PowerKnobs&) {}, On({}), {n, n, n}, {915, 905, 925}, n},
+      {"healthy heater", [](PowerKnobs&) {}, On({B0}), {307, 298, 316}, {915, 905, 925}, 16},
+      {"healthy CONDENSOR", [](PowerKnobs&) {}, On({B3, B4}), {51, 49, 53}, {915, 905, 925}, 3},
+      {"healthy EVAP-HIGH", [](PowerKnobs&) {}, On({B1, B5}), {53, 51, 49}, {915, 905, 925}, 3},
+      {"healthy EVAP-LOW", [](PowerKnobs&) {}, On({B2, B5}), {49, 53, 51}, {915, 905, 925}, 3},
+      {"one phase low, one high", [](PowerKnobs& k) { k.supply = {60.0, 100.0, 140.0}; }, On({}), {n, n, n},
+       {549, 915, 1281}, n},
+      {"equal heater: nothing left over", equal, On({B0}), {307, 307, 307}, {915, 905, 925}, n},
+      {"equal heater, phase 2 at 150 %",
+       [&](PowerKnobs& k) {
+         equal(k);
+         k.Currents(Load::Heater)[1] = 150.0;
+       },
+       On({B0}), {307, 461, 307}, {915, 905, 925}, 154},
+      {"equal heater, phase 3 open",
+       [&](PowerKnobs& k) {
+         equal(k);
+         k.loadPhaseOpen = LoadPhase{Load::Heater, 3};
+       },
+       On({B0}), {307, 307, n}, {915, 905, 925}, 307},
+      {"a leak of 100 mV, no load", [](PowerKnobs& k) { k.zeroLeakMilliVolts = 100.0; }, On({}), {n, n, n},
+       {915, 905, 925}, 20},
+      {"a leak of 100 mV, equal heater",
+       [&](PowerKnobs& k) {
+         equal(k);
+         k.zeroLeakMilliVolts = 100.0;
+       },
+       On({B0}), {307, 307, 307}, {915, 905, 925}, 20},
+      // One welded pole: that phase of the load draws with the coil off.
+      {"heater pole 2 welded", [](PowerKnobs& k) { k.poleWelded = RelayPole{Relay::Heater, 2}; }, On({}),
+       {n, 298, n}, {915, 905, 925}, 298},
+      {"phase relay 1 pole 3 welded, CONDENSOR on",
+       [](PowerKnobs& k) { k.poleWelded = RelayPole{Relay::Phase1, 3}; }, On({B3}), {n, n, 53}, {915, 905, 925}, 53},
+  };
+  RunMeasureCases(cases, false);
+}
+
+// A relay that opens late stays closed for its open delay after the coil is released, if it had closed.
+TEST(RelayBoardPower, ARelayThatOpensLate) {
+  PowerKnobs knobs;
+  knobs.openDelay[size_t(Relay::Condensor)] = 3.0;
+  knobs.openDelay[size_t(Relay::Phase1)] = 5.0;
+  PowerSide side;
+  side.Drive(On({B3, B5}), 10.0);
+  side.Drive(On({}), 12.0);  // phase relay 1 had not closed yet (8 s): it stays open
+  for (const auto& [at, condensor] : {std::pair{12.0, true}, {14.99, true}, {15.0, false}}) {
+    EXPECT_EQ(side.Closed(knobs, Relay::Condensor, at), condensor) << at;
+    EXPECT_FALSE(side.Closed(knobs, Relay::Phase1, at)) << at;
   }
+  side.Drive(On({B5}), 20.0);
+  side.Drive(On({}), 29.0);
+  EXPECT_TRUE(side.Closed(knobs, Relay::Phase1, 33.99));
+  EXPECT_FALSE(side.Closed(knobs, Relay::Phase1, 34.0));
+}
+
+// The knobs in their text form, as kelbus-sim --kit takes them.
+TEST(RelayBoardPower, KnobsInTheirTextForm) {
+  PowerKnobs k;
+  std::string error;
+  for (const char* setting :
+       {"supply=100,60,140", "current.evap-low=0,0,100", "relay.condensor=welded", "relay.heater=never",
+        "pole-welded=phase-1:3", "open-delay.phase-2=9.5", "phase-relay-delay=4,15", "open=condensor:1",
+        "weak=heater:2", "fuse-blown=2", "zero-leak=60", "unit=vfd", "site=bench-old", "evap-low-fans-missing=1"})
+    EXPECT_TRUE(SetPowerKnob(k, setting, error)) << setting << ": " << error;
+  EXPECT_EQ(k.supply, (PhasePercent{100.0, 60.0, 140.0}));
+  EXPECT_EQ(k.Currents(Load::EvapLow), (PhasePercent{0.0, 0.0, 100.0}));
+  EXPECT_EQ(k.Fault(Relay::Condensor), RelayFault::WeldedClosed);
+  EXPECT_EQ(k.Fault(Relay::Heater), RelayFault::NeverCloses);
+  ASSERT_TRUE(k.poleWelded);
+  EXPECT_EQ(k.poleWelded->relay, Relay::Phase1);
+  EXPECT_EQ(k.poleWelded->phase, 3);
+  EXPECT_EQ(k.openDelay[size_t(Relay::Phase2)], 9.5);
+  EXPECT_EQ(k.phaseRelayDelay, (std::array<double, 2>{4.0, 15.0}));
+  ASSERT_TRUE(k.loadPhaseOpen && k.loadPhaseWeak);
+  EXPECT_EQ(k.loadPhaseOpen->load, Load::Condensor);
+  EXPECT_EQ(k.loadPhaseWeak->phase, 2);
+  EXPECT_EQ(k.fuseBlown, 2);
+  EXPECT_EQ(k.zeroLeakMilliVolts, 60.0);
+  EXPECT_EQ(k.unit, UnitKind::VfdEvaporator);
+  EXPECT_EQ(k.site, PowerSite::BenchOldBoard);
+  EXPECT_TRUE(k.evapLowFansMissing);
+  const PowerKnobs before = k;
+  for (const char* bad : {"supply", "supply=100,100", "supply=100,100,x", "current.fan=1,2,3", "relay.heater=stuck",
+                          "pole-welded=heater:4", "pole-welded=heater", "fuse-blown=1.5", "zero-leak=-1",
+                          "unit=mini", "nonsense=1", "open-delay.phase-3=1"}) {
+    EXPECT_FALSE(SetPowerKnob(k, bad, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  EXPECT_EQ(k.supply, before.supply);
+  EXPECT_EQ(k.fuseBlown, before.fuseBlown);
 }
 
 // Through the controller: outputs switched off and on again between two readings restart the phase relay's delay,

@@ -94,15 +94,24 @@ TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
   struct Row {
     const char* fixture;
     TestKit::Fixture expected;
+    std::vector<std::string> kit;  // --kit settings
   };
-  for (const Row& r : {Row{"controller", TestKit::Fixture::ControllerPlugs},
-                       Row{"relayboard", TestKit::Fixture::RelayBoard}}) {
-    sim::ToolProcess program("kelbus-sim", {"--model", "3", "--testkit", r.fixture});
+  for (const Row& r : {Row{"controller", TestKit::Fixture::ControllerPlugs, {}},
+                       Row{"relayboard", TestKit::Fixture::RelayBoard, {}},
+                       Row{"relayboard", TestKit::Fixture::RelayBoard, {"supply=100,60,140", "zero-leak=60"}}}) {
+    std::vector<std::string> options{"--model", "3", "--testkit", r.fixture};
+    TestKit::Knobs knobs;
+    for (const std::string& setting : r.kit) {
+      options.insert(options.end(), {"--kit", setting});
+      std::string error;
+      ASSERT_TRUE(TestKit::SetPowerKnob(knobs.power, setting, error)) << error;
+    }
+    sim::ToolProcess program("kelbus-sim", options);
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
     ControllerSim::ControllerModel expectedModel;
     expectedModel.Identify(TestKit::HealthyIdentity(3));
-    TestKit::Kit(r.expected).Install(expectedModel);
+    TestKit::Kit(r.expected, knobs).Install(expectedModel);
     for (int32_t telegram : {0x011B, 0x011D}) {
       const Bytes data = telegram == 0x011D ? Bytes{0} : Bytes{};
       Bytes request = Request(1, telegram);
@@ -119,7 +128,8 @@ TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
 TEST(KelbusSimProgram, RefusesWrongOptions) {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
            {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"},
-           {"--testkit"}, {"--testkit", "cables"}}) {
+           {"--testkit"}, {"--testkit", "cables"}, {"--testkit", "relayboard", "--kit", "supply=1"},
+           {"--testkit", "controller", "--kit", "zero-leak=10"}, {"--kit"}, {"--resync-ms", "0"}}) {
     sim::ToolProcess program("kelbus-sim", options);
     EXPECT_EQ(program.FirstLine(), "") << options[0];
     EXPECT_EQ(program.Wait(), 2) << options[0];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -464,6 +465,109 @@ TEST(ControllerRun, NothingOfAnEndedRunReachesTheNextRun) {
     // The steps before the digital ones switch no output; B4 is on only in its own step's telegram.
     EXPECT_EQ(std::vector<bool>(b4.begin(), b4.begin() + 4), std::vector<bool>(4, false));
     EXPECT_EQ(std::count(b4.begin(), b4.end(), true), 1);
+  }
+}
+
+// The executions of one item, in order.
+std::vector<cls_UDT_TestItem_Execution> ExecutionsOf(cls_TestLog& log, const std::string& testID) {
+  std::vector<cls_UDT_TestItem_Execution> executions;
+  for (int32_t i = 0; i < log.ItemCount_Execution_(); ++i)
+    if (log.GetItem_Execution_(i)->str_TestID == testID) executions.push_back(*log.GetItem_Execution_(i));
+  return executions;
+}
+
+// Every one of the 24 keys stuck fails the keyboard step with its own key value, and so does a key pressed in any
+// one of the step's five scans; the operator retries each time, and the keyboard is mended after the last.
+TEST(ControllerRun, EveryKeyAndAKeyInAnyOfTheFiveScansFailsTheKeyboardStep) {
+  TesterBenchOptions options;
+  options.knobs.keyStuck = 0;
+  ControllerRun run(options);
+  TestKit::Kit& kit = run.bench.kit;
+  std::vector<std::string> expected;
+  char hex[16];
+  for (int32_t bit = 0; bit < 24; ++bit) {
+    std::snprintf(hex, sizeof hex, "%05X", 1u << bit);
+    expected.push_back("Key value= " + std::string(hex) + "h");
+    run.bench.op.Answer("frm_UserResponse", tlr_Retry_, [&kit, bit] {
+      TestKit::Knobs k = kit.CurrentKnobs();
+      if (bit < 23) {
+        k.keyStuck = bit + 1;
+      } else {
+        k.keyStuck.reset();
+        k.keyBlip = TestKit::Knobs::KeyBlip{12, 24 * 5 + 1};  // the next execution's first scan
+      }
+      kit.SetKnobs(k);
+    });
+  }
+  // Executions 25 to 29 (scans 121 to 145): key 12 pressed in their first, second, ... fifth scan.
+  for (int32_t scan = 1; scan <= 5; ++scan) {
+    expected.push_back("Key value= 01000h");
+    run.bench.op.Answer("frm_UserResponse", tlr_Retry_, [&kit, scan] {
+      TestKit::Knobs k = kit.CurrentKnobs();
+      if (scan < 5)
+        k.keyBlip = TestKit::Knobs::KeyBlip{12, (24 + scan) * 5 + scan + 1};
+      else
+        k.keyBlip.reset();
+      kit.SetKnobs(k);
+    });
+  }
+  expected.push_back("Key value= 00000h");
+  run.Go();
+  EXPECT_EQ(run.bench.op.Pending(), 0u);
+  const std::vector<cls_UDT_TestItem_Execution> keyboard = ExecutionsOf(run.Log(), "21015.184626");
+  std::vector<std::string> values;
+  for (const auto& e : keyboard) values.push_back(e.str_TestValues);
+  EXPECT_EQ(values, expected);
+  ASSERT_EQ(keyboard.size(), 30u);
+  for (size_t i = 0; i < 29; ++i) {
+    EXPECT_EQ(keyboard[i].str_ErrorDescription, "One or more keyboard inputs are activated") << i;
+    EXPECT_EQ(keyboard[i].str_UserResponse, "Retry") << i;
+  }
+  EXPECT_EQ(keyboard.back().udc_TestResult, 0);
+  EXPECT_TRUE(run.FailedItems().empty());
+}
+
+// Each battery step failed by its fault, retried on the mended board: the repeat sends the step's own control
+// code again (none for the first three steps) and no 112 in between, and passes.
+TEST(ControllerRun, EachBatteryStepsRetryMeasuresAgainAndPasses) {
+  using TestKit::Knobs;
+  struct Case {
+    const char* name;
+    std::function<void(Knobs&)> knob;
+    std::string item;
+    std::vector<int32_t> codes;  // the battery control codes of the run, the run's end included
+  };
+  const std::vector<Case> cases = {
+      {"AC off", [](Knobs& k) { k.acOff = true; }, "20719.1058", {112, 68, 112, 17, 112, 34, 112, 112}},
+      {"NTC open", [](Knobs& k) { k.batteryNtc = TestKit::BatteryNtcFault::Open; }, "20719.1031",
+       {112, 68, 112, 17, 112, 34, 112, 112}},
+      {"fuse F3 blown", [](Knobs& k) { k.fuseF3Blown = true; }, "20719.1043", {112, 68, 112, 17, 112, 34, 112, 112}},
+      {"enable ignored", [](Knobs& k) { k.batteryCodeIgnored = 68; }, "20719.1108",
+       {112, 68, 68, 112, 17, 112, 34, 112, 112}},
+      {"charger dead", [](Knobs& k) { k.chargerDead = true; }, "20719.1117", {112, 68, 112, 17, 17, 112, 34, 112, 112}},
+      {"discharge ignored", [](Knobs& k) { k.batteryCodeIgnored = 34; }, "20719.112",
+       {112, 68, 112, 17, 112, 34, 34, 112, 112}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesterBenchOptions options;
+    c.knob(options.knobs);
+    ControllerRun run(options);
+    TestKit::Kit& kit = run.bench.kit;
+    run.bench.op.Answer("frm_UserResponse", tlr_Retry_, [&kit] { kit.SetKnobs(TestKit::Knobs{}); });
+    run.Go();
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    const std::vector<cls_UDT_TestItem_Execution> executions = ExecutionsOf(run.Log(), c.item);
+    ASSERT_EQ(executions.size(), 2u);
+    EXPECT_NE(executions[0].udc_TestResult, 0);
+    EXPECT_EQ(executions[0].str_UserResponse, "Retry");
+    EXPECT_EQ(executions[1].udc_TestResult, 0);
+    EXPECT_TRUE(run.FailedItems().empty());
+    EXPECT_EQ(run.Log().ItemCount_Execution_(), 37);
+    std::vector<int32_t> codes;
+    for (const auto& r : run.bench.sim.Sent())
+      if (r.telegram == kTlgBatteryControl) codes.push_back(r.data.at(0));
+    EXPECT_EQ(codes, c.codes);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "sim/testkit/TestKit.h"
 #include "tester/common/ITestLanguage.h"
+#include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/engine/TestItemRecords.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/frm_UserResponse.h"
@@ -49,6 +50,18 @@ struct JudgedPowerRun {
   void Close() {
     bench.tl.SetAllDone_(false);
     bench.tl.TerminateTest_();
+  }
+
+  // The high-power relay test called directly inside an open relay board run, as in a unit that is no deep-freeze
+  // unit (or on the bench, with the bench test mode set): the relay board model of the bench.
+  void RunHighPowerRelays(int32_t model = 1) {
+    Open();
+    int32_t result = -1;
+    TestHighPowerRelays(
+        model, [](const std::string&, float, int32_t& code, int32_t& deepFreeze) { code = 0, deepFreeze = 0; },
+        result);
+    EXPECT_EQ(result, 0);
+    Close();
   }
 
   // The operator's answers in the failed-test dialog, in order.

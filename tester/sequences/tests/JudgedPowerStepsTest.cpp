@@ -193,17 +193,7 @@ TEST(JudgedRelayboardPower, EveryFailableHighPowerItemIsFailedByAKnobOfTheTable)
 // ---------------------------------------------------------------------------------------------------------------
 // What the operator reads: the high-power relay test called directly inside an open relay board run.
 
-DeepFreezeCheck NoDeepFreezeUnit() {
-  return [](const std::string&, float, int32_t& code, int32_t& result) { code = 0, result = 0; };
-}
-
-void RunHighPowerRelays(JudgedPowerRun& run, int32_t model = 1) {
-  run.Open();
-  int32_t result = -1;
-  TestHighPowerRelays(model, NoDeepFreezeUnit(), result);
-  EXPECT_EQ(result, 0);
-  run.Close();
-}
+void RunHighPowerRelays(JudgedPowerRun& run) { run.RunHighPowerRelays(); }
 
 struct Texts {
   std::string testID;
@@ -229,22 +219,22 @@ TEST(JudgedRelayboardPower, MeasuredValueDifferenceAndErrorTextsOfAHealthyAndAFa
     ExpectTexts(
         run,
         {{"20719.1532", "[ Phase voltage out of range ]",
-          "Ph1= 4472 (3091-5855), Ph2= 4472 (3091-5855), Ph3= 4472 (3091-5855) "},
+          "Ph1= 4472 (3091-5855), Ph2= 4423 (3091-5855), Ph3= 4521 (3091-5855) "},
          {"20719.1533", "[ Phase voltage difference too high ]",
-          "Ph1-Ph2= 0 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 0 (<=300) "},
+          "Ph1-Ph2= 49 (<=300), Ph1-Ph3= 49 (<=300), Ph2-Ph3= 98 (<=300) "},
          {"20506.163202", "[ Analog input error ]",
           "MUX1-0= 10 (<=50), MUX1-1= 10 (<=50), MUX1-2= 10 (<=50), MUX1-3= 10 (<=70)"},
          {"20719.1601", "[ Phase currents out of range ]",
-          "Ph1= 1500 (102-4230), Ph2= 1500 (102-4230), Ph3= 1500 (102-4230) "},
+          "Ph1= 1500 (102-4230), Ph2= 1457 (102-4230), Ph3= 1544 (102-4230) "},
          {"20719.1602", "[ Phase current difference too high ]",
-          "Ph1-Ph2= 0 (<=500), Ph1-Ph3= 0 (<=500), Ph2-Ph3= 0 (<=500) "},
+          "Ph1-Ph2= 43 (<=500), Ph1-Ph3= 44 (<=500), Ph2-Ph3= 87 (<=500) "},
          {"21015.171439", "[ Phase currents out of range ]",
-          "Ph1= 249 (102-4230), Ph2= 249 (102-4230), Ph3= 249 (102-4230) "},
+          "Ph1= 249 (102-4230), Ph2= 239 (102-4230), Ph3= 259 (102-4230) "},
          {"21001.141834", "[ Phase currents out of range ]",
-          "Ph1= 249 (81-4230), Ph2= 249 (81-4230), Ph3= 249 (81-4230) "}});
+          "Ph1= 239 (81-4230), Ph2= 259 (81-4230), Ph3= 249 (81-4230) "}});
     const cls_UDT_TestItem_Execution on = run.Execution("21001.140407");
     EXPECT_EQ(on.str_TestValues.rfind("Turn-on delay (sec.): 7.9", 0), 0u) << on.str_TestValues;
-    EXPECT_NE(on.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "), std::string::npos)
+    EXPECT_NE(on.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 239, Curr-3 = 259 (mV). "), std::string::npos)
         << on.str_TestValues;
     const cls_UDT_TestItem_Execution off = run.Execution("21001.140526");
     EXPECT_EQ(off.str_TestValues.rfind("Turn-off delay (sec.): 0.", 0), 0u) << off.str_TestValues;
@@ -259,13 +249,13 @@ TEST(JudgedRelayboardPower, MeasuredValueDifferenceAndErrorTextsOfAHealthyAndAFa
     run.ContinueAtFailures(8);
     RunHighPowerRelays(run);
     ExpectTexts(run, {{"20719.1532", "Phase voltage out of range",
-                       "Ph1= 4472 (3091-5855), Ph2= 0 (3091-5855), Ph3= 4472 (3091-5855) "},
+                       "Ph1= 4472 (3091-5855), Ph2= 0 (3091-5855), Ph3= 4521 (3091-5855) "},
                       {"20719.1533", "Phase voltage difference too high",
-                       "Ph1-Ph2= 4472 (<=300), Ph1-Ph3= 0 (<=300), Ph2-Ph3= 4472 (<=300) "},
+                       "Ph1-Ph2= 4472 (<=300), Ph1-Ph3= 49 (<=300), Ph2-Ph3= 4521 (<=300) "},
                       {"20719.1601", "Phase currents out of range",
-                       "Ph1= 1500 (102-4230), Ph2= 10 (102-4230), Ph3= 1500 (102-4230) "},
+                       "Ph1= 1500 (102-4230), Ph2= 10 (102-4230), Ph3= 1544 (102-4230) "},
                       {"20719.1602", "Phase current difference too high",
-                       "Ph1-Ph2= 1490 (<=500), Ph1-Ph3= 0 (<=500), Ph2-Ph3= 1490 (<=500) "}});
+                       "Ph1-Ph2= 1490 (<=500), Ph1-Ph3= 44 (<=500), Ph2-Ph3= 1534 (<=500) "}});
     EXPECT_EQ(run.Execution("20719.1532").str_ErrorAdvice,
               "Check the input voltage on J1A and the high power fuses. Test again before replacing the Relay board.");
     EXPECT_EQ(run.Execution("20719.1532").str_UserResponse, "Continue");
@@ -278,11 +268,11 @@ TEST(JudgedRelayboardPower, MeasuredValueDifferenceAndErrorTextsOfAHealthyAndAFa
     run.ContinueAtFailures(9);
     RunHighPowerRelays(run);
     ExpectTexts(run, {{"20506.163202", "Analog input error",
-                       "MUX1-0= 1500 (<=50), MUX1-1= 1500 (<=50), MUX1-2= 1500 (<=50), MUX1-3= 10 (<=70)"}});
+                       "MUX1-0= 1500 (<=50), MUX1-1= 1457 (<=50), MUX1-2= 1544 (<=50), MUX1-3= 78 (<=70)"}});
     const cls_UDT_TestItem_Execution off = run.Execution("21001.140526");
     EXPECT_EQ(off.str_ErrorDescription, "Timeout while awaiting PHASE-RELAY-1 relay to become inactive");
     EXPECT_EQ(off.str_TestValues.rfind("Timeout (sec.): 6.", 0), 0u) << off.str_TestValues;
-    EXPECT_NE(off.str_TestValues.find(" (<=6). Curr-1 = 1500, Curr-2 = 1500, Curr-3 = 1500 (mV). "), std::string::npos)
+    EXPECT_NE(off.str_TestValues.find(" (<=6). Curr-1 = 1500, Curr-2 = 1457, Curr-3 = 1544 (mV). "), std::string::npos)
         << off.str_TestValues;
     EXPECT_EQ(run.Execution("21001.140407").str_ErrorDescription,
               "PHASE-RELAY-1 turn-on delay out of expected time-range");
@@ -297,14 +287,14 @@ TEST(JudgedRelayboardPower, LimitsAreInclusiveAtBothEdges) {
     const char* value;
     bool fails;
   };
-  // The values: 4472 mV per phase, heater 1500 mV, with its phase 2 weak 748 mV (a difference of 752 mV).
+  // The values: phases 4472, 4423, 4521 mV; heater 1500, 728 (phase 2 weak), 1544 mV (largest difference 816 mV).
   const Case cases[] = {
       {"20719.1532", "MUX1_4_Min", "4472", false}, {"20719.1532", "MUX1_4_Min", "4473", true},
-      {"20719.1532", "MUX1_6_Max", "4472", false}, {"20719.1532", "MUX1_6_Max", "4471", true},
-      {"20719.1601", "MUX1_1_Min", "748", false},  {"20719.1601", "MUX1_1_Min", "749", true},
+      {"20719.1532", "MUX1_6_Max", "4521", false}, {"20719.1532", "MUX1_6_Max", "4520", true},
+      {"20719.1601", "MUX1_1_Min", "728", false},  {"20719.1601", "MUX1_1_Min", "729", true},
       {"20719.1601", "MUX1_0_Max", "1500", false}, {"20719.1601", "MUX1_0_Max", "1499", true},
-      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "752", false},
-      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "751", true},
+      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "816", false},
+      {"20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "815", true},
       {"20506.163202", "MUX1_2_Max", "10", false}, {"20506.163202", "MUX1_2_Max", "9", true},
   };
   for (const Case& c : cases) {
@@ -313,7 +303,7 @@ TEST(JudgedRelayboardPower, LimitsAreInclusiveAtBothEdges) {
     power.loadPhaseWeak = LoadPhase{TestKit::Load::Heater, 2};
     JudgedPowerRun run(power);
     run.SetParameter(c.testID, c.key, c.value);
-    if (std::string(c.testID) != "20719.1602") run.SetParameter("20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "800");
+    if (std::string(c.testID) != "20719.1602") run.SetParameter("20719.1602", "PhaseCurr_HeaterOn_MaxDiff", "900");
     if (c.fails) run.ContinueAtFailures(1);
     RunHighPowerRelays(run);
     EXPECT_EQ(run.Failed(), c.fails ? std::vector<std::string>{c.testID} : std::vector<std::string>{});
@@ -336,7 +326,7 @@ TEST(JudgedRelayboardPower, AnElapsedTimeEqualToTheTimeOutIsNoTimeOut) {
   EXPECT_EQ(stepResult, 0);
   EXPECT_TRUE(run.Failed().empty());
   EXPECT_EQ(run.Execution("21001.140407").str_TestValues,
-            "Turn-on delay (sec.): 0.000 (0 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). ");
+            "Turn-on delay (sec.): 0.000 (0 - 13.5). Curr-1 = 249, Curr-2 = 239, Curr-3 = 259 (mV). ");
 }
 
 // The operator retries a turn-on measurement that failed: all outputs go off for 5 s with nothing measured, and the

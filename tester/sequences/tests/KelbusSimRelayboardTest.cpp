@@ -30,13 +30,19 @@ TEST(RelayboardOnKelbusSim, ARetriedTurnOnMeasurementPasses) {
   run.SetParameter(id, "PhaseRelay1_TurnOnDelay_Max", "1");
   Toolbox37::ScopedClock realClock{std::make_shared<Toolbox37::RealTimeSource>()};
 
-  sim::ToolProcess program("kelbus-sim", {"--model", "2", "--testkit", "relayboard"});
+  // Both sides' time limits leave room for a loaded machine, which holds either process back now and then for
+  // longer than a controller would take (seen: 60 to 215 ms): kelbus-sim gives a cycle up only after 2 s without
+  // the master (100 ms by default, when one late message byte cost the cycle's acknowledge and so the item).
+  sim::ToolProcess program("kelbus-sim", {"--model", "2", "--testkit", "relayboard", "--resync-ms", "2000"});
   const std::string device = program.FirstLine();
   ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
   sim::TestPortMap ports;
   ports.Serial(1, device);
   PtyCommandSet stack;
+  // The tester's answer windows: about a second (2000 character periods) instead of the set-up's 99 (52 ms).
+  for (int32_t setting = Kelbus55::cdrb_TanswermaxCmd_; setting <= Kelbus55::cdrb_Tbusfreemax_; ++setting)
+    stack.driver->Setting(Kelbus55::cdrb_SettingID(setting), Toolbox37::Variant(int32_t{2000}));
   ASSERT_TRUE(stack.driver->Open_());
   stack.tlg.Config_ControllerModel_(2);
   run.bench.app->tlg = &stack.tlg;

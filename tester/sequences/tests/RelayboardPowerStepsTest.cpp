@@ -195,7 +195,7 @@ TEST(PhaseRelayDelay, ModesAndOutcomes) {
     if (turnOn && !retryOff) expected[relay == 1 ? TestKit::B5 : TestKit::B4] = true;
     EXPECT_EQ(after, expected);
     if (c.scenario == InRange && turnOn) {
-      EXPECT_NE(e.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 249, Curr-3 = 249 (mV). "),
+      EXPECT_NE(e.str_TestValues.find(" (6 - 13.5). Curr-1 = 249, Curr-2 = 239, Curr-3 = 259 (mV). "),
                 std::string::npos);
     }
     if (c.scenario == InRange && !turnOn) {
@@ -290,7 +290,7 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
     }
     const std::string first = run.tl.TestValues.empty() ? "" : run.tl.TestValues.front();
     if (c.unit == TestKit::UnitKind::Standard) {
-      EXPECT_EQ(first, "Ph1= 249, Ph2= 249, Ph3= 249 [ One or more > 92 => Std. evap. ]");
+      EXPECT_EQ(first, "Ph1= 259, Ph2= 249, Ph3= 239 [ One or more > 92 => Std. evap. ]");
     }
     if (c.result == 1) {
       EXPECT_EQ(run.tl.TestValues.back(), "Ph1= 49, Ph2= 49, Ph3= 49 [ One or more > 73 => Std. evap. ]");
@@ -300,13 +300,13 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
 }
 
 TEST(EvaporatorType, LimitsAreStrictAndDefaultsRoundHalfToEven) {
-  // The healthy fans draw 249 mV: a limit of 249 is not exceeded, 248 is.
+  // The healthy fans draw at most 259 mV (EVAP-HIGH on phase 1, EVAP-LOW on phase 2): 259 is not exceeded, 258 is.
   struct Case {
     int32_t highLimit;
     int32_t lowLimit;
     int32_t result;
   };
-  for (const Case& c : {Case{248, 249, 0}, Case{249, 248, 0}, Case{249, 249, 1}}) {
+  for (const Case& c : {Case{258, 259, 0}, Case{259, 258, 0}, Case{259, 259, 1}}) {
     TracedKitRun run;
     run.tl.Parameters["PhaseCurr_EvapHigh_StdEvap_Min"] = Variant(c.highLimit);
     run.tl.Parameters["PhaseCurr_EvapLow_StdEvap_Min"] = Variant(c.lowLimit);

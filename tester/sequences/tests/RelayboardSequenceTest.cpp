@@ -375,7 +375,7 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
     std::vector<std::string> values;
   };
   const std::string yes = "Check result = Deep freeze", no = "Check result = Not deep freeze";
-  const std::string phNormal = "Ph1= 249, Ph2= 249, Ph3= 249", phLow = "Ph1= 10, Ph2= 10, Ph3= 10";
+  const std::string phNormal = "Ph1= 239, Ph2= 259, Ph3= 249", phLow = "Ph1= 10, Ph2= 10, Ph3= 10";
   auto none = [](TestKit::Knobs&) {};
   const Case cases[] = {
       {"standard unit", none, {}, 0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
@@ -390,12 +390,25 @@ TEST(RelayboardSequence, DeepFreezeVerdictFromTheThreeIndications) {
          k.evapLowCurrentsLow = k.typeRegister1DeepFreeze = k.typeRegister2DeepFreeze = true;
        },
        {}, 2, 7, {yes, yes, yes}, {phLow, "SwUnitType= 3, OldSwitchPos= 0", "SwUnitType= 3, OldSwitchPos= 3"}},
+      // Each phase against its own limit: one phase equal to its limit is not below it.
       {"currents equal to the limits", none,
-       {{"MUX1_0_Max", Toolbox37::Variant(249)}, {"MUX1_1_Max", Toolbox37::Variant(249)},
+       {{"MUX1_0_Max", Toolbox37::Variant(239)}, {"MUX1_1_Max", Toolbox37::Variant(259)},
+        {"MUX1_2_Max", Toolbox37::Variant(249)}},
+       0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
+      {"phase 1 equal to its limit", none,
+       {{"MUX1_0_Max", Toolbox37::Variant(239)}, {"MUX1_1_Max", Toolbox37::Variant(260)},
+        {"MUX1_2_Max", Toolbox37::Variant(250)}},
+       0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
+      {"phase 2 equal to its limit", none,
+       {{"MUX1_0_Max", Toolbox37::Variant(240)}, {"MUX1_1_Max", Toolbox37::Variant(259)},
+        {"MUX1_2_Max", Toolbox37::Variant(250)}},
+       0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
+      {"phase 3 equal to its limit", none,
+       {{"MUX1_0_Max", Toolbox37::Variant(240)}, {"MUX1_1_Max", Toolbox37::Variant(260)},
         {"MUX1_2_Max", Toolbox37::Variant(249)}},
        0, 0, {no, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
       {"currents just below the limits", none,
-       {{"MUX1_0_Max", Toolbox37::Variant(250)}, {"MUX1_1_Max", Toolbox37::Variant(250)},
+       {{"MUX1_0_Max", Toolbox37::Variant(240)}, {"MUX1_1_Max", Toolbox37::Variant(260)},
         {"MUX1_2_Max", Toolbox37::Variant(250)}},
        1, 1, {yes, no, no}, {phNormal, "SwUnitType= 1, OldSwitchPos= 0", "SwUnitType= 1, OldSwitchPos= 1"}},
   };
