@@ -1,8 +1,8 @@
 #include "sim/testkit/RelayBoardPower.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "sim/testkit/TestKit.h"
@@ -112,10 +112,11 @@ std::optional<int32_t> NameIndex(const std::string& name, size_t count) {
 }
 
 std::optional<double> Number(const std::string& text, double lo, double hi) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == nullptr || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+  // The C library's number parse follows the locale: a knob reads the same under every LC_NUMERIC.
+  double v = 0.0;
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data(), last, v);
+  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
   return v;
 }
 
