@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DWERROR=ON
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+INSTALL_BUILD_DIR ?= build-install
 FUZZ_SECONDS ?= 25
 PREFIX ?= /usr/local
 # Sanitizer reports: a leak or an error fails the test that shows it.
@@ -36,10 +37,14 @@ run: configure
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
-# The shared libraries with their headers, CMake packages and pkg-config files, kelbus-sim, the tester's access
-# file and rz5k-access-hash, under PREFIX (the build is configured for PREFIX first).
-install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+# The shared libraries with their headers, CMake packages and pkg-config files, the simulators, the tester with its
+# installed files (access file, INI file, test data files, first-run flag) and rz5k-access-hash, under PREFIX: built
+# for PREFIX in a folder of its own, without tests or benchmarks.
+install: deps
+	cmake -S . -B $(INSTALL_BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF
+	cmake --build $(INSTALL_BUILD_DIR) --parallel $(JOBS)
+	cmake --install $(INSTALL_BUILD_DIR) --prefix $(PREFIX)
 
 # The whole tree with AddressSanitizer and UndefinedBehaviorSanitizer in its own build folder, every test run.
 asan: deps
@@ -62,4 +67,4 @@ fuzz:
 	done; if [ -n "$$failed" ]; then echo "make fuzz: findings in$$failed (inputs in $(FUZZ_DIR))"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(INSTALL_BUILD_DIR)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Idempotent; quiet when all is present.
+# Installs every Debian package the build and the tests need. Idempotent; quiet when all is present, else apt's
+# progress is shown.
 # `install-deps.sh fuzz` also installs what the fuzzing build needs (clang with libFuzzer and its sanitizer
 # run-time libraries); `make test` never asks for it.
 set -euo pipefail
@@ -44,7 +45,10 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# apt's own progress (package lists, downloads, unpacking, setting up) is shown as it goes: on a fresh machine this
+# step takes minutes.
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+echo "install-deps: done"

@@ -1,6 +1,5 @@
 #include "tester/shell/ShellApp.h"
 
-#include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
 #include <cctype>
@@ -10,7 +9,7 @@
 #include "tester/common/ProgramVersion.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/WarningSound.h"
-#include "toolbox/core/Cp1252.h"
+#include "tester/shell/ProgramFolder.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
@@ -27,28 +26,15 @@ ProcessEnd& InstalledEnd() {
   return end;
 }
 
-std::string ExecutableFolder() {
-  if (QCoreApplication::instance()) return Toolbox37::cp1252::FromQString(QCoreApplication::applicationDirPath());
-  return ".";
-}
-
 }  // namespace
 
-std::string ShellAppObject::Path() const {
-  const char* folder = std::getenv("RZ5KTEST_APP_DIR");
-  if (folder && *folder) {
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-  }
-  return ExecutableFolder();
-}
+std::string ShellAppObject::Path() const { return ProgramFolder().folder; }
 
 std::string ShellAppObject::Title() const { return kAppTitle; }
 int32_t ShellAppObject::Major() const { return kAppMajor; }
 int32_t ShellAppObject::Minor() const { return kAppMinor; }
 int32_t ShellAppObject::Revision() const { return kAppRevision; }
-std::string ShellAppObject::ModuleFileName() const { return Path() + "/" + EXEName(); }
+std::string ShellAppObject::ModuleFileName() const { return ExecutableFolder() + "/" + EXEName(); }
 
 namespace {
 bool SameText(std::string_view a, std::string_view b) {

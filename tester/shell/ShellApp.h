@@ -15,7 +15,8 @@
 namespace RZ5KTest {
 
 // The program's application object: title, version and file name of the program; Path() is the program
-// folder (the executable's folder, or the folder named by RZ5KTEST_APP_DIR when that is set).
+// folder (ProgramFolder.h: the folder RZ5KTEST_APP_DIR names, an installed tester's per-user folder, or the
+// executable's folder); ModuleFileName() the program file.
 class ShellAppObject : public Toolbox37::AppObject {
  public:
   std::string Path() const override;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tester/common/TesterUtl.h"
+#include "tester/shell/ProgramFolder.h"
 #include "tester/shell/ProgramParts.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/cls__Main.h"
@@ -93,6 +94,9 @@ void SubMain() {
     EndApp(kExitRefused);
     return;
   }
+
+  // An installed tester's first start sets up its per-user program folder.
+  if (!PrepareProgramFolder(ProgramFolder())) return;
 
   if (!HasSwitch("/NoSplash")) {
     Splash() = std::make_unique<frmShareStartUp_Vrk_V110>();

@@ -61,22 +61,12 @@ pty="$(sed -n 's/^COM1=//p' "$run/serial-ports.ini")"
 kill -0 "$sim_pid" 2> /dev/null || fail "the simulator is not running"
 
 # The settings store opened COM1: the tester holds the simulator's terminal open.
-holds_port() {
-  local fd
-  for fd in /proc/"$app_pid"/fd/*; do
-    [ "$(readlink "$fd" 2> /dev/null)" = "$pty" ] && return 0
-  done
-  return 1
-}
+holds_port() { bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
 wait_for "the tester to open COM1 ($pty)" holds_port
 
 # The full identification in the simulator's trace: the controller's device information (its ID 0601-1234 in the
 # reply) and then the identification's closing battery control 112, each on slave address 0 (up to 60 s: a loaded machine).
-identified() {
-  awk '/^token slave 0: .*slave \[.* 1B 00 .*06 01 12 34/ { info = 1 }
-       info && /^command slave 0: master \[.* 7E [0-9A-F][0-9A-F] 05 00 70 / { found = 1; exit }
-       END { exit !found }' "$run/kelbus-sim.out"
-}
+identified() { awk -f "$top/tester/shell/run/identified.awk" "$run/kelbus-sim.out"; }
 for _ in $(seq 1 600); do
   identified && break
   sleep 0.1

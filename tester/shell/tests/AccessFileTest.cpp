@@ -327,6 +327,9 @@ TEST(AccessFile, CopiedProgramWithItsOwnShareFolderOpensNothing) {
   fs::create_directories(bin);
   fs::create_directories(share);
   fs::copy_file(QCoreApplication::applicationDirPath().toStdString() + "/rz5k-access-hash", bin / "rz5k-access-hash");
+  // The copy finds the kit's libraries beside its folder, as in an installation.
+  fs::create_directory_symlink(fs::canonical(QCoreApplication::applicationDirPath().toStdString() + "/../lib"),
+                               fs::path(prefix.path().toStdString()) / "lib");
   // The copy's own file: "evil" for every password, and root-owned and read-only where the test may make it so.
   const std::string evil = HashAccessValue(NormalisePassword("EVIL"));
   std::ofstream(share / "access.ini") << "[Access]\nDeveloperPassword=" << evil << "\nServicePassword=" << evil

@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 using testsupport::ScriptedOperator;
 using testsupport::ShellTestGuard;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(FlagFile, AcknowledgeRenamesWithTheIdentifier) {
   ShellTestGuard guard;
   struct Case {
@@ -56,7 +49,7 @@ TEST(FlagFile, AcknowledgeRenamesWithTheIdentifier) {
     ASSERT_TRUE(firstRun.Detected_(flag));
     firstRun.Acknowledge_("~");
     EXPECT_FALSE(fs::exists(flag));
-    EXPECT_EQ(ReadFile(acknowledged), "new");
+    EXPECT_EQ(testsupport::ReadWholeFile(acknowledged), "new");
   }
 }
 
@@ -115,7 +108,7 @@ class FirstRun : public ::testing::Test {
     Utl().Initialize_HostProgram(ShellGlobal(), true, false, false);  // the program's wave resources
     HandleFirstRun(ini_, flagFile_, settings_);
   }
-  bool Saved() { return ReadFile(iniPath_).find("[Settings]") != std::string::npos; }
+  bool Saved() { return testsupport::ReadWholeFile(iniPath_).find("[Settings]") != std::string::npos; }
 
   std::unique_ptr<ShellTestGuard> guard_;
   std::unique_ptr<Toolbox37::ScopedDesignMode> design_;

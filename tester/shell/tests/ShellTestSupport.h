@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tester/common/AppContext.h"
@@ -31,6 +32,14 @@ inline constexpr char kSupportIni[] =
     "CRCScheme=0\r\n[MessageHandler]\r\nErrorRetryMaxCount=0\r\nCommandRejectRetryMaxCount=3\r\n"
     "CommandNoResponseRetryMaxCount=0\r\nTokenRejectRetryMaxCount=3\r\nTokenNoResponseRetryMaxCount=0\r\n"
     "PreTokens=1\r\nPostTokens=1\r\nErrorTokens=1\r\n[Tests_Controller]\r\nDelay=25\r\n";
+
+// A file's whole contents (empty when it cannot be read).
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // The exit status with which the call ended the process; nothing when it returned.
 template <class Call>

@@ -1,0 +1,45 @@
+// Where the tester keeps its files: the INI file, the test data files, the first-run flag, the error log and the
+// reports. The program folder is the folder RZ5KTEST_APP_DIR names, when that is set; else, for an installed tester
+// (the installation's data folder <prefix>/share/RZ5KTest beside its own folder <prefix>/bin, holding RZ5KTest.ini),
+// the per-user folder RZ5KTest in the user's data folder ($XDG_DATA_HOME, else ~/.local/share), which its first
+// start sets up from the installation's data folder; else the executable's own folder (a build tree).
+#pragma once
+
+#include <string>
+
+namespace RZ5KTest {
+
+// The files an installation's data folder gives a new per-user program folder.
+inline constexpr const char* kInstalledProgramFiles[] = {"RZ5KTest.ini", "IUT_Ctl.dat", "IUT_Cbl.dat",
+                                                        "IUT_Rlb.dat",  "TSysErr.log", "FirstRun.Flg"};
+
+// Where the installation's data folder of a tester in executableFolder would be (<folder>/../share/RZ5KTest, as
+// make install lays it out), whether it exists or not.
+std::string InstalledDataPath(const std::string& executableFolder);
+
+// The per-user program folder of an installed tester: RZ5KTest in the user's data folder.
+std::string PerUserProgramFolder();
+
+// The program folder and, for an installed tester's per-user folder, the installation's data folder it is set up
+// from (empty otherwise).
+struct ProgramFolderChoice {
+  std::string folder;
+  std::string installedDataFolder;
+};
+// The choice for a value of RZ5KTEST_APP_DIR (empty: not set) and the executable's folder.
+ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder);
+// The choice of this process.
+ProgramFolderChoice ProgramFolder();
+// The folder of the running program file ("." without an application object).
+std::string ExecutableFolder();
+
+// Sets up a per-user program folder that does not exist yet with copies of the installation's files (writable by
+// their owner): made whole in a new folder beside it and then renamed into place, so a failed set-up leaves nothing
+// behind. An existing folder is left as it is. Returns "" or what failed.
+std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder);
+
+// Sets up the chosen folder when it is an installed tester's per-user folder. A failure is reported (critical box,
+// the program's title) and ends the program with status 1; returns false then.
+bool PrepareProgramFolder(const ProgramFolderChoice& choice);
+
+}  // namespace RZ5KTest
