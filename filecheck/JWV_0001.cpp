@@ -83,17 +83,26 @@ void JWV_0001::CurShow_(const std::string& FileSpec_I, const std::string& Caller
                  CallerAppVersion_I);
 }
 
-uint64_t JWV_0001::StringHash(const std::string& text) {
-  if (!cp1252::EqualsIgnoreCase(text, hashText_)) {
-    ++hashCounter_;
-    hashText_ = text;
-  }
+namespace {
+
+// The hash of one text without the counter: the sum of each character's code times its position (from 1); the
+// checksum's hash of a text is this times the counter k. Unsigned 64-bit arithmetic wraps, which keeps the low 16
+// bits the sum is kept in.
+uint64_t PlainHash(std::string_view text) {
   uint64_t hash = 0;
-  for (size_t i = 0; i < text.size(); ++i) hash += uint64_t{static_cast<uint8_t>(text[i])} * (i + 1) * hashCounter_;
+  for (size_t i = 0; i < text.size(); ++i) hash += uint64_t{static_cast<uint8_t>(text[i])} * (i + 1);
   return hash;
 }
 
-namespace {
+// What a visit of one section body adds to the checksum (see ChecksumContent::SumOf).
+struct BodySum {
+  size_t count = 0;      // texts hashed
+  std::string first;     // the first and the last of them
+  std::string last;
+  uint64_t plain = 0;    // the sum of their plain hashes
+  uint64_t raised = 0;   // the sum of each plain hash times the counter's rises before it within the body
+  uint64_t raises = 0;   // the counter's rises within the body
+};
 
 // The content as the INI file object reads it, taken from its lines in one pass: the sections it lists, the
 // header line each of their names finds, and the keys with the values its lookups give.
@@ -113,12 +122,12 @@ class ChecksumContent {
   // The section names in the order the INI file object lists them.
   const std::vector<std::string>& Sections() const { return sections_; }
 
-  // The keys of a listed section in file order, each with the value a lookup of it gives (the first line of the
-  // key, case ignored, in the body of the header line the name finds).
-  const std::vector<Entry>& Entries(size_t section) {
+  // What hashing the body of a listed section adds, worked out once per body (and per kind of section: the
+  // "Checksum" of "[AboutFile]" is left out), however many listed sections find the same header line.
+  const BodySum& Sum(size_t section, bool about) {
     const size_t header = headerOf_[section];
-    auto [it, added] = bodies_.try_emplace(header);
-    if (added) it->second = ReadBody(header);
+    auto [it, added] = sums_.try_emplace(header * 2 + (about ? 1 : 0));
+    if (added) it->second = SumOf(ReadBody(header), about);
     return it->second;
   }
 
@@ -214,29 +223,59 @@ class ChecksumContent {
     return entries;
   }
 
+  // The texts a visit of the body hashes (each counted key followed directly by its value), in order: k rises
+  // before a text that differs (case ignored) from the one before it, so within the body the rises are known in
+  // advance and a visit adds k1 * plain + raised, k1 being the counter at its first text.
+  static BodySum SumOf(const std::vector<Entry>& entries, bool about) {
+    BodySum sum;
+    std::string previous;
+    for (const Entry& entry : entries) {
+      if (about && cp1252::EqualsIgnoreCase(entry.key, kChecksumKey)) continue;
+      std::string text = entry.key + entry.value;
+      if (sum.count > 0 && !cp1252::EqualsIgnoreCase(text, previous)) ++sum.raises;
+      const uint64_t plain = PlainHash(text);
+      sum.plain += plain;
+      sum.raised += sum.raises * plain;
+      if (sum.count++ == 0) sum.first = text;
+      previous = std::move(text);
+    }
+    sum.last = std::move(previous);
+    return sum;
+  }
+
   std::vector<std::string> lines_, trimmed_, sections_;
   std::vector<size_t> headerOf_;  // per listed section: the line its name finds
-  std::unordered_map<size_t, std::vector<Entry>> bodies_;
+  std::unordered_map<size_t, BodySum> sums_;  // by header line and kind of section
 };
 
 }  // namespace
 
+// For every listed section S: k rises when S differs (case ignored) from the text hashed before it, S's hash counts
+// with the first counted key of its body, then each counted key with its value; the sum kept in 16 bits. A body is
+// summed once (ChecksumContent::Sum), so the work is linear in the file's size also when many sections of one name
+// find the same header line.
 uint32_t JWV_0001::ComputeChecksum() {
   ChecksumContent content(Toolbox37::detail::IniFileLines(iniFile()));
-  uint64_t sum = 0;
-  hashCounter_ = 0;
-  hashText_.clear();
+  uint64_t sum = 0, k = 0;
+  std::string_view remembered;  // the text hashed last
   const std::vector<std::string>& sections = content.Sections();
   for (size_t s = 0; s < sections.size(); ++s) {
-    const bool about = cp1252::EqualsIgnoreCase(sections[s], kSection);
-    uint64_t sectionHash = StringHash(sections[s]);
-    for (const ChecksumContent::Entry& entry : content.Entries(s)) {
-      if (about && cp1252::EqualsIgnoreCase(entry.key, kChecksumKey)) continue;
-      sum = (StringHash(entry.key + entry.value) + sectionHash + sum) & 0xFFFF;
-      sectionHash = 0;
+    const std::string& name = sections[s];
+    if (!cp1252::EqualsIgnoreCase(name, remembered)) {
+      ++k;
+      remembered = name;
     }
+    const BodySum& body = content.Sum(s, cp1252::EqualsIgnoreCase(name, kSection));
+    if (body.count == 0) continue;
+    const uint64_t nameK = k;
+    if (!cp1252::EqualsIgnoreCase(body.first, remembered)) ++k;
+    sum += nameK * PlainHash(name) + k * body.plain + body.raised;
+    k += body.raises;
+    remembered = body.last;
   }
-  return static_cast<uint32_t>(sum);
+  hashCounter_ = k;
+  hashText_ = std::string(remembered);
+  return static_cast<uint32_t>(sum & 0xFFFF);
 }
 
 std::string JWV_0001::checksumText() {
@@ -259,6 +298,19 @@ bool JWV_0001::LoadDataFile(const std::string& file, bool showMessages) {
       ini_.reset();
       iniFile().File(file);
     };
+    // A data file is some tens of kilobytes; a much larger file is refused before it is read (held as lines it
+    // would take about twelve times its size).
+    struct stat st {};
+    if (::stat(Toolbox37::detail::NativePath(file).c_str(), &st) == 0 && st.st_size > kMaxDataFileBytes) {
+      forgetContent();
+      lastError_ = "Data file too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                   std::to_string(kMaxDataFileBytes) + "):\r\n" + file;
+      if (showMessages) {
+        snd().Play(Toolbox37::cmia_Error_);
+        detail::box(lastError_, hooks::mbOKOnly | hooks::mbExclamation, "File error");
+      }
+      return false;
+    }
     try {
       ini.Load();
     } catch (...) {
@@ -349,8 +401,32 @@ bool JWV_0001::IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& Fi
   return false;
 }
 
+// The stamp goes into the body of the line a lookup of "[AboutFile]" finds; when that line is not the header of a
+// section listed as "AboutFile" (a header "[[AboutFile]", a comment naming the section inside another one), the
+// stamp lands where the checksum counts it and would not check. The stamp is tried on the content first and taken
+// back when the checksum moves.
+bool JWV_0001::StampWouldCheck() {
+  auto& ini = iniFile();
+  const std::vector<std::string> lines = Toolbox37::detail::IniFileLines(ini);
+  const std::string stamp = checksumText();
+  ini.PutValue(kSection, kChecksumKey, Toolbox37::Variant(stamp));
+  const bool checks = checksumText() == stamp;
+  Toolbox37::detail::SetIniFileLines(ini, lines);
+  if (checks) return true;
+  const std::string header = std::string("[") + kSection + "]";
+  size_t at = 0;
+  while (at < lines.size() && cp1252::FindIgnoreCase(lines[at], header) == std::string::npos) ++at;
+  const std::string where = at < lines.size() ? "Line " + std::to_string(at + 1) + " (" + lines[at] + ")" : "A line";
+  snd().Play(Toolbox37::cmia_Error_);
+  detail::box("Checksum NOT stamped, the file is unchanged:\r\n" + ini.File() + "\r\n" + where +
+                  " is taken for the " + header + " header, so the stamp would land where the checksum counts it.",
+              hooks::mbOKOnly | hooks::mbCritical, "Invalid Data File");
+  return false;
+}
+
 bool JWV_0001::MakeValidCur_() {
   if (!CheckAboutFileSection(true)) return false;
+  if (!StampWouldCheck()) return false;
   auto& ini = iniFile();
   if (!OfferWriteAccess()) {
     snd().Play(Toolbox37::cmia_Attention_);

@@ -34,6 +34,9 @@ class frm__Main;
 
 class CHK15_01_API JWV_0001 {
  public:
+  // The largest data file that is loaded (a data file is some tens of kilobytes).
+  static constexpr int64_t kMaxDataFileBytes = 1 << 20;
+
   // Initialises the library's Utl object for a host program with the library's global object.
   JWV_0001();
   ~JWV_0001();
@@ -56,20 +59,23 @@ class CHK15_01_API JWV_0001 {
   std::string GetValidationData_(cvaa_InfoID ValueID_I);
   // IsValid¤_: loads the file and checks format, checksum, application name and version in this order.
   // An empty file name raises 20000; a missing file, or one that does not load, gives false (last error
-  // unchanged); a file that does not load leaves no content loaded (nothing of an earlier file stays).
+  // unchanged); a file that does not load leaves no content loaded (nothing of an earlier file stays). A file of
+  // more than kMaxDataFileBytes is not read: false, the last error "Data file too large (...)" (every load).
   bool IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& FileSpec_I, bool ViewErrorMessages_I = false);
-  // MakeValid¤_: checks the loaded content, offers to remove a read-only state, stamps the checksum and saves.
+  // MakeValid¤_: checks the loaded content, offers to remove a read-only state, stamps the checksum and saves. A
+  // stamp that would not check (the line read as the "[AboutFile]" header is not that section's header, so the
+  // stamp would change the checksum) is refused with a box: false, the file and the content unchanged.
   bool MakeValidCur_();
   // Puts a value of "[AboutFile]" into the loaded content (saved by MakeValidCur_); the checksum (id 1) and
   // ids outside 0..7 raise 20000.
   void SetValidationData_(cvaa_InfoID ValueID_I, const std::string& ParamData_I);
 
  private:
-  uint64_t StringHash(const std::string& text);
   uint32_t ComputeChecksum();
   std::string checksumText();
   bool LoadDataFile(const std::string& file, bool showMessages);
   bool CheckAboutFileSection(bool showMessages);
+  bool StampWouldCheck();
   bool OfferWriteAccess();
   Toolbox37::clsUtil_IniFile& iniFile();
 

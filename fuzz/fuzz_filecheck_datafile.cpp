@@ -1,6 +1,7 @@
 // Fuzz harness of the data file validator's reading of outside files: the input is written to a data file, which
-// is validated, loaded, checksummed, read key by key and stamped (the stamp rewrites the temporary file); the
-// stamped checksum must be the one the file object's lookups define.
+// is validated, loaded, checksummed, read key by key and stamped (the stamp rewrites the temporary file); a stamp
+// reported as done must check, and be the one the file object's lookups define. The seeds (fuzz/corpus) are data
+// files whose "[AboutFile]" section passes the format check, so the checksum is reached from the start.
 // Boxes and the file object's dialogs are answered at once (go on), tones take no time.
 #include <unistd.h>
 
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int32_t id = Chk15_01::cvaa_Format_; id <= Chk15_01::cvaa_CompatibleAppVersions_; ++id)
         (void)validator.GetValidationData_(static_cast<Chk15_01::cvaa_InfoID>(id));
       if (validator.MakeValidCur_()) {
-        (void)validator.ChecksumValidCur_();
-        // The stamped checksum is the one the file object's lookups define.
+        // A stamp reported as done checks, and it is the one the file object's lookups define.
+        if (!validator.ChecksumValidCur_()) std::abort();
         const std::optional<uint32_t> expected = Chk15_01::testsupport::ChecksumByLookups(file);
         if (expected && std::stoul(validator.GetValidationData_(Chk15_01::cvaa_Checksum_), nullptr, 16) != *expected)
           std::abort();

@@ -469,5 +469,124 @@ TEST_F(ValidatorTest, AStampThatCouldNotBeSavedIsNoSuccess) {
   EXPECT_EQ(dialogs[0].Message.rfind("Unable to save data", 0), 0u);
 }
 
+// A stamp that would not check is refused before anything is written: the line a lookup of "[AboutFile]" finds is
+// the header of the section listed as "[AboutFile" (a header "[[AboutFile]"), or a comment inside another section
+// above the real header whose body holds the keys. The stamp would land in a section the checksum counts: the
+// stamp is refused with a box, the file, the content and the edits stay as they were. Well-formed files around them
+// (a comment naming the section inside the section itself, the header spelled in another case, a comment above
+// every header) still stamp.
+TEST_F(ValidatorTest, AStampThatWouldNotCheckIsRefusedAndWritesNothing) {
+  const std::vector<std::string> about = dataFile("", "Tester.exe", "2.10");
+  const std::vector<std::string> aboutBody(about.begin() + 1, about.end());
+  std::vector<std::string> doubled = about;
+  doubled[0] = "[[AboutFile]";
+  std::vector<std::string> commented{"[Data]", "; the keys of [AboutFile] follow"};
+  commented.insert(commented.end(), aboutBody.begin(), aboutBody.end());
+  commented.insert(commented.end(), about.begin(), about.end());
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* line;  // the line named in the box
+  } cases[] = {
+      {"header [[AboutFile]", doubled, "Line 1 ([[AboutFile])"},
+      {"comment above the real header", commented, "Line 2 (; the keys of [AboutFile] follow)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = writeLines("odd.lim", c.lines);
+    const std::string before = readBytes(file);
+    JWV_0001 validator;
+    ASSERT_TRUE(validator.File_(file));
+    const bool checkedBefore = validator.ChecksumValidCur_();
+    validator.SetValidationData_(cvaa_Comments_, "edited");
+    boxes.clear();
+    EXPECT_FALSE(validator.MakeValidCur_());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Title, "Invalid Data File");
+    EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical);
+    EXPECT_EQ(boxes[0].Text, "Checksum NOT stamped, the file is unchanged:\n" + file + "\n" + c.line +
+                                 " is taken for the [AboutFile] header, so the stamp would land where the checksum "
+                                 "counts it.");
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(validator.GetValidationData_(cvaa_Checksum_), "");
+    EXPECT_EQ(validator.GetValidationData_(cvaa_Comments_), "edited");
+    EXPECT_EQ(validator.ChecksumValidCur_(), checkedBefore);
+  }
+
+  std::vector<std::string> selfComment = about;
+  selfComment.insert(selfComment.begin() + 1, "; [AboutFile] as stamped by the validator");
+  std::vector<std::string> upper = about;
+  upper[0] = "[ABOUTFILE]";
+  // Above every header the keys the comment's lookups find are counted by no section: the stamp checks there.
+  std::vector<std::string> beforeHeaders{"; the keys of [AboutFile] follow"};
+  beforeHeaders.insert(beforeHeaders.end(), aboutBody.begin(), aboutBody.end());
+  beforeHeaders.insert(beforeHeaders.end(), about.begin(), about.end());
+  for (const auto& lines : {about, selfComment, upper, beforeHeaders}) {
+    const std::string file = writeLines("fine.lim", lines);
+    JWV_0001 validator;
+    ASSERT_TRUE(validator.File_(file)) << lines[0];
+    boxes.clear();
+    EXPECT_TRUE(validator.MakeValidCur_()) << lines[0];
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(validator.ChecksumValidCur_()) << lines[0];
+    EXPECT_EQ(std::stoul(validator.GetValidationData_(cvaa_Checksum_), nullptr, 16),
+              testsupport::ChecksumByLookups(file).value());
+  }
+}
+
+// Sections of one name all find the first header of that name: each visit hashes that body again with the counter
+// where it stands. The checksum sums each body once; the result is the one the lookups define, with names in other
+// cases, bodies whose texts repeat, bodies without counted keys and the "[AboutFile]" body visited again.
+TEST_F(ValidatorTest, RepeatedSectionNamesGiveTheChecksumTheLookupsDefine) {
+  const std::vector<std::vector<std::string>> tails = {
+      {"[A]", "x=1", "x=1", "y=2", "[B]", "z=3", "[A]", "[a]", "[A]", "x=9", "[B]", "[b]"},
+      {"[A]", "x=1", "[A]", "[A]", "[A]"},
+      {"[A]", "[A]", "[A]", "x=1"},
+      {"[A]", "x1=", "x=1", "X=1", "[X1]", "[A]", "[x1]"},
+      {"[AboutFile]", "[A]", "k=v", "[aboutfile]", "[A]"},
+      {"[E]", "; only a comment", "[E]", "[A]", "A=", "[E]", "[A]"},
+  };
+  JWV_0001 validator;
+  for (const auto& tail : tails) {
+    const std::string file = writeLines("repeated.lim", dataFile("", "Tester.exe", "2.10", tail));
+    ASSERT_TRUE(validator.File_(file));
+    ASSERT_TRUE(validator.MakeValidCur_());
+    EXPECT_EQ(std::stoul(validator.GetValidationData_(cvaa_Checksum_), nullptr, 16),
+              testsupport::ChecksumByLookups(file).value())
+        << tail[0] << tail[1];
+  }
+}
+
+// A file larger than a data file can be is not read: false with the reason (a box when messages are wanted, the
+// last error always), and nothing of the file loaded before stays; a file of just the largest size loads.
+TEST_F(ValidatorTest, AFileLargerThanTheBoundIsRefusedUnread) {
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  const std::string good = writeLines("good.lim", dataFile("", "Tester.exe", "2.10"));
+  std::string text = readBytes(good) + "\r\n[Pad]\r\n; ";
+  text += std::string(static_cast<size_t>(JWV_0001::kMaxDataFileBytes) - text.size(), 'p');
+  const std::string largest = writeBytes("largest.lim", text);
+  const std::string larger = writeBytes("larger.lim", text + "p");
+  const std::string reason = "Data file too large (1048577 bytes, at most 1048576):\r\n" + larger;
+
+  JWV_0001 validator;
+  ASSERT_TRUE(validator.File_(largest));
+  boxes.clear();
+  EXPECT_FALSE(validator.File_(larger));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Title, "File error");
+  EXPECT_EQ(boxes[0].Text, "Data file too large (1048577 bytes, at most 1048576):\n" + larger);
+  EXPECT_EQ(validator.GetLastError_(), reason);
+  dialogAnswer = 1;  // "Yes" to the file object's question about the missing key
+  EXPECT_EQ(validator.GetValidationData_(cvaa_Format_), "");
+
+  JWV_0001 quiet;
+  EXPECT_FALSE(quiet.IsValidCur_(&app, largest));  // read and checked: it carries no checksum
+  EXPECT_EQ(quiet.GetLastError_(), "Invalid checksum in Data File:\r\n" + largest);
+  boxes.clear();
+  EXPECT_FALSE(quiet.IsValidCur_(&app, larger));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(quiet.GetLastError_(), reason);
+}
+
 }  // namespace
 }  // namespace Chk15_01

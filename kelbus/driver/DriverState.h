@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,13 @@ struct SettingsLoadTexts {
 // naming the key and keeps the setting.
 KELBUS55_API void TakeLoadedSetting(const Toolbox37::Variant& answer, const std::string& key, int32_t& setting,
                                     const SettingsLoadTexts& texts);
+
+// The time the calling thread has waited for a processor so far (runnable but not running), in ns, as the system
+// counts it (/proc/thread-self/schedstat) on the real clock; 0 on any other clock or where the system does not tell.
+// A receive time-out leaves it out: the time-outs are numbers of polls, which a thread makes only while it runs.
+KELBUS55_API int64_t ThreadRunDelayNs();
+// Tests: replaces that reading (nullptr: the system's again).
+KELBUS55_API void SetThreadRunDelaySource(std::function<int64_t()> source);
 
 // Fixes the ticks that the receive-timer calibration gives (0: measure them). Tests use it so that opening the
 // port does not measure for about two seconds each time.

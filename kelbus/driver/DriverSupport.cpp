@@ -1,9 +1,15 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <functional>
 
 #include "kelbus/driver/DriverState.h"
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/TimeSource.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/clsUtil__Appl.h"
 
@@ -53,6 +59,36 @@ void TakeLoadedSetting(const Toolbox37::Variant& answer, const std::string& key,
   Toolbox37::hooks::MsgBox("Non-numeric value loaded!\n\nSetting-name: " + key + ".\n\n" + texts.BoxLastLine,
                            Toolbox37::hooks::mbCritical, texts.BoxTitle);
 }
+
+namespace {
+std::function<int64_t()>& runDelaySource() {
+  static std::function<int64_t()> source;
+  return source;
+}
+}  // namespace
+
+int64_t ThreadRunDelayNs() {
+  if (const auto& source = runDelaySource()) return source();
+  if (dynamic_cast<Toolbox37::RealTimeSource*>(&Toolbox37::Clock()) == nullptr) return 0;
+  // The second number of the thread's scheduler statistics: the time it spent waiting on a run queue. The file is
+  // opened once per thread and read again from its start at every reading.
+  struct Stats {
+    int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    ~Stats() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  thread_local const Stats stats;
+  if (stats.fd < 0) return 0;
+  char text[128];
+  const ssize_t n = ::pread(stats.fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  unsigned long long run = 0, waited = 0;
+  return std::sscanf(text, "%llu %llu", &run, &waited) == 2 ? static_cast<int64_t>(waited) : 0;
+}
+
+void SetThreadRunDelaySource(std::function<int64_t()> source) { runDelaySource() = std::move(source); }
 
 void SetFixedReceiveTimerTicks(int32_t ticks) { g_fixedTicks = ticks; }
 int32_t FixedReceiveTimerTicks() { return g_fixedTicks; }

@@ -252,14 +252,19 @@ void KelbusLine::FlushInput() { Comm().InBufferCount(0); }
 
 bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
   CommLink& comm = Comm();
-  const int64_t deadline = Clock().NowNs() + PollLimitNs(limit, st_.ticks);
+  const int64_t budget = PollLimitNs(limit, st_.ticks);
+  const int64_t start = Clock().NowNs();
+  const int64_t delayedAtStart = ThreadRunDelayNs();
   for (;;) {
     const int64_t now = Clock().NowNs();
     const int32_t waiting = comm.InBufferCount();
+    // The time spent polling: what has passed, less the time this thread waited for a processor (a counted loop
+    // makes no polls then; on a busy machine the bytes may have come in time while the thread was not running).
+    const int64_t used = now - start - (ThreadRunDelayNs() - delayedAtStart);
     // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
-    if (now >= deadline) return true;
+    if (used >= budget) return true;
     if (waiting >= n) return false;
-    comm.WaitInput(n, deadline);
+    comm.WaitInput(n, now + (budget - used));
   }
 }
 

@@ -33,8 +33,9 @@ bool isLineOfKey(const std::string& trimmed, const std::string& key) {
 // The text form of a value as written to the file and shown in reports (Null joins as nothing).
 std::string valueText(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
-// A value's text as one line: every line break in it (CR LF, a lone CR, a lone LF) becomes one blank, so that a
-// written value never spans lines (a stray line could read as a key or a header).
+// A text as one line: every line break in it (CR LF, a lone CR, a lone LF) becomes one blank, so that a written
+// value, key or section name never spans lines (a stray line could read as a key or a header). Names are taken in
+// this form by every member, so writing and reading with the same name reach the same line.
 std::string oneLineText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -154,7 +155,7 @@ void clsUtil_IniFile::RemoveCacheEntries(const std::string& containing) {
 
 Collection clsUtil_IniFile::GetKeyNames(const std::string& Section_I) {
   Collection names;
-  if (!FindSection(Section_I)) return names;
+  if (!FindSection(oneLineText(Section_I))) return names;
   for (std::string t; NextBodyLine(t);) {
     if (!t.empty() && (t[0] == '\'' || t[0] == ';')) continue;
     size_t eq = t.find('=');
@@ -178,32 +179,35 @@ Collection clsUtil_IniFile::GetSectionNames() {
 }
 
 void clsUtil_IniFile::DeleteSection(const std::string& Section_I) {
-  if (FindSection(Section_I)) {
+  const std::string section = oneLineText(Section_I);
+  if (FindSection(section)) {
     int32_t header = list_->LineNo();
     list_->Delete();
     // The body ends at a line whose trimmed text begins with "[", as for every key operation, so an indented
     // header of the next section is never taken for a body line.
     while (list_->LineNo() == header && !isHeaderText(trim(list_->Line()))) list_->Delete();
   }
-  if (cacheEnabled_) RemoveCacheEntries("[" + Section_I + "]");
+  if (cacheEnabled_) RemoveCacheEntries("[" + section + "]");
 }
 
 void clsUtil_IniFile::DeleteKey(const std::string& Section_I, const std::string& Key_I) {
-  if (FindSection(Section_I)) {
+  const std::string section = oneLineText(Section_I), key = oneLineText(Key_I);
+  if (FindSection(section)) {
     for (std::string t; NextBodyLine(t);) {
-      if (isLineOfKey(t, Key_I)) {
+      if (isLineOfKey(t, key)) {
         list_->Delete();
         break;
       }
     }
   }
-  if (cacheEnabled_) RemoveCacheEntries(CacheKey(Section_I, Key_I));
+  if (cacheEnabled_) RemoveCacheEntries(CacheKey(section, key));
 }
 
 Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::string& Key_I, const Variant& DefaultValue_I,
                                   int32_t ParameterCheck_I, const Variant& MinValueOrList_I,
                                   const Variant& MaxValue_I) {
-  const std::string cacheKey = CacheKey(Section_I, Key_I);
+  const std::string section = oneLineText(Section_I), key = oneLineText(Key_I);
+  const std::string cacheKey = CacheKey(section, key);
   if (cacheEnabled_) {
     auto it = cache_.find(cacheKey);
     if (it != cache_.end()) return it->second.IsError() ? Variant() : it->second;
@@ -212,9 +216,9 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
   const std::string defaultLine = defaultPassed ? "Default value:  " + valueText(DefaultValue_I) + "\n" : "";
 
   std::optional<std::string> found;
-  if (FindSection(Section_I)) {
+  if (FindSection(section)) {
     for (std::string t; NextBodyLine(t);) {
-      if (isLineOfKey(t, Key_I)) {
+      if (isLineOfKey(t, key)) {
         found = trim(t.substr(t.find('=') + 1));
         break;
       }
@@ -251,13 +255,13 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
       std::string shown = found->empty() ? "<missing>" : *found;
       ReportIniError(LibError, "GetValue_", "Parameter value check failed!",
                      "Sub-error:  " + subError + "\nActual value:  " + shown + "\n" + defaultLine + "Section:  [" +
-                         Section_I + "]\nKey:  " + Key_I + "\nFile:  " + file_,
+                         section + "]\nKey:  " + key + "\nFile:  " + file_,
                      "", defaultPassed);
       if (defaultPassed) result = DefaultValue_I;
     }
   } else {
     ReportIniError(LibError, "GetValue", "Unable to get value!",
-                   "Sub-error:  Section or key not found\nSection:  [" + Section_I + "]\nKey:  " + Key_I + "\n" +
+                   "Sub-error:  Section or key not found\nSection:  [" + section + "]\nKey:  " + key + "\n" +
                        defaultLine + "File:  " + file_,
                    "", defaultPassed);
     if (defaultPassed) result = DefaultValue_I;
@@ -267,9 +271,10 @@ Variant clsUtil_IniFile::GetValue(const std::string& Section_I, const std::strin
 }
 
 Variant clsUtil_IniFile::GetSection(const std::string& Section_I, Variant* Values_O) {
-  if (!FindSection(Section_I)) {
+  const std::string section = oneLineText(Section_I);
+  if (!FindSection(section)) {
     ReportIniError(LibError, "GetSection_", "Unable to get section!",
-                   "Sub-error:  Section not found\nSection:  [" + Section_I + "]\nFile:  " + file_, "", false);
+                   "Sub-error:  Section not found\nSection:  [" + section + "]\nFile:  " + file_, "", false);
     return Variant();
   }
   std::vector<std::string> lines;
@@ -311,7 +316,8 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
     lines.push_back(valueText(Values_I));
   }
 
-  if (FindSection(Section_I)) {
+  const std::string section = oneLineText(Section_I);
+  if (FindSection(section)) {
     int32_t header = list_->LineNo();
     if (header < list_->Count()) {
       list_->Next_();
@@ -327,7 +333,7 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
     }
   } else {
     list_->FindEnd();
-    list_->Insert("[" + Section_I + "]");
+    list_->Insert("[" + section + "]");
   }
   for (const auto& l : lines) list_->Insert(l);
 }
@@ -335,22 +341,23 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
 void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I) {
   if (cacheEnabled_ && Value_I.IsError())
     Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
+  const std::string section = oneLineText(Section_I), key = oneLineText(Key_I);
   const std::string text = valueText(Value_I);
   const std::string written = oneLineText(text);
-  const std::string keyLine = Key_I + "= " + written;
+  const std::string keyLine = key + "= " + written;
   if (cacheEnabled_)
-    cache_[CacheKey(Section_I, Key_I)] =
+    cache_[CacheKey(section, key)] =
         isEmptyValue(Value_I) ? notFoundMarker() : (written == text ? Value_I : Variant(written));
 
-  if (!FindSection(Section_I)) {
+  if (!FindSection(section)) {
     list_->FindEnd();
-    list_->Insert("[" + Section_I + "]");
+    list_->Insert("[" + section + "]");
     list_->Insert(keyLine);
     return;
   }
   std::string t;
   while (NextBodyLine(t)) {
-    if (isLineOfKey(t, Key_I)) {
+    if (isLineOfKey(t, key)) {
       list_->Line(keyLine);
       return;
     }
@@ -429,6 +436,12 @@ std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini) {
   ini.list_->Reset();
   while (ini.list_->LineNo() < ini.list_->Count()) lines.push_back(ini.list_->GetNext());
   return lines;
+}
+
+void detail::SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string>& lines) {
+  ini.cache_.clear();
+  ini.list_->Clear();
+  for (const std::string& line : lines) ini.list_->Insert(line);
 }
 
 void clsUtil_IniFile::RaiseAbnormalTermination() { Raise(LibError, "", "Abnormal termination!"); }

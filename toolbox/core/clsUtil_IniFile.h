@@ -26,6 +26,8 @@ namespace detail {
 // The lines the object holds, in file order (what Save writes): for the kit's readers that take the whole content
 // in one pass instead of a lookup per key.
 TOOLBOX37_API std::vector<std::string> IniFileLines(clsUtil_IniFile& ini);
+// Puts back lines taken with IniFileLines (the value cache emptied): for a reader that takes back a change it tried.
+TOOLBOX37_API void SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string>& lines);
 }  // namespace detail
 
 enum conIniFileErrorBehaviors : int32_t {
@@ -85,7 +87,9 @@ class TOOLBOX37_API clsUtil_IniFile {
   void PutSection(const std::string& Section_I, const Variant& Values_I,
                   const Variant& NofLines_I = Variant::Missing());
   // Writes the key line; a value never spans lines: each line break in its text (CR LF, a lone CR, a lone LF)
-  // is written as one blank (and cached so).
+  // is written as one blank (and cached so). Section and key names follow the same rule in every member that
+  // takes them (lookups, writes, deletes, the cache and the reports), so a name holding line breaks can add no line
+  // to the file, and writing and reading with the same name reach the same line.
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();
@@ -99,6 +103,7 @@ class TOOLBOX37_API clsUtil_IniFile {
 
  private:
   friend std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini);
+  friend void detail::SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string>& lines);
   std::string CacheKey(const std::string& s, const std::string& k) const { return "[" + s + "]" + k; }
   // Section lookup: true with the cursor on the header line.
   bool FindSection(const std::string& section);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -101,16 +102,20 @@ std::map<std::string, FixedFileInfo>& versionRegistry() {
   return registry;
 }
 
-// Octal escapes of the mount table ("\040" for a blank).
-std::string unescapeMountField(const std::string& s) {
+// Octal escapes of the mount table ("\040" for a blank): the kernel writes a backslash only as the start of three
+// octal digits of one byte (a backslash itself as "\134"); a field holding anything else is no mount table text.
+std::optional<std::string> unescapeMountField(const std::string& s) {
+  const auto octal = [](char c) { return c >= '0' && c <= '7'; };
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
+    if (s[i] != '\\') {
       out += s[i];
+      continue;
     }
+    if (i + 3 >= s.size()) return std::nullopt;
+    if (!octal(s[i + 1]) || !octal(s[i + 2]) || !octal(s[i + 3]) || s[i + 1] > '3') return std::nullopt;
+    out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+    i += 3;
   }
   return out;
 }
@@ -251,14 +256,19 @@ cfib_FsoDriveTypes clsUtil__File::DriveTypeOfPath(std::string_view mountInfo, co
   size_t bestLen = 0;
   unsigned bestMajor = 0, bestMinor = 0;
   bool found = false;
-  while (std::getline(in, line)) {
+  for (size_t lineNo = 1; std::getline(in, line); ++lineNo) {
     std::istringstream f(line);
     std::vector<std::string> fields;
     for (std::string w; f >> w;) fields.push_back(w);
     size_t dash = 0;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (fields.size() < 5 || dash + 1 >= fields.size()) continue;
-    std::string mountPoint = unescapeMountField(fields[4]);
+    const std::optional<std::string> unescaped = unescapeMountField(fields[4]);
+    if (!unescaped)
+      Raise(LibError, "DriveTypeOfPath",
+            "Unreadable mount table: line " + std::to_string(lineNo) + " has the mount point \"" + fields[4] +
+                "\" (a backslash must start an octal byte, \\000 to \\377)");
+    const std::string& mountPoint = *unescaped;
     bool inside = mountPoint == "/" || absolutePath == mountPoint ||
                   (absolutePath.size() > mountPoint.size() && absolutePath.compare(0, mountPoint.size(), mountPoint) == 0 &&
                    absolutePath[mountPoint.size()] == '/');

@@ -125,7 +125,8 @@ class TOOLBOX37_API clsUtil__File {
   // The text FileInfo gives for a field of version information.
   static std::string FixedFileInfoText(int32_t ReqInfo_I, const FixedFileInfo& info);
   // The drive type of a path by the mount table given (the text of /proc/self/mountinfo); removable tells
-  // whether the block device major:minor is removable.
+  // whether the block device major:minor is removable. A mount point whose backslash does not start an octal byte
+  // (\000 to \377, as the kernel escapes) raises 10000 "Unreadable mount table: ..." naming the line.
   static cfib_FsoDriveTypes DriveTypeOfPath(std::string_view mountInfo, const std::string& absolutePath,
                                             const std::function<bool(unsigned, unsigned)>& removable);
   // Tests: the current date and time that MakeUniqueFileName reads: the process's one wall clock

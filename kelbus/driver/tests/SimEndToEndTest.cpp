@@ -171,6 +171,31 @@ TEST(KelbusOnTheWire, AnswerTimeOutOnTheVirtualClock) {
   }
 }
 
+// A receive time-out counts the time the driver's thread could poll: time it spent waiting for a processor (a busy
+// machine runs other programs) is left out, so bytes that came in time are taken when the thread runs late. With
+// half of all time spent waiting, Ta1 (6304 us of polling) lasts 12608 us: an answer 10 ms late is in time, one
+// 13 ms late is not; without waiting, 10 ms is too late.
+TEST(KelbusOnTheWire, TimeTheThreadWaitedForAProcessorIsNoPollingTime) {
+  struct Row {
+    int64_t delayUs;
+    bool halfWaited;
+    int32_t code;
+  };
+  for (const Row& row : {Row{10000, false, 2}, Row{10000, true, 0}, Row{13000, true, 2}}) {
+    SCOPED_TRACE(std::to_string(row.delayUs) + (row.halfWaited ? " half waited" : ""));
+    InProcessBench b;
+    const int64_t t0 = b.clock->Peek();
+    if (row.halfWaited) detail::SetThreadRunDelaySource([&] { return (b.clock->Peek() - t0) / 2; });
+    b.sim.ExtraDelayNs(1, row.delayUs * 1000);
+    Bytes tx{1, 0, 0};
+    EXPECT_EQ(b.driver.TransmCommand(tx, 1), row.code);
+    detail::SetThreadRunDelaySource(nullptr);
+  }
+  // On the virtual clock nothing waits unless a test says so.
+  InProcessBench b;
+  EXPECT_EQ(detail::ThreadRunDelayNs(), 0);
+}
+
 TEST(KelbusOnTheWire, Rs485ModeThroughTheUartRegisters) {
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000'000, 100);
   Toolbox37::ScopedClock scoped(clock);

@@ -250,12 +250,19 @@ TEST(MsgEndToEnd, ExchangesPumpNoWindowMessages) {
 }
 
 // The host's set-up on a real serial port: the simulated controller on a pseudo-terminal mapped as COM1, real
-// threads and real time. The bus time-outs are generous so that a loaded machine does not miss a cycle.
+// threads and real time. On a loaded machine (many tests at once, more so under the sanitizers) the bytes of the
+// wire wait for processors three ways: the driver's thread may not run when they come (its time-outs leave that
+// time out), the kernel hands the simulator's bytes to the terminal's reader in a worker of its own that may not run
+// for tens of milliseconds, and the simulator's thread may see the master's next byte late. The second is time on
+// the wire itself: the bus time-outs are set to their longest (99 CP) at 4800 baud, 227 ms for an answer, where at
+// 19200 baud they end after 57 ms, which the kernel's worker was seen to miss. For the third, the simulator waits
+// for the master of a cycle in progress as long as a test runs.
 TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   testsupport::NoticeRecorder notices;
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
   sim::TestPortMap ports;
   KelbusSim::BusSim bus;
+  bus.ResyncNs(60'000'000'000);
   ControllerSim::MessageLayer controller(bus, kSlave);
   KelbusSim::PtyTransport pty(bus);
   ports.Serial(1, pty.SlavePath());
@@ -264,6 +271,7 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   for (int32_t id = Kelbus55::cdrb_TanswermaxCmd_; id <= Kelbus55::cdrb_Tbusfreemax_; ++id) generous[id] = int32_t{99};
   Host host(generous);
   std::shared_ptr<clsHandler> handler = host.handler;
+  host.driver->BaudRate(4800);
   host.driver->Open_(true);
   ASSERT_TRUE(host.driver->Open_());
 

@@ -358,6 +358,19 @@ TEST(FileHelpers, DriveTypeFromTheMountTable) {
   for (const auto& c : cases) EXPECT_EQ(clsUtil__File::DriveTypeOfPath(table, c.path, removable), c.type) << c.path;
   EXPECT_EQ(clsUtil__File::DriveTypeOfPath("", "/x", removable), cfib_DriveUnknown_);
 
+  // Escapes: three octal digits of one byte; anything else after a backslash is text the kernel never writes,
+  // answered with the library's own error (also on a line that does not hold the path).
+  EXPECT_EQ(clsUtil__File::DriveTypeOfPath("36 25 0:43 / /mnt/a\\134b\\011c rw - nfs4 s:/ rw\n", "/mnt/a\\b\tc/f",
+                                           removable),
+            cfib_DriveRemote_);
+  for (const char* point : {"/mnt/\\9ab", "/mnt/\\08x", "/mnt/\\400", "/mnt/\\04", "/mnt/x\\", "/mnt/\\q12"}) {
+    SCOPED_TRACE(point);
+    const std::string bad = table + "36 25 0:43 / " + point + " rw - nfs4 s:/ rw\n";
+    EXPECT_TRUE(Raises([&] { clsUtil__File::DriveTypeOfPath(bad, "/home/u", removable); }, 10000, "DriveTypeOfPath",
+                       "Unreadable mount table: line 9 has the mount point \"" + std::string(point) +
+                           "\" (a backslash must start an octal byte, \\000 to \\377)"));
+  }
+
   std::string description = "unchanged";
   cfib_FsoDriveTypes t = Files().GetDriveType("/", &description);
   static const char* const kNames[] = {"Unknown", "Removable", "Fixed", "Network", "CD-ROM", "RAM Disk"};

@@ -517,6 +517,57 @@ TEST(IniFile, WrittenValuesNeverSpanLines) {
   }
 }
 
+// Key and section names follow the rule of values: each line break is written as one blank, so a name can neither
+// add a header nor a key line of its own; reading, writing and deleting with the same name reach the same line,
+// with the cache on or off, also after the file was saved and loaded back. (A written line that holds "[Other]" is
+// still taken for that section's header by a lookup when it comes first, as a value holding it is.)
+TEST(IniFile, NamesWithLineBreaksStayOnOneLine) {
+  struct Case {
+    const char* section;
+    const char* key;
+    std::vector<std::string> saved;
+  };
+  const Case cases[] = {
+      {"Item", "Key\r\n[Other]\r\nK", {"[Item]", "Caption= x", "Key [Other] K= v", "[Other]", "K= kept"}},
+      {"Item", "Key\nK\r\r\nX", {"[Item]", "Caption= x", "Key K  X= v", "[Other]", "K= kept"}},
+      {"New\r\n[Other]", "K", {"[Item]", "Caption= x", "[Other]", "K= kept", "[New [Other]]", "K= v"}},
+      {"Item\r", "Caption", {"[Item]", "Caption= x", "[Other]", "K= kept", "[Item ]", "Caption= v"}},
+  };
+  for (bool cache : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.section) + "/" + c.key + (cache ? " cache on" : " cache off"));
+      IniFixture f({"[Item]", "Caption= x", "[Other]", "K= kept"});
+      f.ini.CacheEnabled(cache);
+      f.ini.PutValue(c.section, c.key, "v");
+      EXPECT_EQ(f.ini.GetValue(c.section, c.key).ToString(), "v");
+      EXPECT_EQ(f.SavedLines(), c.saved);
+      f.ini.Load();
+      EXPECT_EQ(f.ini.GetValue(c.section, c.key).ToString(), "v");
+      std::vector<std::string> headers;
+      for (const std::string& line : c.saved)
+        if (line[0] == '[') headers.push_back(line.substr(1, line.find(']') - 1));
+      EXPECT_EQ(Strings(f.ini.GetSectionNames()), headers);
+      f.ini.PutValue(c.section, c.key, "w");  // the same line again, nothing added
+      EXPECT_EQ(f.ini.GetValue(c.section, c.key).ToString(), "w");
+      EXPECT_EQ(f.SavedLines().size(), c.saved.size());
+      f.ini.DeleteKey(c.section, c.key);
+      EXPECT_EQ(f.ini.GetValue(c.section, c.key, Variant("gone")).ToString(), "gone");
+      EXPECT_EQ(f.ini.GetValue("Other", "K").ToString(), "kept");
+      EXPECT_EQ(f.reports.size(), 1u);  // the missing key only
+    }
+  }
+  // Section members take the name the same way.
+  IniFixture f({"[A B]", "k= 1", "[Other]", "K= kept"});
+  f.ini.CacheEnabled(false);
+  EXPECT_EQ(Strings(f.ini.GetKeyNames("A\r\nB")), (std::vector<std::string>{"k"}));
+  EXPECT_EQ(f.ini.GetSection("A\nB").ToString(), "k= 1\r\n");
+  f.ini.PutSection("A\rB", Variant("k= 2"));
+  EXPECT_EQ(f.ini.GetValue("A B", "k").ToString(), "2");
+  f.ini.DeleteSection("A\r\nB");
+  EXPECT_EQ(f.SavedLines(), (std::vector<std::string>{"[Other]", "K= kept"}));
+  EXPECT_TRUE(f.reports.empty());
+}
+
 TEST(IniFile, FailedLoadKeepsTheLinesAndReports) {
   IniFixture f({"[S]", "K=1"});
   EXPECT_EQ(f.ini.GetValue("S", "K"), Variant("1"));
