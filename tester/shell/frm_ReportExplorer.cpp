@@ -94,8 +94,9 @@ int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
   return state;
 }
 
-// Reads a report file (a path in the system's form) whole: regular files only, opened without waiting (a pipe or a device that stands in the
-// folder never blocks the window) and at most kMaxReportBytes long. A failure raises with its description.
+// Reads a report file (a path in the system's form) whole: regular files only, opened without waiting (a pipe or a
+// device that stands in the folder never blocks the window) and at most kMaxReportBytes long. A failure raises with
+// its description.
 std::string ReadReportFile(const std::string& native) {
   constexpr const char* kSource = "zReadReportFile";
   const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
