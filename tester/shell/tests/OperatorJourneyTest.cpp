@@ -528,7 +528,9 @@ TEST_F(Station, AnExplorerRowLooksSelectedOnlyWhenTheButtonsActOnIt) {
     QCoreApplication::processEvents();
     return list->viewport()->grab(list->visualItemRect(row)).toImage();
   };
+  explorer->activateWindow();
   QApplication::setActiveWindow(explorer);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(explorer));
   explorer->findChild<QPushButton*>("cmdClose")->setFocus();
   list->selectionModel()->clearCurrentIndex();
   const QImage plain = look();
