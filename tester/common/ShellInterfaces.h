@@ -89,6 +89,8 @@ class IPrintPreview {
   // The document's file name (no folder), from which the name offered for a PDF file is made; it goes with the
   // next showing, as the text does.
   virtual void DocumentName_(const std::string& name) { (void)name; }
+  // The document's folder, in which the PDF file printer's file dialog opens; it goes with the next showing too.
+  virtual void DocumentFolder_(const std::string& folder) { (void)folder; }
   // Shows the preview modally (the operator prints from there).
   virtual void Show_() = 0;
 };

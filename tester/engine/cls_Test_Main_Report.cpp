@@ -352,6 +352,10 @@ void cls_Test_Main::ReportAction_(int32_t ActionID_I, int32_t TestType_I) {
       const std::shared_ptr<IPrintPreview> preview = PrintReport();
       preview->Text_(log->ReportText_());
       preview->DocumentName_(GetDefaultReportFileName_(TestType_I));
+      // The PDF file goes beside the saved report; a report not saved yet has the report folder of the settings.
+      const std::optional<std::string> saved = log->ReportData_(rdi_ReportPath_);
+      preview->DocumentFolder_(saved && !saved->empty() ? Utl().File()->GetParentFolderName(*saved)
+                                                        : MainApp().Settings().Val_GeneralReportFolder_());
       preview->Show_();
       return;
     }

@@ -23,6 +23,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
@@ -71,6 +72,7 @@ class MakeReportWindow : public QDialog {
     txtOther->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOther->setTabChangesFocus(true);
     txtOther->setFixedHeight(txtOther->fontMetrics().lineSpacing() * 3 + 12);
+    Toolbox37::ui::InstallCp1252KeyCheck(txtOther);  // the text goes into the report file
     connect(txtOther, &QPlainTextEdit::textChanged, this, [this] {
       if (!loading_) owner_.txtOther(Toolbox37::cp1252::FromQString(txtOther->toPlainText().replace('\n', QStringLiteral("\r\n"))));
     });

@@ -32,6 +32,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
@@ -194,6 +195,8 @@ class TestFinishWindow : public QDialog {
         box = line;
       }
       if (i == frm_TestFinish::kTestRemarks) box->installEventFilter(new BoxKeys(false, false, box));
+      // Operator, dealer and remarks go into the report file: what Windows-1252 cannot hold is refused as typed.
+      if (i > frm_TestFinish::kContainerID1) Toolbox37::ui::InstallCp1252KeyCheck(box);
       box->setObjectName(kBoxNames[static_cast<size_t>(i)]);
       boxes[static_cast<size_t>(i)] = box;
     }

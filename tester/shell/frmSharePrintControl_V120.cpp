@@ -190,7 +190,7 @@ class PrintControlWindow : public QDialog {
   // The size rule; the size that passes it is remembered for the next showing.
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
-    detail::RuleResize(this, resizing_, kMinWidth, kMinHeight, owner_.width_, owner_.height_);
+    detail::RuleResize(this, resizing_, kMinWidth, kMinHeight, owner_.width_, owner_.height_, owner_.frame_);
   }
 
  private:
@@ -211,6 +211,8 @@ frmSharePrintControl_V120::frmSharePrintControl_V120() : width_(kDesignedWidth),
   } catch (...) {
     printerName_.clear();  // no printer system: no default printer
   }
+  // Without a default queue (a fresh desktop) the PDF file printer, which is always there, is the one chosen.
+  if (printerName_.empty()) printerName_ = kPdfFilePrinter;
   font_.name = DefaultPrintFontFamily();
 }
 
@@ -411,9 +413,10 @@ bool frmSharePrintControl_V120::ChoosePdfFile() {
   std::string stem = documentName_.empty() ? std::string("Report") : documentName_;
   if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
   cdlPdf.FileName = stem + ".pdf";
-  cdlPdf.InitDir = pdfFolder_.empty() ? Toolbox37::cp1252::FromQString(QStandardPaths::writableLocation(
-                                            QStandardPaths::DocumentsLocation))
-                                      : pdfFolder_;
+  if (!documentFolder_.empty()) cdlPdf.InitDir = documentFolder_;
+  else if (!pdfFolder_.empty()) cdlPdf.InitDir = pdfFolder_;
+  else cdlPdf.InitDir =
+      Toolbox37::cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   if (!cdlPdf.ShowSave() || cdlPdf.FileName.empty()) return false;
   const QString file = Toolbox37::cp1252::ToQString(cdlPdf.FileName);
   pdfFolder_ = Toolbox37::cp1252::FromQString(QFileInfo(file).absolutePath());
@@ -493,6 +496,7 @@ void frmSharePrintControl_V120::Show_() {
       owner.showing_ = false;
       owner.text_.clear();  // the text and its name go with the window
       owner.documentName_.clear();
+      owner.documentFolder_.clear();
     }
     frmSharePrintControl_V120& owner;
   } showing(*this);
@@ -513,7 +517,7 @@ void frmSharePrintControl_V120::Show_() {
   FillPrinterList();
   window_->fontSettings->setText(Toolbox37::cp1252::ToQString(FontDescription()));
   for (int i = 0; i < 2; ++i) window_->margins[i]->setText(QString::number(margins_[i]));
-  detail::ResizeOuter(window_.get(), detail::OuterFromTwips(width_, height_));
+  detail::ResizeOuter(window_.get(), detail::OuterFromTwips(width_, height_), frame_);
   Toolbox37::ui::PlaceCentred(window_.get(), Toolbox37::ui::ActiveWindow());
   window_->exec();
   window_.reset();

@@ -4,6 +4,7 @@
 // showing and destroyed when it closes, and the text goes with it.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -64,6 +65,9 @@ class frmSharePrintControl_V120 : public IPrintPreview {
   // The document's file name: the PDF file printer offers it with ".pdf" in place of its extension ("Report.pdf"
   // without one).
   void DocumentName_(const std::string& name) override { documentName_ = name; }
+  // The document's folder: the PDF file printer's file dialog opens there (else in the folder of the last PDF file,
+  // first the documents folder).
+  void DocumentFolder_(const std::string& folder) override { documentFolder_ = folder; }
   // The printers the window lists: the installed ones in the system's order, then the PDF file printer.
   static std::vector<std::string> Printers();
   std::string Text() const;
@@ -107,10 +111,12 @@ class frmSharePrintControl_V120 : public IPrintPreview {
   bool ChoosePdfFile();
 
   std::string printerName_;
+  std::string documentFolder_;
   PrintFont font_;
   int32_t margins_[2] = {1000, 1000};
   int32_t width_;
   int32_t height_;
+  QSize frame_{0, 0};  // the frame the remembered size was measured with
   std::string text_;
   std::string documentName_;
   std::string pdfFolder_;  // where the latest PDF file went

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
@@ -91,19 +94,19 @@ int16_t ShiftState(Qt::KeyboardModifiers modifiers) {
   return state;
 }
 
-// Reads a report file whole: regular files only, opened without waiting (a pipe or a device that stands in the
-// folder never blocks the window) and at most kMaxReportBytes long. A failure raises with its description.
-std::string ReadReportFile(const std::string& path) {
+// Reads a report file (a path in the system's form) whole: regular files only, opened without waiting (a pipe or a
+// device that stands in the folder never blocks the window) and at most kMaxReportBytes long. A failure raises with
+// its description.
+std::string ReadReportFile(const std::string& native) {
   constexpr const char* kSource = "zReadReportFile";
-  const std::string native = Toolbox37::detail::NativePath(path);
   const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) Toolbox37::detail::RaiseFileError(errno, path, kSource);
+  if (fd < 0) Toolbox37::detail::RaiseNativeFileError(errno, native, kSource);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Toolbox37::detail::RaiseFileError(errno, path, kSource);
+  if (::fstat(fd, &st) != 0) Toolbox37::detail::RaiseNativeFileError(errno, native, kSource);
   if (!S_ISREG(st.st_mode)) Toolbox37::Raise(Toolbox37::errPathFileAccess, kSource, "Not a report file (not a regular file)");
   auto tooLarge = [] {
     Toolbox37::Raise(Toolbox37::errPathFileAccess, kSource,
@@ -117,7 +120,7 @@ std::string ReadReportFile(const std::string& path) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Toolbox37::detail::RaiseFileError(errno, path, kSource);
+      Toolbox37::detail::RaiseNativeFileError(errno, native, kSource);
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
@@ -125,6 +128,18 @@ std::string ReadReportFile(const std::string& path) {
   }
   return text;
 }
+
+// Paints the list's rows without the keyboard focus mark on a row that is not selected: the style fills that mark
+// like a pale selection, and a row that looks selected must be one that the buttons act on.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem row(option);
+    if (!(row.state & QStyle::State_Selected)) row.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, row, index);
+  }
+};
 
 // A button's caption without its "&" marks (blanks kept): the title of the selection messages.
 std::string PlainCaption(const QAction* button) { return FromQString(QString(button->text()).remove('&')); }
@@ -161,7 +176,9 @@ class ReportExplorerWindow : public QDialog {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setAllColumnsShowFocus(true);
+    // The focus mark is drawn by the rows' delegate (the whole-row mark of the view would be drawn on any row).
+    list->setAllColumnsShowFocus(false);
+    list->setItemDelegate(new RowDelegate(list));
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
@@ -253,7 +270,18 @@ class ReportExplorerWindow : public QDialog {
   frm_ReportExplorer& owner_;
 };
 
-std::string frm_ReportExplorer::ListedFile::Path() const { return folder + "/" + name; }
+std::string frm_ReportExplorer::ListedFile::NativePath() const {
+  return QFile::encodeName(folder + "/" + name).toStdString();
+}
+
+std::string frm_ReportExplorer::ListedFile::MessagePath() const {
+  return Toolbox37::cp1252::ForMessage(folder + "/" + name);
+}
+
+frm_ReportExplorer::ListedFile frm_ReportExplorer::RowFile(const QTreeWidgetItem* row) {
+  return {Toolbox37::cp1252::ForMessage(row->text(0)), row->data(0, kNameRole).toString(),
+          row->data(0, kFolderRole).toString()};
+}
 
 frm_ReportExplorer::frm_ReportExplorer() { cdlMain.setObjectName("cdlMain"); }
 
@@ -360,8 +388,7 @@ std::vector<frm_ReportExplorer::ListedFile> frm_ReportExplorer::zGetSelectedFile
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (!row->isSelected()) continue;
-    files.push_back({FromQString(row->text(0)), FromQString(row->data(0, kNameRole).toString()),
-                     FromQString(row->data(0, kFolderRole).toString())});
+    files.push_back(RowFile(row));
   }
   return files;
 }
@@ -418,14 +445,12 @@ void frm_ReportExplorer::lsvReportFiles_DblClick() {
   if (!window_) return;
   QTreeWidgetItem* row = window_->list->currentItem();
   if (!row) return;
-  zReadReportFile({FromQString(row->text(0)), FromQString(row->data(0, kNameRole).toString()),
-                   FromQString(row->data(0, kFolderRole).toString())},
-                  Reader::View);
+  zReadReportFile(RowFile(row), Reader::View);
 }
 
 void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) {
   try {
-    std::string text = ReadReportFile(file.Path());
+    std::string text = ReadReportFile(file.NativePath());
     // Given windows first, then the engine's instances; without a run control, windows of the explorer's own.
     cls_Test_Main* ctm = MainApp().CTM();
     if (reader == Reader::View) {
@@ -436,7 +461,9 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
       std::shared_ptr<IPrintPreview> preview = preview_;
       if (!preview) preview = ctm ? ctm->PrintReport() : (preview_ = MainApp().Factories().CreatePrintPreview());
       preview->Text_(text);
-      preview->DocumentName_(file.name);
+      // A name Windows-1252 cannot hold is not offered changed: the PDF file is then named after no document.
+      preview->DocumentName_(Toolbox37::cp1252::CanHold(file.name) ? FromQString(file.name) : std::string());
+      preview->DocumentFolder_(FromQString(file.folder));
       preview->Show_();
     }
   } catch (const Toolbox37::Error& e) {
@@ -449,7 +476,9 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
 
 void frm_ReportExplorer::zSaveReportAs(const ListedFile& file) {
   cdlMain.InitDir = MainApp().Settings().Val_DefaultSaveReportAsFolder_();
-  cdlMain.FileName = Utl().Strn()->AppendTrailing(file.folder, "/") + file.name;
+  // The file's own name is offered; one that Windows-1252 cannot hold is not offered changed (the folder only).
+  cdlMain.FileName = Utl().Strn()->AppendTrailing(FromQString(file.folder), "/") +
+                     (Toolbox37::cp1252::CanHold(file.name) ? FromQString(file.name) : std::string());
   cdlMain.DialogTitle = "Save Report As";
   cdlMain.DefaultExt = "txt";
   cdlMain.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
@@ -463,8 +492,8 @@ void frm_ReportExplorer::zSaveReportAs(const ListedFile& file) {
                       "Save Report As") != hooks::mrYes)
       return;
   }
-  Utl().File()->CopyFile(file.Path(), target,
-                         Toolbox37::cprf_ErrorUI_ | Toolbox37::cprf_AllowOverwriteReadOnly_);
+  Toolbox37::detail::CopyNativeFile(file.NativePath(), Toolbox37::detail::NativePath(target),
+                                    Toolbox37::cprf_ErrorUI_ | Toolbox37::cprf_AllowOverwriteReadOnly_);
 }
 
 void frm_ReportExplorer::zCopySelectedFiles(const std::vector<ListedFile>& files) {
@@ -478,20 +507,21 @@ void frm_ReportExplorer::zCopySelectedFiles(const std::vector<ListedFile>& files
   const std::string folder = Utl().Strn()->AppendTrailing(destination, "/");
   const std::string noun = one ? "File" : "Files";
   for (const ListedFile& file : files) {
-    const std::string target = folder + file.name;
+    const std::string target = Toolbox37::detail::NativePath(folder) + QFile::encodeName(file.name).toStdString();
     struct stat st {};
-    if (::stat(Toolbox37::detail::NativePath(target).c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
       int32_t answer = hooks::MsgBox("File already exists!\n\nOverwrite?",
                                      hooks::mbYesNoCancel | hooks::mbExclamation, "Copy " + noun);
       if (answer == hooks::mrCancel) return;
       if (answer == hooks::mrNo) continue;
     }
     try {
-      Utl().File()->CopyFile(file.Path(), target, Toolbox37::cprf_AllowOverwriteReadOnly_);
+      Toolbox37::detail::CopyNativeFile(file.NativePath(), target, Toolbox37::cprf_AllowOverwriteReadOnly_);
     } catch (const Toolbox37::Error& e) {
       Bip(3);
-      int32_t answer = hooks::MsgBox(e.Description() + "!\n\nSource: " + file.Path() + "\nDestination: " + destination,
-                                     hooks::mbOKCancel | hooks::mbExclamation, "Error - Copy " + noun);
+      int32_t answer = hooks::MsgBox(
+          e.Description() + "!\n\nSource: " + file.MessagePath() + "\nDestination: " + destination,
+          hooks::mbOKCancel | hooks::mbExclamation, "Error - Copy " + noun);
       if (answer == hooks::mrCancel) return;
     }
   }
@@ -504,7 +534,7 @@ void frm_ReportExplorer::zDeleteSelectedFiles(const std::vector<ListedFile>& fil
   hooks::BusyCursor(true);
   for (const ListedFile& file : files) {
     // The trash move without the library's own failure box: the explorer's box below is the one the operator gets.
-    if (Toolbox37::detail::MoveFileToTrash(file.Path()) == 0) continue;
+    if (Toolbox37::detail::MoveNativeFileToTrash(file.NativePath()) == 0) continue;
     Bip(3);
     if (hooks::MsgBox("Could not delete the file: " + file.shown + ".", hooks::mbOKCancel | hooks::mbExclamation,
                       "Error - Delete File") == hooks::mrCancel)

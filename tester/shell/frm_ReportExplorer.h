@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 QT_BEGIN_NAMESPACE
 class QAction;
 class QToolBar;
+class QTreeWidgetItem;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -63,12 +65,15 @@ class frm_ReportExplorer {
 
  private:
   friend class ReportExplorerWindow;
-  // A listed file: the name shown (upper case), the real name and the folder it was listed from.
+  // A listed file: the name shown (upper case, for messages), and the real name and the folder it was listed from
+  // as the system has them (a name Windows-1252 cannot hold is still this file's name: it is never changed).
   struct ListedFile {
     std::string shown;
-    std::string name;
-    std::string folder;
-    std::string Path() const;
+    QString name;
+    QString folder;
+    // The file's path in the system's form, and the path for a message.
+    std::string NativePath() const;
+    std::string MessagePath() const;
   };
   enum class Reader { View, Print };
 
@@ -81,6 +86,7 @@ class frm_ReportExplorer {
   void zDeleteSelectedFiles(const std::vector<ListedFile>& files);
   void zSaveReportAs(const ListedFile& file);
   void zReadReportFile(const ListedFile& file, Reader reader);
+  static ListedFile RowFile(const QTreeWidgetItem* row);
   void zCloseWindow();
   void WindowClosing(ReportExplorerWindow* window);
 

@@ -24,7 +24,9 @@
 #include "tester/shell/mod__Main.h"
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Conversions.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/Val.h"
@@ -34,10 +36,14 @@
 #include "toolbox/core/clsUtil__Comm.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__Sound.h"
+#include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 
 namespace RZ5KTest {
 namespace {
+
+using Toolbox37::cp1252::FromQString;
+using Toolbox37::cp1252::ToQString;
 
 constexpr int32_t kDefaultBaudrate = 19200;
 constexpr char kSection[] = "Settings";
@@ -62,9 +68,10 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+// Paths are Windows-1252 text: the system sees their native form.
 bool FolderExists(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
+  return !path.empty() && std::filesystem::is_directory(Toolbox37::detail::NativePath(path), error);
 }
 
 // The ports among 1 to 16 that can be opened now, ascending.
@@ -157,19 +164,19 @@ void frm_Settings::SettingsEngine(int32_t direction) {
     }
     case 1:
       FillPortList();
-      Text("txtDefaultOperatorName")->setText(QString::fromStdString(defaultOperatorName_));
-      Text("txtDealerName")->setText(QString::fromStdString(dealerName_));
-      Text("txtDefaultSaveReportAsFolder")->setText(QString::fromStdString(defaultSaveReportAsFolder_));
-      Text("txtGeneralReportFolder")->setText(QString::fromStdString(generalReportFolder_));
+      Text("txtDefaultOperatorName")->setText(ToQString(defaultOperatorName_));
+      Text("txtDealerName")->setText(ToQString(dealerName_));
+      Text("txtDefaultSaveReportAsFolder")->setText(ToQString(defaultSaveReportAsFolder_));
+      Text("txtGeneralReportFolder")->setText(ToQString(generalReportFolder_));
       break;
     case 2: {
       Toolbox37::hooks::BusyCursor(true);
       const int32_t port = TickedPort();
       if (port != Val_SerialPort_() && port >= 1) Val_SerialPort_(port);
-      Val_DefaultOperatorName_(Text("txtDefaultOperatorName")->text().toStdString());
-      Val_DealerName_(Text("txtDealerName")->text().toStdString());
-      Val_DefaultSaveReportAsFolder_(Text("txtDefaultSaveReportAsFolder")->text().toStdString());
-      Val_GeneralReportFolder_(Text("txtGeneralReportFolder")->text().toStdString());
+      Val_DefaultOperatorName_(FromQString(Text("txtDefaultOperatorName")->text()));
+      Val_DealerName_(FromQString(Text("txtDealerName")->text()));
+      Val_DefaultSaveReportAsFolder_(FromQString(Text("txtDefaultSaveReportAsFolder")->text()));
+      Val_GeneralReportFolder_(FromQString(Text("txtGeneralReportFolder")->text()));
       Toolbox37::hooks::BusyCursor(false);
       break;
     }
@@ -203,7 +210,7 @@ void frm_Settings::Val_GeneralReportFolder_(const std::string& FolderSpec_I) {
   const std::string standard = StandardReportFolder();
   if (!FolderExists(standard)) {
     std::error_code error;
-    std::filesystem::create_directories(standard, error);
+    std::filesystem::create_directories(Toolbox37::detail::NativePath(standard), error);
     if (error || !FolderExists(standard)) {
       const Toolbox37::Error failure(Toolbox37::errPathFileAccess, "Val_GeneralReportFolder_");
       Toolbox37::hooks::MsgBox(std::to_string(failure.Number()) + ": " + failure.Description(),
@@ -409,7 +416,7 @@ void frm_Settings::ChooseFolder(QLineEdit* box, const std::string& prompt) {
   Toolbox37::cls_frmUtil_FolderDialog dialog;
   dialog.Text(prompt);
   dialog.Show();
-  if (!dialog.Path().empty()) box->setText(QString::fromStdString(WithoutTrailingSlash(dialog.Path())));
+  if (!dialog.Path().empty()) box->setText(ToQString(WithoutTrailingSlash(dialog.Path())));
 }
 
 QDialog* frm_Settings::Window() {
@@ -510,6 +517,9 @@ void frm_Settings::BuildWindow() {
     ChooseFolder(generalFolder, "Select general report folder (used by Log Explorer).");
   });
   QObject::connect(tabs, &QTabWidget::currentChanged, w, [this](int index) { SelectPage(index); });
+  // The four texts go into the INI file and the reports: what Windows-1252 cannot hold is refused as it is typed.
+  for (QLineEdit* box : {operatorName, dealerName, saveAsFolder, generalFolder})
+    Toolbox37::ui::InstallCp1252KeyCheck(box);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -76,7 +76,7 @@ class ViewReportWindow : public QDialog {
   // The size rule; the size that passes it is remembered for the next showing.
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
-    detail::RuleResize(this, resizing_, kMinWidth, kMinHeight, owner_.width_, owner_.height_);
+    detail::RuleResize(this, resizing_, kMinWidth, kMinHeight, owner_.width_, owner_.height_, owner_.frame_);
   }
 
  private:
@@ -107,7 +107,7 @@ void frm_ViewReport::Show_(const std::string& Text_I) {
   if (!Toolbox37::ui::HaveApplication()) return;  // no screen to show it on
   if (!window_) window_ = std::make_unique<ViewReportWindow>(*this);
   if (window_->isVisible()) Toolbox37::RaisePlatform(Toolbox37::errFormAlreadyDisplayed, "Show_");
-  detail::ResizeOuter(window_.get(), detail::OuterFromTwips(width_, height_));
+  detail::ResizeOuter(window_.get(), detail::OuterFromTwips(width_, height_), frame_);
   window_->SetText(Text_I);
   Toolbox37::ui::PlaceCentred(window_.get(), Toolbox37::ui::ActiveWindow());
   window_->exec();

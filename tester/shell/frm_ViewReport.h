@@ -44,6 +44,7 @@ class frm_ViewReport : public IReportViewer {
   friend class ViewReportWindow;
   int32_t width_;
   int32_t height_;
+  QSize frame_{0, 0};  // the frame the remembered size was measured with
   std::unique_ptr<ViewReportWindow> window_;
 };
 

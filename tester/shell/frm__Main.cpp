@@ -669,7 +669,8 @@ bool frm__Main::eventFilter(QObject* watched, QEvent* event) {
   }
   for (QPushButton* button : testButtons_) {
     if (watched != button) continue;
-    if (type == QEvent::MouseMove || type == QEvent::Enter) mouseOver_->Activate(button);
+    // A disabled button gets no pointer events (Qt still tells it the pointer entered): it never lights its row.
+    if ((type == QEvent::MouseMove || type == QEvent::Enter) && button->isEnabled()) mouseOver_->Activate(button);
     if (type == QEvent::MouseButtonPress && mouse && mouse->button() == Qt::RightButton) {
       if (button == testButtons_[0]) mnuTools_->popup(QCursor::pos());
       return true;

@@ -1,6 +1,12 @@
 #include "toolbox/core/Cp1252.h"
 
+#include "toolbox/core/Cp1252Fit.h"
+
+#include <QByteArray>
+#include <QList>
+
 #include <array>
+#include <cstdio>
 
 namespace Toolbox37::cp1252 {
 namespace {
@@ -103,6 +109,39 @@ std::string FromQString(const QString& text) {
       ++it;
     }
     out += static_cast<char>(FromUnicode(cp));
+  }
+  return out;
+}
+
+std::optional<std::string> FromUtf8Exactly(std::string_view utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  // Invalid UTF-8 does not survive the round trip (Qt puts U+FFFD there).
+  if (!CanHold(text) || text.toUtf8() != QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())))
+    return std::nullopt;
+  return FromQString(text);
+}
+
+bool CanHold(const QString& text) {
+  for (char32_t cp : text.toUcs4()) {
+    bool ok = false;
+    FromUnicode(cp, &ok);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string ForMessage(const QString& text) {
+  std::string out;
+  for (char32_t cp : text.toUcs4()) {
+    bool ok = false;
+    const uint8_t c = FromUnicode(cp, &ok);
+    if (ok) {
+      out += static_cast<char>(c);
+    } else {
+      char code[16];
+      std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(cp));
+      out += code;
+    }
   }
   return out;
 }

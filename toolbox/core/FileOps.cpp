@@ -9,13 +9,14 @@
 #include <cstdlib>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 
 namespace Toolbox37::detail {
 
 std::string NativePath(std::string_view path) { return cp1252::ToUtf8(path); }
 
-std::string FromNativeName(std::string_view name) { return cp1252::FromUtf8(name); }
+std::optional<std::string> FromNativeName(std::string_view name) { return cp1252::FromUtf8Exactly(name); }
 
 namespace {
 
@@ -36,10 +37,16 @@ std::string nativeParent(const std::string& p) {
 
 }  // namespace
 
-int32_t FileErrorNumber(int err, std::string_view path) {
+int32_t FileErrorNumber(int err, std::string_view path) { return NativeFileErrorNumber(err, NativePath(path)); }
+
+void RaiseNativeFileError(int err, const std::string& nativePath, const std::string& source) {
+  RaisePlatform(NativeFileErrorNumber(err, nativePath), source);
+}
+
+int32_t NativeFileErrorNumber(int err, const std::string& nativePath) {
   switch (err) {
     case ENOENT:
-      return isFolder(nativeParent(NativePath(path))) ? errFileNotFound : errPathNotFound;
+      return isFolder(nativeParent(nativePath)) ? errFileNotFound : errPathNotFound;
     case ENOTDIR:
       return errPathNotFound;
     case EACCES:

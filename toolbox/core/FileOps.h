@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,14 +12,19 @@
 
 namespace Toolbox37::detail {
 
-// The operating system's (UTF-8) form of a Windows-1252 path, and back for names read from the system.
+// The operating system's (UTF-8) form of a Windows-1252 path, and back for names read from the system. A name
+// without a Windows-1252 form (a character Windows-1252 cannot hold, or no valid UTF-8) has none: such a name is
+// never handed on changed, so a caller keeps the native name or refuses it.
 TOOLBOX37_API std::string NativePath(std::string_view path);
-TOOLBOX37_API std::string FromNativeName(std::string_view name);
+TOOLBOX37_API std::optional<std::string> FromNativeName(std::string_view name);
 
 // The platform file error number (53, 58, 61, 70, 75, 76, ...) for an errno of an operation on path.
 // A missing file in an existing folder is 53 "File not found", a missing folder 76 "Path not found".
 TOOLBOX37_API int32_t FileErrorNumber(int err, std::string_view path);
 [[noreturn]] TOOLBOX37_API void RaiseFileError(int err, std::string_view path, const std::string& source);
+// The same for a path in the system's form.
+TOOLBOX37_API int32_t NativeFileErrorNumber(int err, const std::string& nativePath);
+[[noreturn]] TOOLBOX37_API void RaiseNativeFileError(int err, const std::string& nativePath, const std::string& source);
 
 // True when a file has no write permission bit at all (the read-only attribute of this system).
 TOOLBOX37_API bool IsReadOnlyFile(const std::string& path);
@@ -30,6 +36,12 @@ TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::stri
 // platform file error number (53 / 76 when missing, 75 when it could not be moved). DeleteFileToRecycleBin is this
 // with its boxes.
 TOOLBOX37_API int32_t MoveFileToTrash(const std::string& path);
+// The same for a path in the system's form (a file whose name has no Windows-1252 form).
+TOOLBOX37_API int32_t MoveNativeFileToTrash(const std::string& nativePath);
+
+// CopyFile of the file helpers (flags, questions and error box alike) for paths in the system's form.
+TOOLBOX37_API int32_t CopyNativeFile(const std::string& nativeSource, const std::string& nativeDestination,
+                                     int32_t flags);
 
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a line end at the very end of the
 // text makes no extra empty line, and an empty text has no lines.

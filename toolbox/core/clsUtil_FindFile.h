@@ -21,7 +21,9 @@ class TOOLBOX37_API clsUtil_FindFile {
   int32_t ListCount() const { return static_cast<int32_t>(list_.size()); }
   // Searches the folder and all its subfolders (SearchSubFolders_I does not limit the search). Files and
   // folders are taken in name order (case ignored), hidden ones included; linked folders are not entered.
-  // A missing or unreadable folder or a file that vanishes raises its file error; files found so far stay.
+  // A missing or unreadable folder or a file that vanishes raises its file error; files found so far stay. A
+  // matching file or a subfolder whose name Windows-1252 cannot hold is never handed on changed: it ends the
+  // search with 52 "Bad file name or number", its name written out in the description.
   void Search(const std::string& FilePattern_I, const std::string& SearchFolder_I, bool SearchSubFolders_I = true);
 
   // FileSpec_I, Folder_I, CancelSearch_O (the object's Cancelled flag itself).

@@ -131,28 +131,30 @@ bool blockDeviceRemovable(unsigned major, unsigned minor) {
   return false;
 }
 
+// Copies one file; both paths in the system's form.
 void copyOneFile(const std::string& source, const std::string& target, bool overwrite) {
   std::error_code ec;
-  fs::path from(detail::NativePath(source)), to(detail::NativePath(target));
+  fs::path from(source), to(target);
   if (!fs::is_regular_file(from, ec)) {
     if (fs::exists(from, ec)) RaisePlatform(errFileNotFound, "CopyFile");
-    detail::RaiseFileError(ENOENT, source, "CopyFile");
+    detail::RaiseNativeFileError(ENOENT, source, "CopyFile");
   }
   if (fs::exists(to, ec)) {
     if (fs::equivalent(from, to, ec) || fs::is_directory(to, ec)) RaisePlatform(errPermissionDenied, "CopyFile");
     if (!overwrite) RaisePlatform(errFileAlreadyExists, "CopyFile");
-    if (detail::IsReadOnlyFile(target)) RaisePlatform(errPermissionDenied, "CopyFile");
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      RaisePlatform(errPermissionDenied, "CopyFile");  // read-only for every user, root included
   }
   if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-    detail::RaiseFileError(ec.value(), target, "CopyFile");
+    detail::RaiseNativeFileError(ec.value(), target, "CopyFile");
 }
 
+// Clears the read-only state of a file (a path in the system's form).
 void clearReadOnly(const std::string& path) {
-  bool ok = false;
-  struct stat st = StatOf(path, ok);
-  if (!ok) detail::RaiseFileError(errno, path, "CopyFile");
-  if (::chmod(detail::NativePath(path).c_str(), st.st_mode | S_IWUSR) != 0)
-    detail::RaiseFileError(errno, path, "CopyFile");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) detail::RaiseNativeFileError(errno, path, "CopyFile");
+  if (::chmod(path.c_str(), st.st_mode | S_IWUSR) != 0) detail::RaiseNativeFileError(errno, path, "CopyFile");
 }
 
 bool probeOpen(const std::string& file, int flags, int32_t* errorCode) {
@@ -169,21 +171,24 @@ bool probeOpen(const std::string& file, int flags, int32_t* errorCode) {
   return number == 0;
 }
 
-// Moves a file into the user's trash. The user's data folder must exist first: without it the trash cannot be
-// set up there, and Qt would then put the file into "files" below the current folder instead.
-bool MoveToTrash(const std::string& path) {
+// Moves a file (a path in the system's form) into the user's trash. The user's data folder must exist first:
+// without it the trash cannot be set up there, and Qt would then put the file into "files" below the current
+// folder instead.
+bool MoveToTrash(const std::string& nativePath) {
   QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (data.isEmpty() || !QDir().mkpath(data)) return false;
   QString inTrash;
-  return QFile::moveToTrash(cp1252::ToQString(path), &inTrash) && QDir::isAbsolutePath(inTrash);
+  return QFile::moveToTrash(QFile::decodeName(nativePath.c_str()), &inTrash) && QDir::isAbsolutePath(inTrash);
 }
 
 }  // namespace
 
-int32_t detail::MoveFileToTrash(const std::string& path) {
+int32_t detail::MoveFileToTrash(const std::string& path) { return MoveNativeFileToTrash(NativePath(path)); }
+
+int32_t detail::MoveNativeFileToTrash(const std::string& nativePath) {
   struct stat st {};
-  if (::lstat(detail::NativePath(path).c_str(), &st) != 0) return detail::FileErrorNumber(errno, path);
-  return MoveToTrash(path) ? 0 : errPathFileAccess;
+  if (::lstat(nativePath.c_str(), &st) != 0) return detail::NativeFileErrorNumber(errno, nativePath);
+  return MoveToTrash(nativePath) ? 0 : errPathFileAccess;
 }
 
 std::function<Date()> clsUtil__File::SetDateTimeSource(std::function<Date()> source) {
@@ -456,23 +461,29 @@ std::string clsUtil__File::ResolvePath(AppObject* AppObject_I, const std::string
 }
 
 int32_t clsUtil__File::CopyFile(const std::string& Source_I, const std::string& Destination_I, int32_t Flags_I) {
-  const bool intoFolder = endsWithSlash(Destination_I);
-  const std::string target = intoFolder ? Destination_I + GetFileName(Source_I) : Destination_I;
+  return detail::CopyNativeFile(detail::NativePath(Source_I), detail::NativePath(Destination_I), Flags_I);
+}
+
+int32_t detail::CopyNativeFile(const std::string& nativeSource, const std::string& nativeDestination,
+                               int32_t flags) {
+  const bool intoFolder = endsWithSlash(nativeDestination);
+  const std::string name = endsWithSlash(trim(nativeSource)) ? "" : lastPart(nativeSource);
+  const std::string target = intoFolder ? nativeDestination + name : nativeDestination;
   struct stat st {};
-  const bool exists = ::stat(detail::NativePath(target).c_str(), &st) == 0;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
   bool confirmed = false;
-  if ((Flags_I & cprf_ConfirmOverwriteUI_) && exists) {
+  if ((flags & cprf_ConfirmOverwriteUI_) && exists) {
     int32_t answer = hooks::MsgBox("File already exists!\n\nOverwrite?", hooks::mbYesNo | hooks::mbQuestion,
                                    intoFolder ? "Copy File" : "Save File");
     if (answer == hooks::mrNo) return 0;
     confirmed = true;
   }
   try {
-    if ((Flags_I & cprf_AllowOverwriteReadOnly_) && exists) clearReadOnly(target);
-    bool overwrite = (Flags_I & (cprf_AllowOverwrite_ | cprf_AllowOverwriteReadOnly_)) != 0 || confirmed;
-    copyOneFile(Source_I, target, overwrite);
+    if ((flags & cprf_AllowOverwriteReadOnly_) && exists) clearReadOnly(target);
+    bool overwrite = (flags & (cprf_AllowOverwrite_ | cprf_AllowOverwriteReadOnly_)) != 0 || confirmed;
+    copyOneFile(nativeSource, target, overwrite);
   } catch (const Error& e) {
-    if (!(Flags_I & cprf_ErrorUI_)) throw;
+    if (!(flags & cprf_ErrorUI_)) throw;
     detail::RequestBip(2, 0);
     hooks::MsgBox(e.Description() + "!" + std::string(11, ' '), hooks::mbOKOnly | hooks::mbExclamation,
                   std::string("Error - ") + (intoFolder ? "Copying File" : "Saving File"));

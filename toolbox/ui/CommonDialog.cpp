@@ -5,6 +5,8 @@
 #include <QFontDialog>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -55,7 +57,15 @@ bool CommonDialog::Run(Action action) {
         dialog.selectNameFilter(filters.value(std::max(0, FilterIndex - 1)));
       }
       if (!FileName.empty()) dialog.selectFile(cp1252::ToQString(FileName));
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+      for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        if (cp1252::CanHold(dialog.selectedFiles().front())) break;
+        // A name Windows-1252 cannot hold would be another file once the program writes it down.
+        hooks::MsgBox("The file name " + cp1252::ForMessage(dialog.selectedFiles().front()) +
+                          " cannot be used: it holds characters that Windows-1252 cannot hold.\n\n"
+                          "Please choose another name.",
+                      hooks::mbOKOnly | hooks::mbExclamation, DialogTitle);
+      }
       FileName = cp1252::FromQString(dialog.selectedFiles().front());
       FilterIndex = static_cast<int16_t>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())) + 1);
       return true;

@@ -6,8 +6,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <functional>
+#include <utility>
+
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
 
 namespace Toolbox37::ui {
@@ -64,10 +68,13 @@ bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-// Keeps the last text that passed and takes back any other.
-class NumberTextGuard : public QObject {
+// Keeps the last text that passed and takes back any other, with one beep. A text the program writes into a line
+// edit is its own (only typing and pasting are checked), and so are the edits of a text that did not pass already:
+// the key check alone judges those.
+class TextGuard : public QObject {
  public:
-  NumberTextGuard(QWidget* box, int32_t numberType) : QObject(box), box_(box), numberType_(numberType) {
+  using Passes = std::function<bool(const QString&)>;
+  TextGuard(QWidget* box, Passes passes) : QObject(box), box_(box), passes_(std::move(passes)) {
     accepted_ = Current();
     auto check = [this] { Check(); };
     if (auto* e = qobject_cast<QLineEdit*>(box)) connect(e, &QLineEdit::textChanged, this, check);
@@ -85,14 +92,8 @@ class NumberTextGuard : public QObject {
   void Check() {
     QString now = Current();
     if (now == accepted_ || restoring_) return;
-    // A text the program writes into a line edit is its own (only typing and pasting are checked), and so are the
-    // edits of a text that did not fit already: the key check alone judges those.
     auto* line = qobject_cast<QLineEdit*>(box_);
-    if ((line && !line->isModified()) || !detail::TextFitsNumberType(numberType_, cp1252::FromQString(accepted_))) {
-      accepted_ = now;
-      return;
-    }
-    if (detail::TextFitsNumberType(numberType_, cp1252::FromQString(now))) {
+    if ((line && !line->isModified()) || !passes_(accepted_) || passes_(now)) {
       accepted_ = now;
       return;
     }
@@ -104,9 +105,24 @@ class NumberTextGuard : public QObject {
     restoring_ = false;
   }
   QWidget* box_;
-  int32_t numberType_;
+  Passes passes_;
   QString accepted_;
   bool restoring_ = false;
+};
+
+// Keeps a typed character without a Windows-1252 form from the box, with one beep.
+class Cp1252Keys : public QObject {
+ public:
+  explicit Cp1252Keys(QWidget* box) : QObject(box) { box->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.isEmpty() || cp1252::CanHold(text)) return false;
+    detail::RequestBip(1, 0);
+    return true;
+  }
 };
 
 }  // namespace
@@ -118,7 +134,14 @@ void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialo
   new KeyPressFilter(textBox, [textBox, numberType, errorDialog](int16_t& ascii) {
     detail::Internal<clsUtil__CtrlSpecFunc>().TextBox_CheckKey(textBox, numberType, ascii, errorDialog);
   });
-  new NumberTextGuard(textBox, numberType);
+  new TextGuard(textBox, [numberType](const QString& text) {
+    return detail::TextFitsNumberType(numberType, cp1252::FromQString(text));
+  });
+}
+
+void InstallCp1252KeyCheck(QWidget* textBox) {
+  new Cp1252Keys(textBox);
+  new TextGuard(textBox, [](const QString& text) { return cp1252::CanHold(text); });
 }
 
 }  // namespace Toolbox37::ui

@@ -1,7 +1,7 @@
 // Key presses as the framework reports them: a handler gets the character code of a typed key (KeyAscii:
 // Backspace 8, Ctrl+C 3, Ctrl+V 22, Ctrl+X 24, Ctrl+Z 26, Enter 13, Esc 27, else the character) and may set it
 // to 0, which keeps the key from the control, or to another character, which the control gets instead. And the
-// number check of text boxes that no paste can bypass.
+// number check of text boxes that no paste can bypass, and the Windows-1252 check of the boxes of file texts.
 #pragma once
 
 #include <QObject>
@@ -39,5 +39,11 @@ class TOOLBOX37_API KeyPressFilter : public QObject {
 // under the number type's rules (a paste, a drop) is taken back, with one beep. Tab is no typed key: it moves the
 // focus. A text the program writes into a line edit is shown as written.
 TOOLBOX37_API void InstallNumberKeyCheck(QWidget* textBox, int32_t numberType, bool errorDialog = false);
+
+// The key check of a text box whose text goes into the program's files: a typed key whose character Windows-1252
+// cannot hold (a Polish "l" with stroke, say) is kept from the box with one beep, and a paste or drop that brings
+// such a character is taken back with one beep, so the box never holds a text that the one Windows-1252
+// conversion would change.
+TOOLBOX37_API void InstallCp1252KeyCheck(QWidget* textBox);
 
 }  // namespace Toolbox37::ui

@@ -1,13 +1,16 @@
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
 
 #include <utility>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -24,11 +27,19 @@ cls_frmUtil_FolderDialog::Responder& TheResponder() {
 std::optional<std::string> Browse(const std::string& prompt) {
   if (TheResponder()) return TheResponder()(prompt);
   if (!ui::HaveApplication()) Raise(LibError, "Show", "No window system: the folder browser cannot be shown.");
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  const QString chosen = QFileDialog::getExistingDirectory(ui::ActiveWindow(), cp1252::ToQString(prompt), desktop,
-                                                           QFileDialog::ShowDirsOnly);
-  if (chosen.isEmpty()) return std::nullopt;
-  return detail::FromNativeName(chosen.toUtf8().toStdString());
+  QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  for (;;) {
+    const QString chosen = QFileDialog::getExistingDirectory(ui::ActiveWindow(), cp1252::ToQString(prompt), start,
+                                                             QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty()) return std::nullopt;
+    if (std::optional<std::string> path = detail::FromNativeName(QFile::encodeName(chosen).toStdString())) return path;
+    // A folder whose path Windows-1252 cannot hold would be another folder once the program writes it down.
+    hooks::MsgBox("The folder " + cp1252::ForMessage(chosen) +
+                      " cannot be used: its name holds characters that Windows-1252 cannot hold.\n\n"
+                      "Please choose another folder.",
+                  hooks::mbOKOnly | hooks::mbExclamation, "Select Folder");
+    start = chosen;
+  }
 }
 
 }  // namespace

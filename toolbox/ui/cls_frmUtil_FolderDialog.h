@@ -1,6 +1,7 @@
 // cls_frmUtil_FolderDialog (GUI.FolderDlg): lets the user pick a folder in the system's folder browser (modal over
 // the active window, starting at the desktop, folders only) and hands back its path ending in "/". It has no
-// window of its own.
+// window of its own. A folder whose path Windows-1252 cannot hold is refused with a message and the browser shown
+// again.
 #pragma once
 
 #include <functional>

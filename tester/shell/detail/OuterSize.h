@@ -46,16 +46,20 @@ inline QSize RuledOuter(QSize outer, double minWidthTwips, double minHeightTwips
   return outer;
 }
 
-// Resizes the window so that its outer size is `outer` (pixels).
-inline void ResizeOuter(QWidget* window, const QSize& outer) {
-  QSize frame = FrameExtent(window);
+// Resizes the window so that its outer size is `outer` (pixels) with the frame given.
+inline void ResizeOuter(QWidget* window, const QSize& outer, const QSize& frame) {
   window->resize(std::max(1, outer.width() - frame.width()), std::max(1, outer.height() - frame.height()));
 }
 
+// Resizes the window so that its outer size is `outer` (pixels) with the frame it has now.
+inline void ResizeOuter(QWidget* window, const QSize& outer) { ResizeOuter(window, outer, FrameExtent(window)); }
+
 // A window's resize: applies the size rule (unless a ruled resize is running) and remembers the outer size in
-// twips for the next showing.
+// twips for the next showing, with the frame it was measured with. A showing takes the remembered size with that
+// frame (ResizeOuter), so it gets the same window again: the frame a window manager adds is known only some time
+// after a window is shown, and may be unknown again after it was hidden.
 inline void RuleResize(QWidget* window, bool& resizing, double minWidthTwips, double minHeightTwips, int32_t& width,
-                       int32_t& height) {
+                       int32_t& height, QSize& frame) {
   if (resizing) return;
   QSize outer = OuterPixels(window);
   QSize ruled = RuledOuter(outer, minWidthTwips, minHeightTwips);
@@ -67,6 +71,7 @@ inline void RuleResize(QWidget* window, bool& resizing, double minWidthTwips, do
   }
   width = WidthTwips(outer);
   height = HeightTwips(outer);
+  frame = FrameExtent(window);
 }
 
 }  // namespace RZ5KTest::detail

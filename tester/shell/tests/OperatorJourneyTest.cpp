@@ -6,20 +6,30 @@
 // folders, port map and pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSize>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QItemSelectionModel>
 #include <QWindow>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +43,7 @@
 #include "sim/RecordingSink.h"
 #include "sim/TestPortMap.h"
 #include "sim/kelbus/InProcessLink.h"
+#include "tester/common/PrintFlow.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_TroubleShooting.h"
 #include "tester/shell/AccessFile.h"
@@ -42,16 +53,23 @@
 #include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
 #include "tester/shell/mod__Main.h"
+#include "tester/shell/tests/KeyPresses.h"
 #include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/FakePrinters.h"
 #include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "tester/testsupport/UnpluggableLink.h"
+#include "toolbox/core/BipRequest.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
 #include "toolbox/core/tests/MemoryScan.h"
+#include "toolbox/core/tests/FileTestSupport.h"
+#include "toolbox/ui/CommonDialog.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/ListView.h"
+#include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
 
 namespace RZ5KTest {
@@ -326,6 +344,322 @@ TEST_F(Station, WizardDebugOptionsAndDevelopmentOptionsCloseEveryWay) {
   EXPECT_FALSE(App().DevelopmentModeOptionsWindow().OptionsActive());
   ExitEndsCleanly();
   EXPECT_EQ(op.Pending(), 0u);
+}
+
+// ---- texts and file names outside ASCII ----
+
+// Sets the value of a key of the program's INI file (the key is there once) as the program writes it ("Key= value",
+// CR LF line ends).
+void SetIniValue(const std::string& file, const std::string& key, const std::string& value) {
+  std::string text;
+  for (char c : filetest::ReadBytes(file)) {
+    if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+    text += c;
+  }
+  const size_t at = text.find("\n" + key + "=");
+  ASSERT_NE(at, std::string::npos) << key;
+  const size_t start = at + key.size() + 2;
+  text.replace(start, text.find('\r', start) - start, " " + value);
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+QLineEdit* Box(QWidget* window, const char* name) {
+  auto* box = window->findChild<QLineEdit*>(name);
+  EXPECT_NE(box, nullptr) << name;
+  return box;
+}
+
+TEST_F(Station, SettingsShowNamesOutsideAsciiAndOkWithoutTypingLeavesTheIniFileAsItWas) {
+  const std::string ini = guard.AppDir() + "/RZ5KTest.ini";
+  const std::string folder = guard.AppDir() + "/Berichte \xC4rger";  // Windows-1252
+  ASSERT_TRUE(std::filesystem::create_directories(Toolbox37::detail::NativePath(folder)));
+  SetIniValue(ini, "DealerName", "M\xFC" "ller K\xE4lte");
+  SetIniValue(ini, "DefaultOperatorName", "J\xF8rgen \xC5" "berg");
+  SetIniValue(ini, "GeneralReportFolder", folder);
+  SetIniValue(ini, "DefaultSaveReportAsFolder", folder);
+  SetIniValue(ini, "BaudRate", "19200");
+  SetIniValue(ini, "SerialPort", "1");
+  const std::string before = filetest::ReadBytes(ini);
+  Start();
+  std::vector<QString> shown;
+  WhenShown act("frm_Settings", [&](QWidget* settings) {
+    for (const char* name : {"txtDealerName", "txtDefaultOperatorName", "txtGeneralReportFolder",
+                             "txtDefaultSaveReportAsFolder"})
+      shown.push_back(Box(settings, name)->text());
+    settings->findChild<QPushButton*>("cmdOK")->click();
+  });
+  Menu("mnuSettings")->trigger();
+  ASSERT_TRUE(act.Done());
+  const QString shownFolder = QString::fromStdString(guard.AppDir()) + QString::fromUtf8("/Berichte \u00C4rger");
+  EXPECT_EQ(shown, (std::vector<QString>{QString::fromUtf8("M\u00FCller K\u00E4lte"),
+                                         QString::fromUtf8("J\u00F8rgen \u00C5berg"), shownFolder, shownFolder}));
+  EXPECT_EQ(App().Settings().Val_DealerName_(), "M\xFC" "ller K\xE4lte");
+  EXPECT_EQ(App().Settings().Val_GeneralReportFolder_(), folder);
+  ExitEndsCleanly();
+  EXPECT_EQ(filetest::ReadBytes(ini), before);
+  EXPECT_TRUE(op.Transcript().empty()) << op.Transcript().front();
+}
+
+TEST_F(Station, ATypedNameIsStoredInWindows1252AndACharacterItCannotHoldIsRefusedWithABeep) {
+  const std::string ini = guard.AppDir() + "/RZ5KTest.ini";
+  Start();
+  int beeps = 0;
+  const Toolbox37::detail::BipObserver old =
+      Toolbox37::detail::SetBipObserver([&beeps](int16_t count, int32_t) { beeps += count; });
+  QString typed, pasted;
+  WhenShown act("frm_Settings", [&](QWidget* settings) {
+    settings->findChild<QTabWidget*>("tabMain")->setCurrentIndex(1);
+    QLineEdit* dealer = Box(settings, "txtDealerName");
+    dealer->setFocus();
+    dealer->selectAll();
+    testsupport::TypeText(dealer, QString::fromUtf8("\u0141\u00C4\u0142"));  // L with stroke, A umlaut, l with stroke
+    typed = dealer->text();
+    // A paste that brings such a character is taken back.
+    QLineEdit* operatorName = Box(settings, "txtDefaultOperatorName");
+    QApplication::clipboard()->setText(QString::fromUtf8("Ma\u0142gorzata"));
+    operatorName->setFocus();
+    operatorName->paste();
+    pasted = operatorName->text();
+    settings->findChild<QPushButton*>("cmdOK")->click();
+  });
+  Menu("mnuSettings")->trigger();
+  Toolbox37::detail::SetBipObserver(old);
+  ASSERT_TRUE(act.Done());
+  EXPECT_EQ(typed, QString::fromUtf8("\u00C4"));
+  EXPECT_EQ(pasted, "Demo Operator");
+  EXPECT_EQ(beeps, 3);  // two keys and the paste
+  EXPECT_EQ(App().Settings().Val_DealerName_(), "\xC4");
+  ExitEndsCleanly();
+  const std::string text = filetest::ReadBytes(ini);
+  EXPECT_NE(text.find("\r\nDealerName= \xC4\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nDefaultOperatorName= Demo Operator\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(op.Transcript().empty()) << op.Transcript().front();
+}
+
+// The row of the explorer's list whose file has that real name.
+QTreeWidgetItem* RowOf(QTreeWidget* list, const QString& name) {
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == name) return list->topLevelItem(i);
+  return nullptr;
+}
+
+TEST_F(Station, TheReportExplorerActsOnAFileWhoseNameWindows1252CannotHoldAndNotOnItsNamesake) {
+  // The print system has no queue: the PDF file printer is chosen and writes where the operator says.
+  auto printers = std::make_shared<testsupport::FakePrinters>();
+  ScopedPrintBackend backend{printers};
+  const QString reports = QString::fromStdString(guard.AppDir() + "/Reports");
+  const QString odd = QString::fromUtf8("rep_\u0142.txt");
+  auto write = [&reports](const QString& name, const std::string& content) {
+    QFile file(reports + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.data(), static_cast<qint64>(content.size()));
+  };
+  write(odd, "The report of the odd name\r\n");
+  write("rep_?.txt", "Its namesake\r\n");
+  QTemporaryDir elsewhere;
+  Start();
+  Menu("mnuReportExplorer")->trigger();
+  QWidget* explorer = ShownWindow("frm_ReportExplorer");
+  ASSERT_NE(explorer, nullptr);
+  auto* list = explorer->findChild<QTreeWidget*>("lsvReportFiles");
+  auto* toolbar = explorer->findChild<QToolBar*>("tlbMain");
+  QTreeWidgetItem* row = RowOf(list, odd);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(0), QString::fromUtf8("REP_\u0141.TXT"));
+  list->clearSelection();
+  row->setSelected(true);
+
+  // View and Print show that file's text.
+  QString viewed, previewed;
+  std::string pdfFolder;
+  WhenShown view("frm_ViewReport", [&](QWidget* window) {
+    viewed = window->findChild<QPlainTextEdit*>("rtxText")->toPlainText();
+    Close(window, Way::Button, "cmdClose");
+  });
+  toolbar->findChild<QAction*>("View")->trigger();
+  EXPECT_TRUE(view.Done());
+  EXPECT_EQ(viewed, "The report of the odd name\n");
+  auto oldDialog = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
+    if (dialog.DialogTitle == "Print to PDF File") {
+      pdfFolder = dialog.InitDir;
+      dialog.FileName = elsewhere.filePath("printed.pdf").toStdString();
+    } else {
+      dialog.FileName = elsewhere.filePath("saved.txt").toStdString();
+    }
+    return true;
+  });
+  op.Answer("Print", 0);  // the one-second notice
+  WhenShown print("frmSharePrintControl_V120", [&](QWidget* window) {
+    previewed = window->findChild<QPlainTextEdit*>("rtxText")->toPlainText();
+    EXPECT_EQ(window->findChild<QComboBox*>("cboPrinter")->currentText(), "PDF file");
+    window->findChild<QPushButton*>("cmdPrint")->click();
+  });
+  toolbar->findChild<QAction*>("Print")->trigger();
+  EXPECT_TRUE(print.Done());
+  EXPECT_EQ(previewed, "The report of the odd name\n");
+  EXPECT_EQ(pdfFolder, guard.AppDir() + "/Reports");  // the report's folder, not the home folder
+  EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("printed.pdf")));
+
+  // Save As and Copy copy that file; Copy keeps its name.
+  toolbar->findChild<QAction*>("SaveAs")->trigger();
+  Toolbox37::ui::CommonDialog::SetResponder(oldDialog);
+  EXPECT_EQ(filetest::ReadBytes(elsewhere.filePath("saved.txt").toStdString()), "The report of the odd name\r\n");
+  auto oldFolder = Toolbox37::cls_frmUtil_FolderDialog::SetResponder(
+      [&](const std::string&) { return std::optional<std::string>(elsewhere.path().toStdString()); });
+  toolbar->findChild<QAction*>("Copy")->trigger();
+  Toolbox37::cls_frmUtil_FolderDialog::SetResponder(oldFolder);
+  EXPECT_EQ(filetest::ReadBytes(elsewhere.filePath(odd).toUtf8().toStdString()), "The report of the odd name\r\n");
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("rep_?.txt")));
+
+  // Delete moves that file to the trash; its namesake stays.
+  op.Answer("Delete", mrYes);
+  toolbar->findChild<QAction*>("Delete")->trigger();
+  EXPECT_FALSE(QFileInfo::exists(reports + "/" + odd));
+  EXPECT_TRUE(QFileInfo::exists(reports + "/rep_?.txt"));
+  EXPECT_EQ(RowOf(list, odd), nullptr);
+  ASSERT_EQ(op.Transcript().size(), 2u);
+  EXPECT_EQ(op.Transcript()[1], "box Delete: Delete \"REP_<U+0141>.TXT\"? -> 6");
+  ExitEndsCleanly();
+}
+
+TEST_F(Station, AnExplorerRowLooksSelectedOnlyWhenTheButtonsActOnIt) {
+  Start();
+  Menu("mnuReportExplorer")->trigger();
+  QWidget* explorer = ShownWindow("frm_ReportExplorer");
+  ASSERT_NE(explorer, nullptr);
+  auto* list = explorer->findChild<QTreeWidget*>("lsvReportFiles");
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTreeWidgetItem* row = list->topLevelItem(0);
+  auto look = [list, row] {
+    QCoreApplication::processEvents();
+    return list->viewport()->grab(list->visualItemRect(row)).toImage();
+  };
+  explorer->activateWindow();
+  QApplication::setActiveWindow(explorer);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(explorer));
+  explorer->findChild<QPushButton*>("cmdClose")->setFocus();
+  list->selectionModel()->clearCurrentIndex();
+  const QImage plain = look();
+  // The list takes the focus as it does when the window comes up: its first row becomes the current one, and is
+  // not selected, so it must not look selected.
+  list->setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(list->hasFocus());
+  ASSERT_EQ(list->currentItem(), row);
+  ASSERT_FALSE(row->isSelected());
+  EXPECT_EQ(look(), plain);
+  op.Answer(" View    ", mrOK);
+  explorer->findChild<QToolBar*>("tlbMain")->findChild<QAction*>("View")->trigger();
+  ASSERT_EQ(op.Transcript().size(), 1u);
+  EXPECT_EQ(op.Transcript()[0], "box  View    : No file is selected! -> 1");
+  // A selected row looks selected, and the buttons act on it.
+  row->setSelected(true);
+  EXPECT_NE(look(), plain);
+  WhenShown view("frm_ViewReport", [](QWidget* window) { Close(window, Way::Button, "cmdClose"); });
+  explorer->findChild<QToolBar*>("tlbMain")->findChild<QAction*>("View")->trigger();
+  EXPECT_TRUE(view.Done());
+  ExitEndsCleanly();
+}
+
+// Under a window manager, which puts its frame round a window some time after the showing, the size alternated
+// from showing to showing (run the test on an X display to see it); the offscreen platform knows its frame at once.
+TEST_F(Station, TheReportViewerKeepsItsSizeFromShowingToShowing) {
+  Start();
+  Menu("mnuReportExplorer")->trigger();
+  QWidget* explorer = ShownWindow("frm_ReportExplorer");
+  ASSERT_NE(explorer, nullptr);
+  auto* list = explorer->findChild<QTreeWidget*>("lsvReportFiles");
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  list->topLevelItem(0)->setSelected(true);
+  std::vector<QSize> sizes;
+  for (int showing = 0; showing < 3; ++showing) {
+    WhenShown view("frm_ViewReport", [&sizes](QWidget* window) {
+      QCoreApplication::processEvents();  // the window system's answers to the showing
+      sizes.push_back(window->size());
+      Close(window, Way::Button, "cmdClose");
+    });
+    explorer->findChild<QToolBar*>("tlbMain")->findChild<QAction*>("View")->trigger();
+    ASSERT_TRUE(view.Done()) << showing;
+  }
+  EXPECT_EQ(sizes[1], sizes[0]);
+  EXPECT_EQ(sizes[2], sizes[0]);
+  ExitEndsCleanly();
+}
+
+TEST_F(Station, ADisabledTestButtonNeverLightsItsToDoRowAndAnEnabledOneDoes) {
+  Start();
+  Poll(3);
+  for (int row = 0; row < 3; ++row) {
+    QPushButton* button = Window().TestButton(row);
+    auto* panel = Window().findChild<Toolbox37::ui::SSPanel*>(QString("pnl_ToDo(%1)").arg(row));
+    ASSERT_NE(panel, nullptr);
+    const int32_t design = Toolbox37::ui::GetProperty(panel, "BackColor").ToLong();
+    // Before a passed controller run only the controller test can be started.
+    ASSERT_EQ(button->isEnabled(), row == 0) << row;
+    QEvent enter(QEvent::Enter);  // Qt tells a disabled widget that the pointer entered it, too
+    QApplication::sendEvent(button, &enter);
+    QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+    EXPECT_EQ(Toolbox37::ui::GetProperty(panel, "BackColor").ToLong(), row == 0 ? 0xC0FFFF : design) << row;
+    if (row == 0) Window().MouseOver_MouseOverChange(true, button);
+  }
+  ExitEndsCleanly();
+}
+
+TEST_F(Station, AFreshReportRefusesWhatWindows1252CannotHoldAndPrintsAsPdfBesideItWithoutPrintQueues) {
+  auto printers = std::make_shared<testsupport::FakePrinters>();
+  ScopedPrintBackend backend{printers};
+  QTemporaryDir elsewhere;
+  Start();
+  Poll(3);
+  Button("cmdTestController_InUnitTest")->click();
+  ASSERT_EQ(Status(0), "Passed");
+  std::string pdfFolder, pdfName;
+  auto oldDialog = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
+    pdfFolder = dialog.InitDir;
+    pdfName = dialog.FileName;
+    dialog.FileName = elsewhere.filePath("fresh.pdf").toStdString();
+    return true;
+  });
+  // The report data are confirmed first (the report is then saved in the report folder).
+  op.Answer("Test Report", mrOK);
+  WhenShown form("frm_TestFinish", [](QWidget* window) {
+    auto type = [window](const char* name, const char* text) {
+      auto* box = window->findChild<QLineEdit*>(name);
+      ASSERT_NE(box, nullptr) << name;
+      if (box->isEnabled()) box->setText(text);
+    };
+    type("txtDeviceID(0)", "0601");
+    type("txtDeviceID(1)", "1234");
+    type("txtContainerID(0)", "CSQU");
+    type("txtContainerID(1)", "3054383");
+    // The dealer's name goes into the report file: a character Windows-1252 cannot hold is refused as typed.
+    auto* dealer = window->findChild<QLineEdit*>("txtDealerName");
+    ASSERT_NE(dealer, nullptr);
+    dealer->setFocus();
+    dealer->end(false);
+    testsupport::TypeText(dealer, QString::fromUtf8(" \u0141\u00F3d\u017A"));
+    EXPECT_EQ(dealer->text(), QString::fromUtf8("Demo Dealer \u00F3d"));
+    window->findChild<QPushButton*>("cmdButton(0)")->click();
+  });
+  op.Answer("Print", 0);  // the one-second notice
+  WhenShown print("frmSharePrintControl_V120", [](QWidget* window) {
+    EXPECT_EQ(window->findChild<QComboBox*>("cboPrinter")->currentText(), "PDF file");
+    window->findChild<QPushButton*>("cmdPrint")->click();
+  });
+  Window().tlbTestReport_ButtonClick(0, "Print");
+  Toolbox37::ui::CommonDialog::SetResponder(oldDialog);
+  EXPECT_TRUE(form.Done());
+  EXPECT_TRUE(print.Done());
+  EXPECT_EQ(pdfFolder, guard.AppDir() + "/Reports");
+  EXPECT_EQ(pdfName, "InUnit_Cont_0601-1234_P.pdf");
+  EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("fresh.pdf")));
+  const std::string report = filetest::ReadBytes(guard.AppDir() + "/Reports/InUnit_Cont_0601-1234_P.txt");
+  EXPECT_NE(report.find("Demo Dealer \xF3" "d"), std::string::npos) << report;
+  for (const std::string& line : op.Transcript())
+    EXPECT_EQ(line.find("is not available"), std::string::npos) << line;
+  ExitEndsCleanly();
 }
 
 // ---- the line drops and comes back ----

@@ -183,37 +183,37 @@ TEST_F(PrintControl, PrintWritesTheTextOnTheChosenPrinterAfterTheNotice) {
   EXPECT_EQ(Beeps(), 0u);
 }
 
-TEST_F(PrintControl, WithoutPrintersThePdfFilePrinterIsTheOneOffered) {
+TEST_F(PrintControl, WithoutADefaultQueueThePdfFilePrinterIsChosenAndAsksInTheDocumentsFolder) {
   printers->Remove("Alpha");
   printers->Remove("Beta");
   printers->DefaultName.clear();
   Preview preview;
-  EXPECT_EQ(preview.PrinterName_(), "");
+  EXPECT_EQ(preview.PrinterName_(), "PDF file");
   EXPECT_EQ(Preview::Printers(), std::vector<std::string>{"PDF file"});
-  // No printer chosen yet: the chosen one ('') is not available.
-  preview.Text_("text");
-  ScriptedOperator operator_;
-  operator_.Answer("Print Error", 1);
-  AnswerShowings(Preview::kPrint);
-  preview.Show_();
-  EXPECT_EQ(operator_.Transcript(), std::vector<std::string>{
-                                        "box Print Error: The printer '' is not available!\n\nPlease select another printer. -> 1"});
-  EXPECT_EQ(Beeps(), 3u);
 
-  // The operator picks the PDF file printer and gives no file name: nothing is printed, nothing is said.
-  std::string pdf = Preview::kPdfFilePrinter;
-  preview.PrinterName_(pdf);
-  int asked = 0;
-  auto old = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog&, auto action) {
-    asked += action == Toolbox37::ui::CommonDialog::ShowSaveAction;
+  // Print asks for the file at once, in the folder the caller gave; no file name: nothing printed, nothing said.
+  ScriptedOperator operator_;
+  AnswerShowings(Preview::kPrint);
+  std::vector<std::string> offered;
+  auto old = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action == Toolbox37::ui::CommonDialog::ShowSaveAction) offered.push_back(dialog.InitDir + "|" + dialog.FileName);
     return false;
   });
+  const std::string reports = folder.path().toStdString();
+  preview.Text_("text");
+  preview.DocumentName_("InUnit_Cont_0601-1234_P.txt");
+  preview.DocumentFolder_(reports);
+  preview.Show_();
+  // The folder goes with that showing, as the text does.
   preview.Text_("text");
   preview.Show_();
   Toolbox37::ui::CommonDialog::SetResponder(old);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(operator_.Transcript().size(), 1u);
-  EXPECT_EQ(Beeps(), 3u);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], reports + "|InUnit_Cont_0601-1234_P.pdf");
+  EXPECT_NE(offered[1].rfind(reports + "|", 0), 0u) << offered[1];
+  EXPECT_EQ(offered[1].substr(offered[1].find('|')), "|Report.pdf");
+  EXPECT_TRUE(operator_.Transcript().empty()) << operator_.Transcript().front();
+  EXPECT_EQ(Beeps(), 0u);
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -11,6 +11,7 @@ using namespace Toolbox37;
 using filetest::ReadBytes;
 using filetest::TempDir;
 using filetest::WriteBytes;
+using Toolbox37::testsupport::ErrorOf;
 using Toolbox37::testsupport::Raises;
 
 TEST(FileIO, WriteFlushAndReadBack) {
@@ -216,4 +217,32 @@ TEST(FindFile, WildcardsFollowTheDesktopRules) {
                                          {"abcabd", "*abd", true},
                                          {"t1.txt", "t*1*.txt", true}})
     EXPECT_EQ(clsUtil_FindFile::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(FindFile, ANameWindows1252CannotHoldIsNeverHandedOnChanged) {
+  TempDir dir;
+  WriteBytes(dir / "rep_\xC5\x82.txt", "");  // the name as the system has it (UTF-8)
+  WriteBytes(dir / "a.log", "");
+  clsUtil_FindFile f;
+  f.Search("*.log", dir.Path());  // a pattern the name cannot match: it is not in the way
+  ASSERT_EQ(f.ListCount(), 1);
+  EXPECT_EQ(f.ListItem(1), dir / "a.log");
+
+  // Beside its namesake "rep_?.txt" it would be that file: the search ends, naming it.
+  WriteBytes(dir / "rep_?.txt", "");
+  std::vector<std::string> found;
+  f.FileFound.Connect([&found](std::string& file, std::string&, bool&) { found.push_back(file); });
+  const Error refused = ErrorOf([&] { f.Search("rep_*.txt", dir.Path()); });
+  EXPECT_EQ(refused.Number(), errBadFileNameOrNumber);
+  EXPECT_NE(refused.Description().find("rep_<U+0142>.txt in " + dir.Path()), std::string::npos)
+      << refused.Description();
+  for (const std::string& file : found) EXPECT_EQ(file, dir / "rep_?.txt");
+  EXPECT_LE(found.size(), 1u);
+
+  // A folder of such a name is not entered under another name either.
+  clsUtil_FindFile g;
+  std::filesystem::remove(dir / "rep_\xC5\x82.txt");
+  std::filesystem::create_directory(dir / "Berichte \xC5\x81\xC3\xB3" "d\xC5\xBA");
+  EXPECT_EQ(ErrorOf([&] { g.Search("*.log", dir.Path()); }).Number(), errBadFileNameOrNumber);
+  EXPECT_EQ(g.ListCount(), 1);  // a.log, found before the folders
 }

@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include <optional>
+
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 
 using namespace Toolbox37;
 
@@ -55,6 +58,18 @@ TEST(Cp1252, CharactersOfTheUpperHalf) {
   EXPECT_EQ(cp1252::FromUtf8("\xF0\x9F\x98\x80"), "?");
   EXPECT_EQ(cp1252::FromQString(QString::fromUtf8("x\xF0\x9F\x98\x80y")), "x?y");  // surrogate pair = one character
   EXPECT_EQ(cp1252::ToUtf8("\x80"), "\xE2\x82\xAC");
+}
+
+TEST(Cp1252, ANameFromTheSystemHasAWindows1252FormOrNone) {
+  EXPECT_EQ(cp1252::FromUtf8Exactly("M\xC3\xBCller \xE2\x82\xAC"), std::optional<std::string>("M\xFCller \x80"));
+  EXPECT_EQ(cp1252::FromUtf8Exactly(""), std::optional<std::string>(""));
+  for (const char* none : {"rep_\xC5\x82.txt", "a\xFFz", "a\xC3", "\xF0\x9F\x98\x80", "\xED\xA0\x80"})
+    EXPECT_EQ(cp1252::FromUtf8Exactly(none), std::nullopt) << none;
+  EXPECT_TRUE(cp1252::CanHold(QString::fromUtf8("K\xC3\xA4lte \xE2\x82\xAC")));
+  EXPECT_FALSE(cp1252::CanHold(QString::fromUtf8("rep_\xC5\x82")));
+  EXPECT_FALSE(cp1252::CanHold(QString::fromUtf8("x\xF0\x9F\x98\x80")));
+  EXPECT_EQ(cp1252::ForMessage(QString::fromUtf8("rep_\xC5\x82 \xC3\xA4 \xF0\x9F\x98\x80")),
+            "rep_<U+0142> \xE4 <U+1F600>");
 }
 
 TEST(Cp1252, UpperAndLowerCase) {

@@ -1,9 +1,15 @@
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 #include "UiTest.h"
+#include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
+#include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 
 using namespace Toolbox37;
@@ -74,4 +80,32 @@ TEST_F(FolderDialogTest, TheBrowserOverTheActiveWindow) {
   Later([] { qobject_cast<QFileDialog*>(QApplication::activeModalWidget())->reject(); });
   dlg.Show();
   EXPECT_EQ(dlg.Path(), "");
+}
+
+TEST_F(FolderDialogTest, AFolderWhosePathWindows1252CannotHoldIsRefusedAndTheBrowserShownAgain) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString odd = dir.filePath(QString::fromUtf8("Bericht \u0141\u00F3d\u017A"));
+  const QString good = dir.filePath(QString::fromUtf8("Bericht K\u00F6ln"));
+  ASSERT_TRUE(QDir().mkpath(odd));
+  ASSERT_TRUE(QDir().mkpath(good));
+  testsupport::BoxRecorder boxes;
+  cls_frmUtil_FolderDialog dlg;
+  int shown = 0;
+  std::function<void()> choose = [&] {
+    auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(browser, nullptr);
+    const QString folder = ++shown == 1 ? odd : good;
+    if (shown == 1) QTimer::singleShot(0, choose);  // the browser that comes again
+    browser->setDirectory(folder);
+    browser->selectFile(folder);
+    QMetaObject::invokeMethod(browser, "accept");
+  };
+  QTimer::singleShot(0, choose);
+  dlg.Show();
+  EXPECT_EQ(shown, 2);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].Text.find("Bericht <U+0141>\xF3" "d<U+017A> cannot be used"), std::string::npos)
+      << boxes.boxes[0].Text;
+  EXPECT_EQ(dlg.Path(), cp1252::FromQString(good) + "/");
 }
