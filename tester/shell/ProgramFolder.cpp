@@ -14,6 +14,7 @@
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 
@@ -27,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Native(const std::string& path) { return fs::path(Toolbox37::detail::NativePath(path)); }
-std::string Shown(const fs::path& path) { return Toolbox37::detail::FromNativeName(path.string()); }
+// A path as a message shows it (a character without a Windows-1252 form written as "<U+0142>").
+std::string Shown(const fs::path& path) { return Toolbox37::cp1252::ForMessage(QString::fromStdString(path.string())); }
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -48,12 +50,15 @@ std::string ExecutableFolder() {
 
 std::string InstalledDataPath(const std::string& executableFolder) {
   const fs::path path = (Native(executableFolder) / RZ5K_INSTALLED_DATA_FROM_BIN).lexically_normal();
-  return WithoutTrailingSlashes(Shown(path));
+  // A folder whose name the program cannot keep unchanged is no installed data folder it can use.
+  return WithoutTrailingSlashes(Toolbox37::detail::FromNativeName(path.string()).value_or(std::string()));
 }
 
 std::string PerUserProgramFolder() {
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return JoinPath(WithoutTrailingSlashes(Toolbox37::cp1252::FromQString(data)), "RZ5KTest");
+  // Empty when the data folder's name has no Windows-1252 form: the set-up then refuses it with the reason.
+  const std::optional<std::string> folder = Toolbox37::cp1252::FromUtf8Exactly(data.toStdString());
+  return folder ? JoinPath(WithoutTrailingSlashes(*folder), "RZ5KTest") : std::string();
 }
 
 ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder) {
@@ -69,6 +74,9 @@ ProgramFolderChoice ProgramFolder() {
 }
 
 std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder) {
+  if (folder.empty())
+    return Shown(fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString())) +
+           ": the name has characters that Windows-1252 cannot hold";
   const fs::path target = Native(folder);
   std::error_code error;
   if (fs::exists(fs::symlink_status(target, error))) return "";
