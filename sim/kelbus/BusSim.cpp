@@ -218,7 +218,23 @@ void BusSim::Process(uint8_t byte, int64_t now, int ninth) {
 
   switch (state_) {
     case State::CommandMessage: {
+      // A master that did not get the answer block in time has given the cycle up and opens its next one (a poll,
+      // or the command again): its SYNC ends this cycle, as on the line (a SYNC byte's ninth bit is 0). Where the
+      // ninth bit is not known (a pseudo-terminal), SYNC and a call block as the message's first five bytes tell:
+      // no message of the message system starts with two zero bytes (its length).
+      if (ninth == 0) break;
       collected_.push_back(byte);
+      if (ninth < 0 && collected_.size() == 5 && collected_[0] == 0 && collected_[1] == 0 &&
+          OpensCycle(collected_[2], collected_[3], collected_[4])) {
+        const std::vector<uint8_t> next = collected_;
+        auto& from = Current().fromMaster;
+        auto& bits = Current().ninthBits;
+        from.resize(from.size() - next.size());
+        bits.resize(bits.size() - next.size());
+        ToIdle();
+        for (uint8_t b : next) ProcessIdle(b, now, -1);
+        return;
+      }
       if (static_cast<int32_t>(collected_.size()) < expected_ + 2) return;
       std::vector<uint8_t> message(collected_.begin(), collected_.begin() + expected_);
       const uint16_t crc = static_cast<uint16_t>(collected_[expected_] << 8 | collected_[expected_ + 1]);
@@ -270,11 +286,9 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
   for (int i = 0; i < 2; ++i)
     if (window_[i].first != 0 || window_[i].second == 1) return;
   const uint8_t adr = window_[2].first, len = window_[3].first, crc = window_[4].first;
-  if (Crc8({adr, len}) != crc) return;
+  if (!OpensCycle(adr, len, crc)) return;
   const int32_t slave = adr / 2;
-  if (!slaves_.count(slave)) return;
   const bool message = adr % 2 == 1;
-  if (!message && len != 0) return;
 
   Cycle c;
   c.kind = message ? Cycle::Command : Cycle::Token;
@@ -293,6 +307,11 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
     StartCommand(slave, static_cast<int32_t>(lengthOf(len)), now);
   else
     StartToken(slave, now);
+}
+
+bool BusSim::OpensCycle(uint8_t adr, uint8_t len, uint8_t crc) const {
+  if (Crc8({adr, len}) != crc || !slaves_.count(adr / 2)) return false;
+  return adr % 2 == 1 || len == 0;  // a command, or a token (length 0)
 }
 
 void BusSim::StartCommand(int32_t slave, int32_t n, int64_t now) {

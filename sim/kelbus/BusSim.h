@@ -124,6 +124,8 @@ class BusSim {
 
   void Process(uint8_t byte, int64_t now, int ninth);
   void ProcessIdle(uint8_t byte, int64_t now, int ninth);
+  // True for SYNC and a call block (address, length, CRC8) to one of the slaves: the start of a cycle.
+  bool OpensCycle(uint8_t adr, uint8_t len, uint8_t crc) const;
   void StartCommand(int32_t slave, int32_t n, int64_t now);
   void StartToken(int32_t slave, int64_t now);
   void OnAck(int64_t now);

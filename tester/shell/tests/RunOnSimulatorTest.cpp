@@ -110,5 +110,68 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   window.Active_(false);
 }
 
+// The simulated controller runs beside the program on the same processors, so on a loaded machine an exchange
+// can miss the driver's time-outs: its answer block comes too late (no answer block: "Offline"), or the program's
+// acknowledge comes after the controller gave the cycle up (no message follows). The run configuration repeats
+// such an exchange, so one late exchange neither shows "Offline" at the start nor stops "Test Controller".
+TEST(RunOnSimulator, OneLateExchangeIsRepeatedAtTheStartAndAtTestController) {
+  struct Case {
+    const char* name;
+    bool command;  // the command cycle, else the token cycle
+    KelbusSim::Fault fault;
+  };
+  const Case cases[] = {
+      {"command answered too late", true, KelbusSim::Fault::Silent},
+      {"poll answered too late", false, KelbusSim::Fault::Silent},
+      {"acknowledge too late for the controller", false, KelbusSim::Fault::NoMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ProgramOnSimulator program;
+    KelbusSim::BusSim& bus = program.sim.bus;
+    // The fault after `skip` sound cycles of its kind.
+    auto lateOnce = [&](int skip) {
+      if (c.command) {
+        if (skip > 0) bus.FailCommands(0, KelbusSim::Fault::None, skip);
+        bus.FailCommands(0, c.fault);
+      } else {
+        if (skip > 0) bus.FailTokens(0, KelbusSim::Fault::None, skip);
+        bus.FailTokens(0, c.fault);
+      }
+    };
+    auto cyclesOfKind = [&] {
+      int n = 0;
+      for (const KelbusSim::Cycle& cycle : bus.Trace())
+        n += (cycle.kind == KelbusSim::Cycle::Command) == c.command ? 1 : 0;
+      return n;
+    };
+    cls__Main& app = ShellMainApp();
+    testsupport::ScriptedOperator op;  // no box is expected: an offline box would be unanswered
+
+    SubMain();
+    frm__Main& window = ProgramMainWindow();
+    // The first poll of the start, with one late exchange: online, and the controller identified at once.
+    lateOnce(0);
+    window.tmrMain_Timer();
+    EXPECT_EQ(Toolbox37::ui::GetProperty(window.pnlLineStatus(), "Caption").ToString(), "Online");
+    EXPECT_EQ(app.CommStatusCounters(1), 0);  // offline
+    EXPECT_EQ(app.CommStatusCounters(2), 0);  // error
+    Toolbox37::ui::ListView* info = window.lsvControllerInfo();
+    EXPECT_EQ(info->ItemText(info->FindItem("Controller ID"), 1), "0601-1234");
+
+    // "Test Controller" with one late exchange in the run's own identification query, which follows the cycles of
+    // a forced poll (counted on the refresh button's forced poll): the test runs, no offline box.
+    bus.ClearTrace();
+    app.UpdateMain_(true);
+    lateOnce(cyclesOfKind());
+    window.TestButton(0)->click();
+    ASSERT_NE(app.CTM(), nullptr);
+    EXPECT_TRUE(app.CTM()->TestLog_InUnitTest_Controller_Std->Passed_());
+    EXPECT_TRUE(op.Transcript().empty()) << op.Transcript().front();
+    EXPECT_EQ(app.CommStatusCounters(1), 0);
+    window.Active_(false);
+  }
+}
+
 }  // namespace
 }  // namespace RZ5KTest
