@@ -14,7 +14,6 @@
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 

@@ -29,7 +29,6 @@
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"

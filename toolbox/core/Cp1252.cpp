@@ -1,6 +1,5 @@
 #include "toolbox/core/Cp1252.h"
 
-#include "toolbox/core/Cp1252Fit.h"
 
 #include <QByteArray>
 #include <QList>

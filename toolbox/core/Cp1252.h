@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,15 @@ TOOLBOX37_API int CompareIgnoreCase(std::string_view a, std::string_view b);
 TOOLBOX37_API bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Position (0-based) of needle in hay ignoring case, or npos.
 TOOLBOX37_API size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from = 0);
+
+// Conversions that never put '?' in place of a character, for the places that must not change a text (a name
+// read from the system, a typed or pasted text).
+// The Windows-1252 form of a UTF-8 text; nothing when the text is no valid UTF-8 or holds a character that
+// Windows-1252 cannot hold (the lossy FromUtf8 would put '?' there).
+TOOLBOX37_API std::optional<std::string> FromUtf8Exactly(std::string_view utf8);
+// True when every character of the text has a Windows-1252 form.
+TOOLBOX37_API bool CanHold(const QString& text);
+// The text for a message: a character without a Windows-1252 form written as "<U+0142>".
+TOOLBOX37_API std::string ForMessage(const QString& text);
 
 }  // namespace Toolbox37::cp1252

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 
 namespace Toolbox37::detail {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"

@@ -5,7 +5,6 @@
 #include <QFontDialog>
 
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"

@@ -11,7 +11,6 @@
 
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
 
 namespace Toolbox37::ui {

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 
 using namespace Toolbox37;
 

@@ -8,7 +8,6 @@
 
 #include "UiTest.h"
 #include "toolbox/core/Cp1252.h"
-#include "toolbox/core/Cp1252Fit.h"
 #include "toolbox/core/tests/BoxRecorder.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 
