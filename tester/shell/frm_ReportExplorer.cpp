@@ -3,10 +3,6 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDialog>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +15,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +43,6 @@ namespace {
 
 namespace hooks = Toolbox37::hooks;
 using Toolbox37::cp1252::FromQString;
-using Toolbox37::cp1252::ToQString;
 
 constexpr const char* kWindowName = "frm_ReportExplorer";
 constexpr const char* kCaption = "Report Explorer";
@@ -142,6 +138,19 @@ class RowDelegate : public QStyledItemDelegate {
 
 // A button's caption without its "&" marks (blanks kept): the title of the selection messages.
 std::string PlainCaption(const QAction* button) { return FromQString(QString(button->text()).remove('&')); }
+
+// A name read from the system as text: UTF-8 when it is well-formed UTF-8, else Windows-1252 (a name written on a
+// system of that code page, on a share mounted without name conversion).
+QString ReadableName(const std::string& bytes) {
+  if (Toolbox37::cp1252::IsUtf8(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return Toolbox37::cp1252::ToQString(bytes);
+}
+
+// The Windows-1252 form of a file's name to offer for a new file, or nothing: a name that is no UTF-8 or holds a
+// character Windows-1252 cannot hold is not offered changed.
+std::string OfferedName(const std::string& bytes) {
+  return Toolbox37::detail::FromNativeName(bytes).value_or(std::string());
+}
 
 }  // namespace
 
@@ -270,16 +279,16 @@ class ReportExplorerWindow : public QDialog {
 };
 
 std::string frm_ReportExplorer::ListedFile::NativePath() const {
-  return QFile::encodeName(folder + "/" + name).toStdString();
+  return Toolbox37::detail::NativePath(folder) + "/" + name;
 }
 
 std::string frm_ReportExplorer::ListedFile::MessagePath() const {
-  return Toolbox37::cp1252::ForMessage(folder + "/" + name);
+  return folder + "/" + Toolbox37::cp1252::ForMessage(ReadableName(name));
 }
 
 frm_ReportExplorer::ListedFile frm_ReportExplorer::RowFile(const QTreeWidgetItem* row) {
-  return {Toolbox37::cp1252::ForMessage(row->text(0)), row->data(0, kNameRole).toString(),
-          row->data(0, kFolderRole).toString()};
+  return {Toolbox37::cp1252::ForMessage(row->text(0)), row->data(0, kNameRole).toByteArray().toStdString(),
+          row->data(0, kFolderRole).toByteArray().toStdString()};
 }
 
 frm_ReportExplorer::frm_ReportExplorer() { cdlMain.setObjectName("cdlMain"); }
@@ -331,25 +340,26 @@ void frm_ReportExplorer::zInitColumns() {
 
 void frm_ReportExplorer::zRefreshFileList() {
   if (!window_) return;
-  const QString folder = ToQString(mainFolder_);
-  const QFileInfo folderInfo(folder);
-  if (!folderInfo.isDir() || !QDir(folder).isReadable()) return;  // quietly: the list stays as it is
+  // The folder is read by the bytes of its names: every file is listed, whatever its name holds.
+  DIR* folder = ::opendir(Toolbox37::detail::NativePath(mainFolder_).c_str());
+  if (!folder) return;  // quietly: the list stays as it is
   QTreeWidget* list = window_->list;
   list->clear();
   QList<QTreeWidgetItem*> rows;
-  // Regular files only (a link to one counts): pipes, devices and sockets that stand in the folder are no reports.
-  QDirIterator files(folder, QDir::Files | QDir::Hidden);
-  while (files.hasNext()) {
-    files.next();
-    const QFileInfo info = files.fileInfo();
-    if (!info.isFile()) continue;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Regular files only (a link to one counts): pipes, devices and sockets that stand in the folder are no reports.
+    struct stat st {};
+    if (::fstatat(::dirfd(folder), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     auto* row = new QTreeWidgetItem;
-    row->setText(0, info.fileName().toUpper());
-    row->setText(1, info.lastModified().toString("yyyy-MM-dd HH:mm"));
-    row->setData(0, kNameRole, info.fileName());
-    row->setData(0, kFolderRole, folder);
+    row->setText(0, ReadableName(name).toUpper());
+    row->setText(1, QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toString("yyyy-MM-dd HH:mm"));
+    row->setData(0, kNameRole, QByteArray::fromStdString(name));
+    row->setData(0, kFolderRole, QByteArray::fromStdString(mainFolder_));
     rows.append(row);
   }
+  ::closedir(folder);
   list->addTopLevelItems(rows);
   list->sortItems(listSortKey_, listSortOrder_ == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
@@ -460,9 +470,9 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
       std::shared_ptr<IPrintPreview> preview = preview_;
       if (!preview) preview = ctm ? ctm->PrintReport() : (preview_ = MainApp().Factories().CreatePrintPreview());
       preview->Text_(text);
-      // A name Windows-1252 cannot hold is not offered changed: the PDF file is then named after no document.
-      preview->DocumentName_(Toolbox37::cp1252::CanHold(file.name) ? FromQString(file.name) : std::string());
-      preview->DocumentFolder_(FromQString(file.folder));
+      // A name that is not offered (OfferedName): the PDF file is then named after no document.
+      preview->DocumentName_(OfferedName(file.name));
+      preview->DocumentFolder_(file.folder);
       preview->Show_();
     }
   } catch (const Toolbox37::Error& e) {
@@ -475,9 +485,8 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
 
 void frm_ReportExplorer::zSaveReportAs(const ListedFile& file) {
   cdlMain.InitDir = MainApp().Settings().Val_DefaultSaveReportAsFolder_();
-  // The file's own name is offered; one that Windows-1252 cannot hold is not offered changed (the folder only).
-  cdlMain.FileName = Utl().Strn()->AppendTrailing(FromQString(file.folder), "/") +
-                     (Toolbox37::cp1252::CanHold(file.name) ? FromQString(file.name) : std::string());
+  // The file's own name is offered, when it can be (OfferedName; else the folder only).
+  cdlMain.FileName = Utl().Strn()->AppendTrailing(file.folder, "/") + OfferedName(file.name);
   cdlMain.DialogTitle = "Save Report As";
   cdlMain.DefaultExt = "txt";
   cdlMain.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
@@ -506,7 +515,7 @@ void frm_ReportExplorer::zCopySelectedFiles(const std::vector<ListedFile>& files
   const std::string folder = Utl().Strn()->AppendTrailing(destination, "/");
   const std::string noun = one ? "File" : "Files";
   for (const ListedFile& file : files) {
-    const std::string target = Toolbox37::detail::NativePath(folder) + QFile::encodeName(file.name).toStdString();
+    const std::string target = Toolbox37::detail::NativePath(folder) + file.name;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
       int32_t answer = hooks::MsgBox("File already exists!\n\nOverwrite?",

@@ -65,12 +65,13 @@ class frm_ReportExplorer {
 
  private:
   friend class ReportExplorerWindow;
-  // A listed file: the name shown (upper case, for messages), and the real name and the folder it was listed from
-  // as the system has them (a name Windows-1252 cannot hold is still this file's name: it is never changed).
+  // A listed file: the name shown (upper case, for messages), the name's bytes as the system has them (whatever
+  // they hold: the file is acted on by them, never by a name decoded and encoded again) and the folder it was
+  // listed from.
   struct ListedFile {
     std::string shown;
-    QString name;
-    QString folder;
+    std::string name;
+    std::string folder;
     // The file's path in the system's form, and the path for a message.
     std::string NativePath() const;
     std::string MessagePath() const;

@@ -35,6 +35,33 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence at the front of s, or 0 when there is none: overlong forms, the
+// surrogates (U+D800..U+DFFF), code points past U+10FFFF and sequences cut short are ill-formed like any other.
+size_t WellFormedLength(std::string_view s) {
+  auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t len = 4;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) low = 0xA0;   // below: overlong
+    if (lead == 0xED) high = 0x9F;  // above: surrogates
+  } else if (lead == 0xF0) {
+    low = 0x90;  // below: overlong
+  } else if (lead == 0xF4) {
+    high = 0x8F;  // above: past U+10FFFF
+  } else if (lead < 0xF1 || lead > 0xF3) {
+    return 0;  // a continuation byte, C0 and C1 (overlong only) or F5..FF
+  }
+  if (s.size() < len || byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < len; ++k)
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  return len;
+}
+
 }  // namespace
 
 char32_t ToUnicode(uint8_t c) {
@@ -69,26 +96,28 @@ std::string FromUtf8(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { out += '?'; ++i; continue; }
-    if (i + len > s.size()) { out += '?'; break; }
-    bool bad = false;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) { bad = true; break; }
-      cp = (cp << 6) | (cc & 0x3F);
+    const size_t len = WellFormedLength(s.substr(i));
+    if (len == 0) {  // one '?' for the byte, and the next byte is read afresh
+      out += '?';
+      ++i;
+      continue;
     }
-    if (bad) { out += '?'; ++i; continue; }
+    auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out += static_cast<char>(FromUnicode(cp));
     i += len;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = WellFormedLength(text.substr(i));
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
 }
 
 QString ToQString(std::string_view text) {

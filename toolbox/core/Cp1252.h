@@ -18,7 +18,11 @@ TOOLBOX37_API char32_t ToUnicode(uint8_t c);
 TOOLBOX37_API uint8_t FromUnicode(char32_t cp, bool* ok = nullptr);
 
 TOOLBOX37_API std::string ToUtf8(std::string_view text);
+// Only well-formed UTF-8 is decoded: each byte that starts no well-formed sequence (an overlong form, a surrogate, a
+// code point past U+10FFFF, a cut sequence, a stray byte) gives one '?', as does a character without a byte.
 TOOLBOX37_API std::string FromUtf8(std::string_view utf8);
+// True when the text is well-formed UTF-8 (as FromUtf8 reads it).
+TOOLBOX37_API bool IsUtf8(std::string_view text);
 TOOLBOX37_API QString ToQString(std::string_view text);
 TOOLBOX37_API std::string FromQString(const QString& text);
 

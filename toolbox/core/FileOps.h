@@ -36,10 +36,11 @@ TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::stri
 // platform file error number (53 / 76 when missing, 75 when it could not be moved). DeleteFileToRecycleBin is this
 // with its boxes.
 TOOLBOX37_API int32_t MoveFileToTrash(const std::string& path);
-// The same for a path in the system's form (a file whose name has no Windows-1252 form).
+// The same for a path in the system's form. Like every member here that takes a path in the system's form, it acts
+// on exactly the bytes given, which need not be UTF-8: a name is never decoded and encoded again.
 TOOLBOX37_API int32_t MoveNativeFileToTrash(const std::string& nativePath);
 
-// CopyFile of the file helpers (flags, questions and error box alike) for paths in the system's form.
+// CopyFile of the file helpers (flags, questions and error box alike) for paths in the system's form (their bytes).
 TOOLBOX37_API int32_t CopyNativeFile(const std::string& nativeSource, const std::string& nativeDestination,
                                      int32_t flags);
 

@@ -5,9 +5,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -171,25 +168,7 @@ bool probeOpen(const std::string& file, int flags, int32_t* errorCode) {
   return number == 0;
 }
 
-// Moves a file (a path in the system's form) into the user's trash. The user's data folder must exist first:
-// without it the trash cannot be set up there, and Qt would then put the file into "files" below the current
-// folder instead.
-bool MoveToTrash(const std::string& nativePath) {
-  QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (data.isEmpty() || !QDir().mkpath(data)) return false;
-  QString inTrash;
-  return QFile::moveToTrash(QFile::decodeName(nativePath.c_str()), &inTrash) && QDir::isAbsolutePath(inTrash);
-}
-
 }  // namespace
-
-int32_t detail::MoveFileToTrash(const std::string& path) { return MoveNativeFileToTrash(NativePath(path)); }
-
-int32_t detail::MoveNativeFileToTrash(const std::string& nativePath) {
-  struct stat st {};
-  if (::lstat(nativePath.c_str(), &st) != 0) return detail::NativeFileErrorNumber(errno, nativePath);
-  return MoveToTrash(nativePath) ? 0 : errPathFileAccess;
-}
 
 std::function<Date()> clsUtil__File::SetDateTimeSource(std::function<Date()> source) {
   return SetWallClock(std::move(source));

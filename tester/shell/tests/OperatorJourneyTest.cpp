@@ -183,6 +183,18 @@ class Station : public ::testing::Test {
   cls__Main& App() { return ShellMainApp(); }
   QAction* Menu(const char* name) { return Window().findChild<QAction*>(name); }
   QPushButton* Button(const char* name) { return Window().findChild<QPushButton*>(name); }
+  // Tools > Report Explorer: the explorer's window on the screen (nullptr when it is not), its list and toolbar.
+  struct Explorer {
+    QWidget* window = nullptr;
+    QTreeWidget* list = nullptr;
+    QToolBar* toolbar = nullptr;
+  };
+  Explorer OpenExplorer() {
+    Menu("mnuReportExplorer")->trigger();
+    QWidget* window = ShownWindow("frm_ReportExplorer");
+    if (!window) return {};
+    return {window, window->findChild<QTreeWidget*>("lsvReportFiles"), window->findChild<QToolBar*>("tlbMain")};
+  }
   KeyboardDisplayPage* Page() { return Window().fra_TabMainContainer(1)->findChild<KeyboardDisplayPage*>(); }
   // The main timer's ticks.
   void Poll(int ticks = 1) {
@@ -443,6 +455,18 @@ QTreeWidgetItem* RowOf(QTreeWidget* list, const QString& name) {
   return nullptr;
 }
 
+// Presses the explorer's View and gives the text the viewer shows (the viewer is closed by its button).
+QString ViewedText(QToolBar* toolbar) {
+  QString viewed;
+  WhenShown view("frm_ViewReport", [&](QWidget* window) {
+    viewed = window->findChild<QPlainTextEdit*>("rtxText")->toPlainText();
+    Close(window, Way::Button, "cmdClose");
+  });
+  toolbar->findChild<QAction*>("View")->trigger();
+  EXPECT_TRUE(view.Done());
+  return viewed;
+}
+
 TEST_F(Station, TheReportExplorerActsOnAFileWhoseNameWindows1252CannotHoldAndNotOnItsNamesake) {
   // The print system has no queue: the PDF file printer is chosen and writes where the operator says.
   auto printers = std::make_shared<testsupport::FakePrinters>();
@@ -458,11 +482,8 @@ TEST_F(Station, TheReportExplorerActsOnAFileWhoseNameWindows1252CannotHoldAndNot
   write("rep_?.txt", "Its namesake\r\n");
   QTemporaryDir elsewhere;
   Start();
-  Menu("mnuReportExplorer")->trigger();
-  QWidget* explorer = ShownWindow("frm_ReportExplorer");
+  const auto [explorer, list, toolbar] = OpenExplorer();
   ASSERT_NE(explorer, nullptr);
-  auto* list = explorer->findChild<QTreeWidget*>("lsvReportFiles");
-  auto* toolbar = explorer->findChild<QToolBar*>("tlbMain");
   QTreeWidgetItem* row = RowOf(list, odd);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->text(0), QString::fromUtf8("REP_\u0141.TXT"));
@@ -470,15 +491,9 @@ TEST_F(Station, TheReportExplorerActsOnAFileWhoseNameWindows1252CannotHoldAndNot
   row->setSelected(true);
 
   // View and Print show that file's text.
-  QString viewed, previewed;
+  QString previewed;
   std::string pdfFolder;
-  WhenShown view("frm_ViewReport", [&](QWidget* window) {
-    viewed = window->findChild<QPlainTextEdit*>("rtxText")->toPlainText();
-    Close(window, Way::Button, "cmdClose");
-  });
-  toolbar->findChild<QAction*>("View")->trigger();
-  EXPECT_TRUE(view.Done());
-  EXPECT_EQ(viewed, "The report of the odd name\n");
+  EXPECT_EQ(ViewedText(toolbar), "The report of the odd name\n");
   auto oldDialog = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
     if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
     if (dialog.DialogTitle == "Print to PDF File") {
@@ -520,6 +535,119 @@ TEST_F(Station, TheReportExplorerActsOnAFileWhoseNameWindows1252CannotHoldAndNot
   EXPECT_EQ(RowOf(list, odd), nullptr);
   ASSERT_EQ(op.Transcript().size(), 2u);
   EXPECT_EQ(op.Transcript()[1], "box Delete: Delete \"REP_<U+0141>.TXT\"? -> 6");
+  ExitEndsCleanly();
+}
+
+// The row of the explorer's list whose file has a name of those bytes.
+QTreeWidgetItem* RowOfBytes(QTreeWidget* list, const std::string& name) {
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (list->topLevelItem(i)->data(0, Qt::UserRole).toByteArray().toStdString() == name) return list->topLevelItem(i);
+  return nullptr;
+}
+
+// A report folder on a share mounted without name conversion holds Windows-1252 names as their bytes. Every file is
+// listed, a name that is no UTF-8 shows as Windows-1252, and each button acts on the file of its row: not on the
+// file whose name holds the replacement character, nor on the UTF-8 file whose row looks the same.
+TEST_F(Station, TheReportExplorerActsOnANameThatIsNoUtf8ByItsBytesBesideItsLookAlikes) {
+  const std::string reports = guard.AppDir() + "/Reports";
+  struct File {
+    std::string name;     // the bytes
+    QString shown;        // the row's text
+    std::string box;      // the name in a box (Windows-1252)
+    std::string offered;  // the name Save As offers
+    std::string text;
+  };
+  const std::vector<File> files = {
+      {"rep_\xFC.txt", QString::fromUtf8("REP_\xC3\x9C.TXT"), "REP_\xDC.TXT", "", "Written as Windows-1252\r\n"},
+      {"rep_\xEF\xBF\xBD.txt", QString::fromUtf8("REP_\xEF\xBF\xBD.TXT"), "REP_<U+FFFD>.TXT", "",
+       "Holding the replacement character\r\n"},
+      {"rep_\xC3\xBC.txt", QString::fromUtf8("REP_\xC3\x9C.TXT"), "REP_\xDC.TXT", "rep_\xFC.txt", "Written as UTF-8\r\n"},
+  };
+  for (const File& file : files) std::ofstream(reports + "/" + file.name, std::ios::binary) << file.text;
+  QTemporaryDir elsewhere;
+  Start();
+  const auto [explorer, list, toolbar] = OpenExplorer();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 4);  // STORED.TXT and the three
+  auto press = [bar = toolbar](const char* key) { bar->findChild<QAction*>(key)->trigger(); };
+
+  std::string offered, saveTo;
+  auto oldDialog = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+    if (action != Toolbox37::ui::CommonDialog::ShowSaveAction) return false;
+    offered = dialog.FileName;
+    dialog.FileName = saveTo;
+    return true;
+  });
+  std::string copyTo;
+  auto oldFolder = Toolbox37::cls_frmUtil_FolderDialog::SetResponder(
+      [&](const std::string&) { return std::optional<std::string>(copyTo); });
+  for (size_t i = 0; i < files.size(); ++i) {
+    const File& file = files[i];
+    SCOPED_TRACE(file.box);
+    QTreeWidgetItem* row = RowOfBytes(list, file.name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), file.shown);
+    list->clearSelection();
+    row->setSelected(true);
+
+    const QString viewed = ViewedText(toolbar);
+    EXPECT_EQ(viewed, QString::fromStdString(file.text).replace("\r\n", "\n"));
+    QString previewed;
+    WhenShown print("frmSharePrintControl_V120", [&](QWidget* window) {
+      previewed = window->findChild<QPlainTextEdit*>("rtxText")->toPlainText();
+      Close(window, Way::Button, "cmdCancel");
+    });
+    press("Print");
+    EXPECT_TRUE(print.Done());
+    EXPECT_EQ(previewed, viewed);
+
+    saveTo = elsewhere.filePath(QString("saved%1.txt").arg(i)).toStdString();
+    press("SaveAs");
+    EXPECT_EQ(offered, reports + "/" + file.offered);
+    EXPECT_EQ(filetest::ReadBytes(saveTo), file.text);
+    copyTo = elsewhere.filePath(QString("copy%1").arg(i)).toStdString();
+    ASSERT_TRUE(std::filesystem::create_directory(copyTo));
+    press("Copy");
+    EXPECT_EQ(filetest::FolderEntries(copyTo), std::vector<std::string>{file.name});
+    EXPECT_EQ(filetest::ReadBytes(copyTo + "/" + file.name), file.text);
+
+    op.Answer("Delete", mrYes);
+    press("Delete");
+    EXPECT_EQ(op.Transcript().back(), "box Delete: Delete \"" + file.box + "\"? -> 6");
+    EXPECT_FALSE(std::filesystem::exists(reports + "/" + file.name));
+    EXPECT_EQ(RowOfBytes(list, file.name), nullptr);
+    for (size_t later = i + 1; later < files.size(); ++later)
+      EXPECT_EQ(filetest::ReadBytes(reports + "/" + files[later].name), files[later].text) << files[later].box;
+    const std::string trashed = home_.path().toStdString() + "/XDG_DATA_HOME/Trash/files/" + file.name;
+    EXPECT_EQ(filetest::ReadBytes(trashed), file.text);
+  }
+  Toolbox37::ui::CommonDialog::SetResponder(oldDialog);
+  Toolbox37::cls_frmUtil_FolderDialog::SetResponder(oldFolder);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(op.Transcript().size(), files.size());  // the delete questions, and no error box
+  ExitEndsCleanly();
+}
+
+// Alone in the folder, a name that is no UTF-8 is listed all the same, shown as Windows-1252, and acted on.
+TEST_F(Station, TheReportExplorerListsALoneNameThatIsNoUtf8AsWindows1252) {
+  const std::string reports = guard.AppDir() + "/Reports";
+  const std::string name = "Pr\xFC" "fung_\x80.txt";
+  std::ofstream(reports + "/" + name, std::ios::binary) << "Alone\r\n";
+  Start();
+  const auto [explorer, list, toolbar] = OpenExplorer();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  QTreeWidgetItem* row = RowOfBytes(list, name);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(0), QString::fromUtf8("PR\xC3\x9C" "FUNG_\xE2\x82\xAC.TXT"));
+  list->clearSelection();
+  row->setSelected(true);
+  EXPECT_EQ(ViewedText(toolbar), "Alone\n");
+  op.Answer("Delete", mrYes);
+  toolbar->findChild<QAction*>("Delete")->trigger();
+  EXPECT_EQ(op.Transcript(), std::vector<std::string>{"box Delete: Delete \"PR\xDC" "FUNG_\x80.TXT\"? -> 6"});
+  EXPECT_FALSE(std::filesystem::exists(reports + "/" + name));
+  EXPECT_EQ(filetest::ReadBytes(home_.path().toStdString() + "/XDG_DATA_HOME/Trash/files/" + name), "Alone\r\n");
   ExitEndsCleanly();
 }
 

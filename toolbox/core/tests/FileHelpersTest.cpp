@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "FileTestSupport.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/clsUtil__File.h"
 #include "toolbox/core/clsUtil__System.h"
+#include "toolbox/core/WallClock.h"
 
 using namespace Toolbox37;
 using filetest::BoxRecorder;
@@ -449,4 +453,64 @@ TEST(FileHelpers, DeleteIntoTheTrash) {
   EXPECT_EQ(boxes.boxes[1].Style, hooks::mbYesNo | hooks::mbQuestion);
   EXPECT_EQ(boxes.boxes[2].Title, "Unexpected Error - ID: 202400");
   EXPECT_EQ(boxes.boxes[2].Text, "Could not delete file into recycle bin - Operation aborted ( 1 )!");
+}
+
+// The members that take a path in the system's form act on exactly the bytes given: a name that is no UTF-8 (a
+// Windows-1252 name on a share mounted without conversion) is never decoded, so its namesake holding the
+// replacement character is left alone.
+TEST(FileHelpers, SystemFormPathsAreActedOnByTheirBytes) {
+  TempDir dir;
+  EnvVar data("XDG_DATA_HOME", dir / "data");
+  ScopedWallClock clock(Date::FromParts(2024, 3, 1, 12, 34, 56));
+  const std::string folder = std::filesystem::canonical(dir.Path()).string();
+  const std::string odd = "rep_\xFC.txt", namesake = "rep_\xEF\xBF\xBD.txt";
+  ASSERT_EQ(::mkdir((dir / "reports").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "alone").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "copies").c_str(), 0700), 0);
+  WriteBytes(dir / "reports/" + odd, "odd");
+  WriteBytes(dir / "reports/" + namesake, "namesake");
+  WriteBytes(dir / "alone/" + odd, "alone");
+
+  // Copy, into a folder and onto a path: that file's bytes under that name.
+  BoxRecorder boxes;
+  EXPECT_EQ(detail::CopyNativeFile(dir / "reports/" + odd, dir / "copies/", 0), 0);
+  EXPECT_EQ(detail::CopyNativeFile(dir / "reports/" + namesake, dir / "copies/" + odd + ".bak", 0), 0);
+  EXPECT_EQ(filetest::FolderEntries(dir / "copies"), (std::vector<std::string>{odd, odd + ".bak"}));
+  EXPECT_EQ(ReadBytes(dir / "copies/" + odd), "odd");
+  EXPECT_EQ(ReadBytes(dir / "copies/" + odd + ".bak"), "namesake");
+  EXPECT_EQ(detail::CopyNativeFile(dir / "alone/" + odd, dir / "copies/", cprf_AllowOverwrite_), 0);
+  EXPECT_EQ(ReadBytes(dir / "copies/" + odd), "alone");
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // The trash: the file named goes, under its own name, and its info file gives its path percent-encoded byte by
+  // byte; the namesake stays. A second file of that name takes the next name in the trash.
+  const std::string trash = dir / "data/Trash";
+  EXPECT_EQ(detail::MoveNativeFileToTrash(dir / "reports/" + odd), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "reports/" + odd));
+  EXPECT_EQ(ReadBytes(dir / "reports/" + namesake), "namesake");
+  EXPECT_EQ(ReadBytes(trash + "/files/" + odd), "odd");
+  EXPECT_EQ(ReadBytes(trash + "/info/" + odd + ".trashinfo"),
+            "[Trash Info]\nPath=" + folder + "/reports/rep_%FC.txt\nDeletionDate=2024-03-01T12:34:56\n");
+  EXPECT_EQ(detail::MoveNativeFileToTrash(dir / "alone/" + odd), 0);  // alone in its folder
+  EXPECT_EQ(filetest::FolderEntries(dir / "alone"), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(trash + "/files/rep_\xFC.2.txt"), "alone");
+  EXPECT_EQ(ReadBytes(trash + "/info/rep_\xFC.2.txt.trashinfo"),
+            "[Trash Info]\nPath=" + folder + "/alone/rep_%FC.txt\nDeletionDate=2024-03-01T12:34:56\n");
+  EXPECT_EQ(detail::MoveNativeFileToTrash(dir / "reports/" + namesake), 0);
+  EXPECT_EQ(ReadBytes(trash + "/files/" + namesake), "namesake");
+  EXPECT_EQ(ReadBytes(trash + "/info/" + namesake + ".trashinfo"),
+            "[Trash Info]\nPath=" + folder + "/reports/rep_%EF%BF%BD.txt\nDeletionDate=2024-03-01T12:34:56\n");
+  EXPECT_EQ(filetest::FolderEntries(dir / "reports"), std::vector<std::string>{});
+
+  // Gone, or never there: file not found; a folder that is missing: path not found.
+  EXPECT_EQ(detail::MoveNativeFileToTrash(dir / "reports/" + odd), errFileNotFound);
+  EXPECT_EQ(detail::MoveNativeFileToTrash(dir / "missing/" + odd), errPathNotFound);
+  // A relative path is the file of the current folder, and the info file names it by its whole path.
+  WriteBytes(dir / "reports/" + odd, "relative");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "reports");
+  EXPECT_EQ(detail::MoveNativeFileToTrash(odd), 0);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(ReadBytes(trash + "/info/rep_\xFC.3.txt.trashinfo"),
+            "[Trash Info]\nPath=" + folder + "/reports/rep_%FC.txt\nDeletionDate=2024-03-01T12:34:56\n");
 }

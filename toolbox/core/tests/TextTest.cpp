@@ -59,6 +59,51 @@ TEST(Cp1252, CharactersOfTheUpperHalf) {
   EXPECT_EQ(cp1252::ToUtf8("\x80"), "\xE2\x82\xAC");
 }
 
+// Only well-formed UTF-8 is decoded: an overlong form, a surrogate, a code point past U+10FFFF or a cut sequence is
+// ill-formed, and each of its bytes that starts no well-formed sequence gives one '?' (never a character such as
+// "/" that the bytes did not spell).
+TEST(Cp1252, OnlyWellFormedUtf8IsDecoded) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string text;
+    bool wellFormed = false;
+  } cases[] = {
+      {"overlong slash, 2 bytes", "a\xC0\xAFz", "a??z"},
+      {"overlong slash, 3 bytes", "a\xE0\x80\xAFz", "a???z"},
+      {"overlong slash, 4 bytes", "a\xF0\x80\x80\xAFz", "a????z"},
+      {"overlong NUL", std::string("\xC0\x80", 2), "??"},
+      {"overlong e acute", "\xC1\xA9", "??"},
+      {"overlong euro sign", "\xF0\x82\x82\xAC", "????"},
+      {"first surrogate", "\xED\xA0\x80", "???"},
+      {"last surrogate", "\xED\xBF\xBF", "???"},
+      {"surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", "??????"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+      {"lead F5", "\xF5\x80\x80\x80", "????"},
+      {"lead FF", "\xFF", "?"},
+      {"cut before a letter", "\xE2\x82z", "??z"},
+      {"cut at the end", "z\xE2\x82", "z??"},
+      {"lone continuation", "\x80z", "?z"},
+      // Well-formed, at the edges of the ranges above.
+      {"U+0080", "\xC2\x80", "?", true},
+      {"U+0081", "\xC2\x81", "\x81", true},  // unassigned in Windows-1252: kept as the control character
+      {"U+00FF", "\xC3\xBF", "\xFF", true},
+      {"U+0800", "\xE0\xA0\x80", "?", true},
+      {"U+D7FF", "\xED\x9F\xBF", "?", true},
+      {"U+E000", "\xEE\x80\x80", "?", true},
+      {"euro sign", "\xE2\x82\xAC", "\x80", true},
+      {"U+10000", "\xF0\x90\x80\x80", "?", true},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", "?", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp1252::FromUtf8(c.utf8), c.text) << c.name;
+    EXPECT_EQ(cp1252::IsUtf8(c.utf8), c.wellFormed) << c.name;
+    // The strict form agrees: an ill-formed text, or one with a character Windows-1252 cannot hold, has none.
+    const bool held = c.wellFormed && c.text != "?";
+    EXPECT_EQ(cp1252::FromUtf8Exactly(c.utf8), held ? std::optional<std::string>(c.text) : std::nullopt) << c.name;
+  }
+}
+
 TEST(Cp1252, ANameFromTheSystemHasAWindows1252FormOrNone) {
   EXPECT_EQ(cp1252::FromUtf8Exactly("M\xC3\xBCller \xE2\x82\xAC"), std::optional<std::string>("M\xFCller \x80"));
   EXPECT_EQ(cp1252::FromUtf8Exactly(""), std::optional<std::string>(""));
