@@ -137,8 +137,10 @@ TEST(KelbusSimProgram, RefusesWrongOptions) {
            {"--address", "99999999999999999999"}}) {
     sim::ToolProcess program("kelbus-sim", options);
     const std::string shown = options[0] + (options.size() > 1 ? " '" + options[1] + "'" : "");
-    EXPECT_EQ(program.FirstLine(), "") << shown;
-    EXPECT_EQ(program.Wait(), 2) << shown;
+    // A program that took the options runs until stopped: it is stopped rather than waited for.
+    const std::string first = program.FirstLine();
+    EXPECT_EQ(first, "") << shown;
+    EXPECT_EQ(program.Wait(first.empty() ? 0 : SIGTERM), 2) << shown;
   }
   sim::ToolProcess help("kelbus-sim", {"--help"});
   EXPECT_EQ(help.FirstLine().rfind("usage: kelbus-sim", 0), 0u);
