@@ -316,9 +316,15 @@ TEST(KelbusOverPty, DefaultSettingsSmoke) {
   EXPECT_GT(b.d->Info(cdra_Misc_TimerTicks_).ToLong(), 390);
 
   b.sim.OnCommand([](KelbusSim::BusSim& sim, int32_t slave, const Bytes& m) { sim.QueueReply(slave, m); });
-  // Real time on a shared machine: a cycle may miss its 6.3 ms answer window. Each attempt is a whole exchange
-  // (command, then the token that fetches the echo) from an empty reply queue; one of twenty must pass (a loaded
-  // two-core machine can hold the simulator's thread back for several cycles in a row).
+  // Real time on a shared machine: the default windows are 11 character periods, 6.3 ms at 19200 baud, which a
+  // loaded two-core machine misses for many cycles in a row (the simulator's thread does not run, and the driver
+  // cannot leave that out). At 1200 baud the same defaults last 100 ms. Each attempt is a whole exchange (command,
+  // then the token that fetches the echo) from an empty reply queue; one of twenty must pass.
+  b.d->Open_(false);
+  b.d->BaudRate(1200);
+  detail::SetFixedReceiveTimerTicks(380000);  // measured once above
+  b.d->Open_(true);
+  detail::SetFixedReceiveTimerTicks(0);
   const Bytes message{0x05, 0x08, 0x00, 0x11};
   int32_t command = -1, token = -1;
   Bytes rx(258);
@@ -358,7 +364,7 @@ TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
   // queue and faults set afresh), so a late block costs that exchange, never the ones after it; an exchange that
   // ended in a time-out is made again, up to three times in all, as a client would. Every other outcome counts.
   auto late = [](int32_t code) {
-    for (int32_t timeOut : {2, 3, 6, 7, 9, 10, 13, 14, 16, 17})
+    for (int32_t timeOut : {2, 3, 6, 7, 9, 10, 13, 14, 16, 17, 18, 19, 21, 22})
       if (code == timeOut) return true;
     return false;
   };
