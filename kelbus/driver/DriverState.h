@@ -57,6 +57,8 @@ KELBUS55_API void TakeLoadedSetting(const Toolbox37::Variant& answer, const std:
 // counts it (/proc/thread-self/schedstat) on the real clock; 0 on any other clock or where the system does not tell.
 // A receive time-out leaves it out: the time-outs are numbers of polls, which a thread makes only while it runs.
 KELBUS55_API int64_t ThreadRunDelayNs();
+// The system's count of it, whatever the clock (the simulated slaves' threads use it on real time).
+KELBUS55_API int64_t SystemThreadRunDelayNs();
 // Tests: replaces that reading (nullptr: the system's again).
 KELBUS55_API void SetThreadRunDelaySource(std::function<int64_t()> source);
 

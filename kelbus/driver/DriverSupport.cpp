@@ -70,6 +70,10 @@ std::function<int64_t()>& runDelaySource() {
 int64_t ThreadRunDelayNs() {
   if (const auto& source = runDelaySource()) return source();
   if (dynamic_cast<Toolbox37::RealTimeSource*>(&Toolbox37::Clock()) == nullptr) return 0;
+  return SystemThreadRunDelayNs();
+}
+
+int64_t SystemThreadRunDelayNs() {
   // The second number of the thread's scheduler statistics: the time it spent waiting on a run queue. The file is
   // opened once per thread and read again from its start at every reading.
   struct Stats {

@@ -66,6 +66,11 @@ ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, int32_t first,
   return l;
 }
 
+int64_t ReceiveCeilingNs(int64_t budgetNs) {
+  constexpr int64_t kCeilingFactor = 10, kMinCeilingNs = 2'000'000'000;
+  return budgetNs > INT64_MAX / kCeilingFactor ? INT64_MAX : std::max(budgetNs * kCeilingFactor, kMinCeilingNs);
+}
+
 int64_t PollLimitNs(int32_t limit, int32_t ticks) {
   if (ticks <= 0 || limit <= 0) return 0;
   return static_cast<int64_t>(static_cast<double>(limit) * kPollLimitNsPerTick / ticks);
@@ -254,26 +259,29 @@ bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
   CommLink& comm = Comm();
   const int64_t budget = PollLimitNs(limit, st_.ticks);
   const int64_t start = Clock().NowNs();
+  const int64_t ceiling = start + ReceiveCeilingNs(budget);
   const int64_t delayedAtStart = ThreadRunDelayNs();
   for (;;) {
     const int64_t now = Clock().NowNs();
     const int32_t waiting = comm.InBufferCount();
     // The time spent polling: what has passed, less the time this thread waited for a processor (a counted loop
     // makes no polls then; on a busy machine the bytes may have come in time while the thread was not running).
+    // A thread held back for very long (a low priority among busy programs) still ends at the ceiling.
     const int64_t used = now - start - (ThreadRunDelayNs() - delayedAtStart);
     // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
-    if (used >= budget) return true;
+    if (used >= budget || now >= ceiling) return true;
     if (waiting >= n) return false;
-    comm.WaitInput(n, now + (budget - used));
+    comm.WaitInput(n, std::min(now + (budget - used), ceiling));
   }
 }
 
-int32_t KelbusLine::CountPolls(int32_t n, int32_t limit) {
+int32_t KelbusLine::CountPolls(int32_t n, int32_t limit, int64_t deadlineNs) {
   CommLink& comm = Comm();
   int32_t counter = 0;
   do {
     ++counter;
     if (comm.InBufferCount() >= n) break;
+    if (counter % 1024 == 0 && Clock().NowNs() >= deadlineNs) break;
   } while (counter < limit);
   return counter;
 }
@@ -335,14 +343,19 @@ void KelbusLine::CalibrateReceiveTimer() {
 
   int32_t polls = 0;
   double seconds = 0;
+  // A thread held back for very long (a low priority among busy programs) ends the calibration at a ceiling on the
+  // wall clock, with what it measured so far and the warning of an unstable timer.
+  const int64_t deadline = Clock().NowNs() + kCalibrationCeilingNs;
+  bool cut = false;
   // The time the polls took is the time this thread ran: on a loaded machine a measurement on the wall clock
   // also holds the time the thread waited while other programs ran, so a pause in one step and none in the next
   // made the two steps disagree ("unstable") on a machine whose polls are as steady as ever. A poll loop that is
   // itself unsteady still shows.
   auto measure = [&](int32_t n) {
     const int64_t t0 = Clock().ThreadRunNs();
-    polls = CountPolls(kCalibrationPolls, n);
+    polls = CountPolls(kCalibrationPolls, n, deadline);
     seconds = static_cast<double>(Clock().ThreadRunNs() - t0) / 1e9;
+    cut = polls < n && Clock().NowNs() >= deadline;
   };
 
   int32_t n = 4;
@@ -350,12 +363,14 @@ void KelbusLine::CalibrateReceiveTimer() {
     if (n > INT32_MAX / 2) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
     n *= 2;
     measure(n);
-  } while (seconds < kCalibrationMinS);
-  if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
-  n *= 10;
-  measure(n);
+  } while (seconds < kCalibrationMinS && !cut);
+  if (!cut) {
+    if (n > INT32_MAX / 10) Toolbox37::RaisePlatform(Toolbox37::errOverflow, kDriverClass);
+    n *= 10;
+    measure(n);
+  }
 
-  if (!(seconds >= kStableMinS && seconds <= kStableMaxS)) {
+  if (cut || !(seconds >= kStableMinS && seconds <= kStableMaxS)) {
     Toolbox37::detail::RequestBip(3, 0);
     Toolbox37::hooks::MsgBox("Receive-timer unstable!\n\nThe system may operate but can become unstable.",
                              Toolbox37::hooks::mbCritical, "Warning - Initializing Kelbuss Handler");

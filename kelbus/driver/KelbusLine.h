@@ -27,6 +27,12 @@ KELBUS55_API ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, i
 // The time a poll limit stands for: limit x 0.5731 s / ticks (the calibrated time of one poll), in ns.
 KELBUS55_API int64_t PollLimitNs(int32_t limit, int32_t ticks);
 
+// The wall-clock ceiling of a receive wait whose poll time is budgetNs: time the thread waited for a processor is
+// left out of the poll time, but the wait never lasts longer than the greater of 10 x budgetNs and 2 s.
+KELBUS55_API int64_t ReceiveCeilingNs(int64_t budgetNs);
+// The wall-clock ceiling of a whole receive-timer calibration (about 2 s of the thread's own time on an idle machine).
+inline constexpr int64_t kCalibrationCeilingNs = 20'000'000'000;
+
 // Waits longer than this are capped.
 inline constexpr double kMaxPauseUs = 54900.0;
 
@@ -58,9 +64,9 @@ class KELBUS55_API KelbusLine : public LineAccess {
   void AbortUartSend();
   // Waits until n bytes are waiting or the time of `limit` polls has passed; true when the limit was reached.
   bool WaitInputCount(int32_t n, int32_t limit);
-  // The calibration's measure: polls the input count until n bytes wait or the counter reaches limit; returns the
-  // counter.
-  int32_t CountPolls(int32_t n, int32_t limit);
+  // The calibration's measure: polls the input count until n bytes wait, the counter reaches limit or the clock
+  // passes deadlineNs (looked at every 1024 polls); returns the counter.
+  int32_t CountPolls(int32_t n, int32_t limit, int64_t deadlineNs);
   void BusyWait(double us);
   double CharUs(double cp) const;
   std::string SettingsText(char parity) const;

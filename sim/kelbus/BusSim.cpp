@@ -187,6 +187,7 @@ void BusSim::Emit(std::vector<uint8_t> bytes, int64_t now, int64_t delayNs) {
   Current().toMaster.insert(Current().toMaster.end(), bytes.begin(), bytes.end());
   readyAtNs_ = std::max(readyAtNs_, now + delayNs);
   lastActivityNs_ = readyAtNs_;
+  waitedAtActivityNs_ = waitedNs_;
   if (emitter_) emitter_(bytes, delayNs);
 }
 
@@ -198,15 +199,25 @@ void BusSim::ToIdle() {
   window_.clear();
 }
 
-void BusSim::Feed(uint8_t byte, int64_t nowNs, int ninthBit) {
+void BusSim::Feed(uint8_t byte, int64_t nowNs, int ninthBit, int64_t waitedNs) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  waitedNs_ = std::max(waitedNs_, waitedNs);
   Process(byte, nowNs, ninthBit);
+}
+
+bool BusSim::MasterGaveUp(int64_t now) const {
+  // A master that sends before the slave's block has left has given the cycle up; so has one silent for longer than
+  // the resync time. Time the slave's own thread waited for a processor is no silence of the master, up to the
+  // ceiling.
+  if (now < readyAtNs_) return true;
+  const int64_t silence = now - lastActivityNs_;
+  const int64_t ceiling = resyncNs_ > INT64_MAX / 10 ? INT64_MAX : std::max<int64_t>(resyncNs_ * 10, 2'000'000'000);
+  return silence - (waitedNs_ - waitedAtActivityNs_) > resyncNs_ || silence > ceiling;
 }
 
 void BusSim::Process(uint8_t byte, int64_t now, int ninth) {
   if (state_ != State::Idle) {
-    // A master that sends before the slave's block has left, or after a long silence, has given the cycle up.
-    if (now < readyAtNs_ || now - lastActivityNs_ > resyncNs_) ToIdle();
+    if (MasterGaveUp(now)) ToIdle();
   }
   if (state_ == State::Idle) {
     ProcessIdle(byte, now, ninth);
@@ -215,6 +226,7 @@ void BusSim::Process(uint8_t byte, int64_t now, int ninth) {
   Current().fromMaster.push_back(byte);
   Current().ninthBits.push_back(ninth);
   lastActivityNs_ = now;
+  waitedAtActivityNs_ = waitedNs_;
 
   switch (state_) {
     case State::CommandMessage: {
@@ -303,6 +315,7 @@ void BusSim::ProcessIdle(uint8_t byte, int64_t now, int ninth) {
   slave_ = slave;
   readyAtNs_ = now;
   lastActivityNs_ = now;
+  waitedAtActivityNs_ = waitedNs_;
   if (message)
     StartCommand(slave, static_cast<int32_t>(lengthOf(len)), now);
   else

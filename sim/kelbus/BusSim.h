@@ -94,7 +94,9 @@ class BusSim {
   void MasterAddress(int32_t address);
   // The gap after the other slave's call block in a listened exchange.
   void SlaveToSlaveGapNs(int64_t ns);
-  // A cycle left waiting for the master longer than this is dropped.
+  // A cycle left waiting for the master longer than this is dropped. The wait leaves out the time the feeding thread
+  // itself waited for a processor (as the bus driver's time-outs do), up to a ceiling: a cycle left waiting for
+  // longer than the greater of 10 x ns and 2 s is dropped however long that thread waited.
   void ResyncNs(int64_t ns);
 
   // The decoded cycles, oldest first: the latest ones only, at most KeepCycles (default 1000, at least 1), so a slave
@@ -107,7 +109,9 @@ class BusSim {
 
   // Transport side.
   void SetEmitter(Emitter emitter);
-  void Feed(uint8_t byte, int64_t nowNs, int ninthBit = -1);
+  // waitedNs: the time the feeding thread has waited for a processor so far (runnable, not running), where the
+  // transport can tell; it only ever grows.
+  void Feed(uint8_t byte, int64_t nowNs, int ninthBit = -1, int64_t waitedNs = 0);
 
  private:
   enum class State { Idle, CommandMessage, AwaitAck, AwaitFinalAck, AwaitAccept };
@@ -123,6 +127,8 @@ class BusSim {
   };
 
   void Process(uint8_t byte, int64_t now, int ninth);
+  // True when the cycle in progress was given up by the master by the time a byte comes at `now`.
+  bool MasterGaveUp(int64_t now) const;
   void ProcessIdle(uint8_t byte, int64_t now, int ninth);
   // True for SYNC and a call block (address, length, CRC8) to one of the slaves: the start of a cycle.
   bool OpensCycle(uint8_t adr, uint8_t len, uint8_t crc) const;
@@ -160,6 +166,8 @@ class BusSim {
   bool slaveToSlave_ = false;
   int64_t readyAtNs_ = 0;     // the slave's last block has left by then
   int64_t lastActivityNs_ = 0;
+  int64_t waitedNs_ = 0;            // the feeding thread's time waiting for a processor, at the latest byte
+  int64_t waitedAtActivityNs_ = 0;  // the same at the last activity
 };
 
 // The CRC8 of call and answer blocks (feedback 0xD980) in scheme 0 (low register byte cleared between bytes) or 1

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kelbus/driver/DriverState.h"
 #include "sim/FdIo.h"
 
 namespace KelbusSim {
@@ -60,7 +61,9 @@ void PtyTransport::Run() {
     if (fds[0].revents & POLLIN) {
       const std::string bytes = sim::ReadNow(master);
       feedNs = sim::MonotonicNs();
-      for (char b : bytes) sim_.Feed(static_cast<uint8_t>(b), feedNs);
+      // The simulator's windows leave out the time this thread waited for a processor, as the driver's do.
+      const int64_t waited = Kelbus55::detail::SystemThreadRunDelayNs();
+      for (char b : bytes) sim_.Feed(static_cast<uint8_t>(b), feedNs, -1, waited);
     }
   }
 }

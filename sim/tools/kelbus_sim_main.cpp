@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,14 +65,17 @@ int main(int argc, char** argv) {
   bool knobsSet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    // A number is decimal digits only: no blanks, no sign, not empty.
     auto value = [&](int lo, int hi) {
-      char* end = nullptr;
-      const long v = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : lo - 1;
-      if (end == nullptr || *end != '\0' || v < lo || v > hi) {
+      const char* text = i + 1 < argc ? argv[++i] : "";
+      int v = lo - 1;
+      const char* last = text + std::strlen(text);
+      const bool digits = text != last && std::all_of(text, last, [](char c) { return c >= '0' && c <= '9'; });
+      if (!digits || std::from_chars(text, last, v).ptr != last || v < lo || v > hi) {
         Usage(stderr);
         std::exit(2);
       }
-      return static_cast<int>(v);
+      return v;
     };
     if (a == "--model") {
       model = value(1, 5);

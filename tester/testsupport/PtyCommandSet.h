@@ -16,7 +16,8 @@
 namespace RZ5KTest::testsupport {
 
 struct PtyCommandSet {
-  PtyCommandSet() {
+  // errorRetries: the handler's "ErrorRetryMaxCount" (default 0): repetitions of a whole exchange after an error.
+  explicit PtyCommandSet(int32_t errorRetries = 0) {
     using Toolbox37::Variant;
     kelbus.QuerySetting.Connect([this](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
       v = id >= Kelbus55::cdrb_TanswermaxCmd_ && id <= Kelbus55::cdrb_Tbusfreemax_
@@ -28,8 +29,9 @@ struct PtyCommandSet {
     driver->BaudRate(19200);
     driver->ComPort(1);
     driver->SlaveAddress(1);
-    handler->SettingRequested.Connect([this](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
-      v = handler->Info(Telh55::cmhc_DefaultSettings_, id);
+    handler->SettingRequested.Connect([this, errorRetries](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
+      v = id == Telh55::cmhd_SettingID_ErrorRtyMaxCnt_ ? Variant(errorRetries)
+                                                       : handler->Info(Telh55::cmhc_DefaultSettings_, id);
     });
     handler->Initialize(driver, "");
     driver->Open_(true);

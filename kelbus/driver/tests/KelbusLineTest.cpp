@@ -378,6 +378,7 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
     int32_t ticks;
     std::vector<std::string> titles;
     std::function<int64_t(int64_t)> wait = {};  // the thread waiting for a processor, by poll number
+    double wallAtMostS = 8;                      // the calibration's time on the wall clock
   };
   // Ticks = polls x 521 / seconds / 1000, then 10 % more.
   const std::vector<Row> rows = {
@@ -389,6 +390,11 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
       // the final count. The polls themselves are steady: neither wait makes the timer unstable or the PC slow.
       {"steady polls on a loaded machine", [](int64_t) { return 1500; }, 382067, {},
        [](int64_t i) { return i == 100 || i == 400000 ? (i == 100 ? 150'000'000 : 2'000'000'000) : 0; }},
+      // A thread held back without end (a low priority among busy programs): 100 ms of waiting every 1000 polls of
+      // the final count would make it last about 105 s. It ends at the ceiling of 20 s on the wall clock, keeps
+      // the rate it measured so far and warns, as for an unstable timer.
+      {"held back past the ceiling", [](int64_t) { return 1500; }, 382067, {"Warning - Initializing Kelbuss Handler"},
+       [](int64_t i) { return i >= 300000 && i % 1000 == 0 ? int64_t{100'000'000} : int64_t{0}; }, 20.2},
   };
   for (const Row& r : rows) {
     testsupport::NoticeRecorder notices;
@@ -400,7 +406,9 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
     b.clock->SetStep(0);
     b.link->pollCostNs = r.cost;
     b.link->waitNs = r.wait;
+    const int64_t t0 = b.Now();
     b.line.CalibrateReceiveTimer();
+    EXPECT_LE(static_cast<double>(b.Now() - t0) / 1e9, r.wallAtMostS) << r.what;
     Toolbox37::hooks::SetBusyCursorHandler(previous);
     EXPECT_EQ(pointer, (std::vector<std::pair<bool, size_t>>{{true, 0}, {false, r.titles.size()}})) << r.what;
     EXPECT_NEAR(b.st.ticks, r.ticks, 2) << r.what;

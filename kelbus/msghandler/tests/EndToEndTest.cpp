@@ -30,13 +30,14 @@ struct Host {
   std::shared_ptr<clsHandler> handler = telh.Handler();
   std::vector<std::tuple<cmha_TransmStatus, cmhb_TransmErrors, bool>> after;
 
-  explicit Host(std::map<int32_t, Variant> driverSettings = {}) {
+  explicit Host(std::map<int32_t, Variant> driverSettings = {}, std::map<int32_t, Variant> handlerSettings = {}) {
     kelbus.QuerySetting.Connect([this, driverSettings](Kelbus55::cdrb_SettingID id, const std::string&, Variant& v) {
       auto it = driverSettings.find(id);
       v = it != driverSettings.end() ? it->second : driver->Info(Kelbus55::cdra_Misc_DefaultSettings_, id);
     });
-    telh.SettingRequested.Connect([this](cmhd_MsgSettingsID id, const std::string&, Variant& v) {
-      v = handler->Info(cmhc_DefaultSettings_, id);
+    telh.SettingRequested.Connect([this, handlerSettings](cmhd_MsgSettingsID id, const std::string&, Variant& v) {
+      auto it = handlerSettings.find(id);
+      v = it != handlerSettings.end() ? it->second : handler->Info(cmhc_DefaultSettings_, id);
     });
     telh.AfterMsgExecute.Connect(
         [this](cmha_TransmStatus st, cmhb_TransmErrors e, bool changed) { after.emplace_back(st, e, changed); });
@@ -256,7 +257,9 @@ TEST(MsgEndToEnd, ExchangesPumpNoWindowMessages) {
 // for tens of milliseconds, and the simulator's thread may see the master's next byte late. The second is time on
 // the wire itself: the bus time-outs are set to their longest (99 CP) at 4800 baud, 227 ms for an answer, where at
 // 19200 baud they end after 57 ms, which the kernel's worker was seen to miss. For the third, the simulator waits
-// for the master of a cycle in progress as long as a test runs.
+// for the master of a cycle in progress as long as a test runs. Should a reply still come too late, the handler
+// repeats the exchange ("ErrorRetryMaxCount" 3): a repeated command carries new task counters, so the test checks
+// what holds for any number of repetitions, not the counters of exactly one command per telegram.
 TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   testsupport::NoticeRecorder notices;
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
@@ -269,7 +272,7 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
 
   std::map<int32_t, Variant> generous;
   for (int32_t id = Kelbus55::cdrb_TanswermaxCmd_; id <= Kelbus55::cdrb_Tbusfreemax_; ++id) generous[id] = int32_t{99};
-  Host host(generous);
+  Host host(generous, {{cmhd_SettingID_ErrorRtyMaxCnt_, int32_t{3}}});
   std::shared_ptr<clsHandler> handler = host.handler;
   host.driver->BaudRate(4800);
   host.driver->Open_(true);
@@ -285,16 +288,30 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
     ASSERT_EQ(handler->MsgExecute(), cmhb_OK_) << i;
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db00_), 0x30);
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db02_), i);
+    // The reply answers the last request the controller took: its counters and telegram.
+    const ControllerSim::Request& last = controller.Requests().back();
+    EXPECT_EQ(last.telegram, 0x0512);
+    EXPECT_EQ(last.data, (Bytes{static_cast<uint8_t>(i), 0x20, 0x30}));
+    EXPECT_EQ(handler->MsgInput(cmhf_MSP_TaskNo_), last.taskA) << i;
+    EXPECT_EQ(handler->MsgInput(cmhf_MSP_DstTask_), last.taskB) << i;
   }
   testsupport::WriteTelegram(*handler, 0x0112, {}, 10);
   EXPECT_EQ(handler->MsgExecute(), cmhb_OK_);
   EXPECT_EQ(handler->Info(cmhc_TransmOnlineCount_).ToLong(), 11);
   EXPECT_EQ(host.after.size(), 11u);
-  EXPECT_EQ(controller.Requests().size(), 11u);
-  EXPECT_EQ(controller.Requests().back().taskA, 11);
+  // Every command carries new counters, A and B alike, from 1 on: the controller took at least the eleven commands,
+  // more when one was repeated, each with counters above those before.
+  const auto requests = controller.Requests();
+  ASSERT_GE(requests.size(), 11u);
+  EXPECT_EQ(requests.front().taskA, 1);
+  for (size_t k = 0; k < requests.size(); ++k) {
+    EXPECT_EQ(requests[k].taskA, requests[k].taskB) << k;
+    if (k > 0) EXPECT_GT(requests[k].taskA, requests[k - 1].taskA) << k;
+  }
+  EXPECT_EQ(requests.back().telegram, 0x0112);
   int replies = 0;  // the stale one was fetched and dropped
   for (const Cycle& c : bus.Trace()) replies += c.kind == Cycle::Token && c.acknowledged;
-  EXPECT_EQ(replies, 12);
+  EXPECT_GE(replies, 12);
 
   host.driver->Open_(false);
   Kelbus55::detail::SetFixedReceiveTimerTicks(0);

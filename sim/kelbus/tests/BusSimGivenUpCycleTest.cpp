@@ -66,5 +66,34 @@ TEST(BusSimGivenUpCycle, TheMastersNextCycleAfterAGivenUpCommandIsServed) {
   }
 }
 
+// The master sends its message a while after the slave's answer block. The slave's wait for it (100 ms by default)
+// leaves out the time the slave's own thread waited for a processor meanwhile, up to a ceiling of 2 s: a message
+// that comes late only because the slave's thread did not run is taken; a master silent for longer is not waited
+// for, however long the thread waited.
+TEST(BusSimGivenUpCycle, TheSlavesOwnWaitForAProcessorIsNoSilenceOfTheMaster) {
+  struct Row {
+    int64_t silenceMs, waitedMs;
+    bool taken;
+  };
+  for (const Row& row : {Row{90, 0, true}, Row{300, 0, false}, Row{300, 250, true}, Row{1900, 1850, true},
+                         Row{2100, 2090, false}, Row{300, 150, false}}) {
+    SCOPED_TRACE(std::to_string(row.silenceMs) + " ms silent, " + std::to_string(row.waitedMs) + " ms waited");
+    BusSim sim;
+    sim.AddSlave(1);
+    Bytes received;
+    sim.SetEmitter([&](const Bytes& bytes, int64_t) { received.insert(received.end(), bytes.begin(), bytes.end()); });
+    int64_t now = 1'000'000'000, waited = 5'000'000;
+    for (uint8_t b : Bytes{0x00, 0x00, 0x03, 0x08, Crc8(0, {0x03, 0x08})}) sim.Feed(b, now += 600000, -1, waited);
+    ASSERT_EQ(received, (Bytes{0xFF, 0x94}));
+    received.clear();
+    now += row.silenceMs * 1'000'000;
+    waited += row.waitedMs * 1'000'000;
+    for (uint8_t b : WithCrc16({0x00, 0x0A, 0x01, 0x02})) sim.Feed(b, now += 600000, -1, waited);
+    EXPECT_EQ(received, row.taken ? Bytes{0x0F} : Bytes{});
+    ASSERT_EQ(sim.Trace().size(), 1u);
+    EXPECT_EQ(sim.Trace()[0].acknowledged, row.taken);
+  }
+}
+
 }  // namespace
 }  // namespace KelbusSim

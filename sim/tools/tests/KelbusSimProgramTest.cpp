@@ -129,10 +129,18 @@ TEST(KelbusSimProgram, RefusesWrongOptions) {
   for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
            {"--model", "6"}, {"--model"}, {"--address", "128"}, {"--crc-scheme", "2"}, {"--address", "x"}, {"-v"},
            {"--testkit"}, {"--testkit", "cables"}, {"--testkit", "relayboard", "--kit", "supply=1"},
-           {"--testkit", "controller", "--kit", "zero-leak=10"}, {"--kit"}, {"--resync-ms", "0"}}) {
+           {"--testkit", "controller", "--kit", "zero-leak=10"}, {"--kit"}, {"--resync-ms", "0"},
+           // Every number is decimal digits only: empty, blanks, a sign or a trailing letter are refused alike.
+           {"--address", ""}, {"--address", " 1"}, {"--address", "1 "}, {"--address", "+1"}, {"--address", "-0"},
+           {"--address", "5x"}, {"--model", "-2"}, {"--model", ""}, {"--crc-scheme", "+0"}, {"--master", " 126"},
+           {"--master", ""}, {"--resync-ms", ""}, {"--resync-ms", "+100"}, {"--resync-ms", "0x10"},
+           {"--address", "99999999999999999999"}}) {
     sim::ToolProcess program("kelbus-sim", options);
-    EXPECT_EQ(program.FirstLine(), "") << options[0];
-    EXPECT_EQ(program.Wait(), 2) << options[0];
+    const std::string shown = options[0] + (options.size() > 1 ? " '" + options[1] + "'" : "");
+    // A program that took the options runs until stopped: it is stopped rather than waited for.
+    const std::string first = program.FirstLine();
+    EXPECT_EQ(first, "") << shown;
+    EXPECT_EQ(program.Wait(first.empty() ? 0 : SIGTERM), 2) << shown;
   }
   sim::ToolProcess help("kelbus-sim", {"--help"});
   EXPECT_EQ(help.FirstLine().rfind("usage: kelbus-sim", 0), 0u);

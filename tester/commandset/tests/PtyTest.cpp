@@ -21,10 +21,16 @@ namespace {
 
 using Toolbox37::Variant;
 
+// On a loaded machine a reply can still come late: the simulator's thread, or the kernel's worker that carries its
+// bytes to the driver, may not run for a while, and that time counts on neither side. The controller's own windows
+// wait for the master as long as the test runs (a cycle the master gave up ends at its next SYNC), and the handler
+// repeats a failed exchange as a client may ("ErrorRetryMaxCount" 3): the repetition carries new task counters and a
+// late reply of the former attempt is dropped by them, so what the telegrams return is checked exactly.
 TEST(CommandSetOverPty, IdentifiesTheControllerAndReadsItsInputs) {
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
   sim::TestPortMap ports;
   KelbusSim::BusSim bus;
+  bus.ResyncNs(60'000'000'000);
   ControllerSim::MessageLayer layer(bus, 1);
   ControllerSim::ControllerModel ctl;
   ctl.Identify(ControllerSim::PresetIdentity(4));
@@ -32,7 +38,7 @@ TEST(CommandSetOverPty, IdentifiesTheControllerAndReadsItsInputs) {
   KelbusSim::PtyTransport pty(bus);
   ports.Serial(1, pty.SlavePath());
 
-  testsupport::PtyCommandSet stack;
+  testsupport::PtyCommandSet stack(3);
   std::shared_ptr<Kelbus55::clsDriver>& driver = stack.driver;
   clsShareTlgRZ5KCtrl_V550& tlg = stack.tlg;
   ASSERT_TRUE(driver->Open_());

@@ -29,6 +29,9 @@ TEST(MainLoopOverPty, ControllerStoppedAndStartedAgainIsReopened) {
   Kelbus55::detail::SetFixedReceiveTimerTicks(380000);
   sim::TestPortMap ports;
   KelbusSim::BusSim bus;
+  // A loaded machine may hold the driver back between two blocks of a cycle: the controller waits for it as long as
+  // the test runs, and a late reply costs one attempt of the exchange, which the handler repeats.
+  bus.ResyncNs(60'000'000'000);
   ControllerSim::MessageLayer layer(bus, 1);
   ControllerSim::ControllerModel ctl;
   ctl.Identify(ControllerSim::PresetIdentity(2));
@@ -36,7 +39,7 @@ TEST(MainLoopOverPty, ControllerStoppedAndStartedAgainIsReopened) {
   auto pty = std::make_unique<KelbusSim::PtyTransport>(bus);
   ports.Serial(1, pty->SlavePath());
 
-  testsupport::PtyCommandSet stack;
+  testsupport::PtyCommandSet stack(3);
   std::shared_ptr<Kelbus55::clsDriver>& driver = stack.driver;
   std::shared_ptr<Telh55::clsHandler>& handler = stack.handler;
   clsShareTlgRZ5KCtrl_V550& tlg = stack.tlg;
