@@ -32,6 +32,16 @@ namespace {
 namespace hooks = Toolbox37::hooks;
 namespace cp1252 = Toolbox37::cp1252;
 
+// What a name that is no regular file stands for, in words.
+std::string kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of another kind";
+}
+
 constexpr const char* kSection = "AboutFile";
 constexpr const char* kChecksumKey = "Checksum";
 constexpr const char* kFormatTag = "JWV_0001";
@@ -288,29 +298,41 @@ bool JWV_0001::ChecksumValidCur_() {
 }
 
 bool JWV_0001::LoadDataFile(const std::string& file, bool showMessages) {
+  // A file that is not read: nothing of the file loaded before may stand for it, the reason goes to the last error
+  // (and to a box when messages are wanted).
+  const auto refuseUnread = [&](const std::string& reason) {
+    ini_.reset();
+    iniFile().File(file);
+    lastError_ = reason;
+    if (showMessages) {
+      snd().Play(Toolbox37::cmia_Error_);
+      detail::box(lastError_, hooks::mbOKOnly | hooks::mbExclamation, "File error");
+    }
+    return false;
+  };
+  // What the name stands for, told without opening it (opening a FIFO would wait for a writer): a folder, a FIFO
+  // or a device is named as what it is, not as missing.
+  struct stat st {};
+  const bool named = ::stat(Toolbox37::detail::NativePath(file).c_str(), &st) == 0;
+  if (named && !S_ISREG(st.st_mode)) {
+    return refuseUnread("Data file is not a regular file (" + kindOfFile(st.st_mode) + "):\r\n" + file);
+  }
   if (detail::libraryUtl().File()->FileExists(file)) {
     auto& ini = iniFile();
     ini.File(file);
     ini.ClearError();
+    // A data file is some tens of kilobytes; a much larger file is refused before it is read (held as lines it
+    // would take about twelve times its size).
+    if (named && st.st_size > kMaxDataFileBytes) {
+      return refuseUnread("Data file too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                          std::to_string(kMaxDataFileBytes) + "):\r\n" + file);
+    }
     // A failure is reported by the file object under its error behaviour (which may end the operation); nothing
     // of the file loaded before may then stand for this one: the content is emptied.
     const auto forgetContent = [&] {
       ini_.reset();
       iniFile().File(file);
     };
-    // A data file is some tens of kilobytes; a much larger file is refused before it is read (held as lines it
-    // would take about twelve times its size).
-    struct stat st {};
-    if (::stat(Toolbox37::detail::NativePath(file).c_str(), &st) == 0 && st.st_size > kMaxDataFileBytes) {
-      forgetContent();
-      lastError_ = "Data file too large (" + std::to_string(st.st_size) + " bytes, at most " +
-                   std::to_string(kMaxDataFileBytes) + "):\r\n" + file;
-      if (showMessages) {
-        snd().Play(Toolbox37::cmia_Error_);
-        detail::box(lastError_, hooks::mbOKOnly | hooks::mbExclamation, "File error");
-      }
-      return false;
-    }
     try {
       ini.Load();
     } catch (...) {

@@ -60,7 +60,8 @@ class CHK15_01_API JWV_0001 {
   // IsValid¤_: loads the file and checks format, checksum, application name and version in this order.
   // An empty file name raises 20000; a missing file, or one that does not load, gives false (last error
   // unchanged); a file that does not load leaves no content loaded (nothing of an earlier file stays). A file of
-  // more than kMaxDataFileBytes is not read: false, the last error "Data file too large (...)" (every load).
+  // more than kMaxDataFileBytes is not read: false, the last error "Data file too large (...)" (every load); nor is
+  // a name of a folder, FIFO or device: false, the last error "Data file is not a regular file (...)".
   bool IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& FileSpec_I, bool ViewErrorMessages_I = false);
   // MakeValid¤_: checks the loaded content, offers to remove a read-only state, stamps the checksum and saves. A
   // stamp that would not check (the line read as the "[AboutFile]" header is not that section's header, so the

@@ -70,6 +70,11 @@ void SiclAdapter<SessionT, LastDevice>::traceCall(int16_t address, std::string f
 }
 
 template <typename SessionT, int LastDevice>
+void SiclAdapter<SessionT, LastDevice>::noteFailure(const Error& e) {
+  failureReason_ = boardOpen_ || openFailure_.empty() ? reasonOf(e) : "The GPIB board did not open: " + openFailure_;
+}
+
+template <typename SessionT, int LastDevice>
 void SiclAdapter<SessionT, LastDevice>::BoardAddress_(int32_t Adr_I) {
   if (boardOpen_) {
     throw Error(kLibError, "clsA82350 - BoardAddress_", "Can't change address when GPIB-board is active");
@@ -116,8 +121,10 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
       check(sicl::iclear(boardSession_));
       zOpenDeviceSessions(true);
       boardOpen_ = true;
+      openFailure_.clear();
     } catch (const Error& e) {
       failureReason_ = reasonOf(e);
+      openFailure_ = failureReason_;
       boardOpen_ = false;
     }
     return;
@@ -129,7 +136,7 @@ void SiclAdapter<SessionT, LastDevice>::BoardOpen_(bool Open_I) {
     boardSession_ = 0;
   } catch (const Error& e) {
     // Closing ends closed whatever failed.
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
   }
   boardOpen_ = false;
 }
@@ -148,7 +155,7 @@ void SiclAdapter<SessionT, LastDevice>::IBSend_(int16_t DeviceAdr_I, const std::
     }
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     traceCall(DeviceAdr_I, "iwrite", GPIBMessage_I, e.Number());
   }
 }
@@ -161,7 +168,7 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceRemote_(int16_t DeviceAdr_I, boo
     check(oEnable_I ? sicl::iremote(session) : sicl::ilocal(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     traceCall(DeviceAdr_I, oEnable_I ? "iremote" : "ilocal", "\"True\"", e.Number());
   }
 }
@@ -180,7 +187,7 @@ std::string SiclAdapter<SessionT, LastDevice>::IBReceive_(int16_t DeviceAdr_I) {
     return result;
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     traceCall(DeviceAdr_I, "iread", "", e.Number());
     return {};
   }
@@ -196,7 +203,7 @@ int16_t SiclAdapter<SessionT, LastDevice>::IBDeviceStatus_(int16_t DeviceAdr_I) 
     return statusByte;
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     traceCall(DeviceAdr_I, "ReadStatusByte", "h0", e.Number());
     return 0;
   }
@@ -210,7 +217,7 @@ void SiclAdapter<SessionT, LastDevice>::IBDeviceClear_(int16_t DeviceAdr_I) {
     check(sicl::iclear(session));
   } catch (const Error& e) {
     HandlingScope handling(e);
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     traceCall(DeviceAdr_I, "iclear", "", e.Number());
   }
 }
@@ -226,7 +233,7 @@ bool SiclAdapter<SessionT, LastDevice>::IBDeviceAvailable_(int16_t DeviceAdr_I) 
     check(sicl::itimeout(session, kSessionTimeoutMs));
     return true;
   } catch (const Error& e) {
-    failureReason_ = reasonOf(e);
+    noteFailure(e);
     sicl::itimeout(session, kSessionTimeoutMs);
     return false;
   }

@@ -15,6 +15,8 @@
 
 namespace GpibBridge15 {
 
+class Error;
+
 template <typename SessionT, int LastDevice>
 class GPIBBRIDGE15_API SiclAdapter : public TracedAdapter {
  public:
@@ -45,12 +47,17 @@ class GPIBBRIDGE15_API SiclAdapter : public TracedAdapter {
   std::string boardAddressText() const;
   // Traces a call with its error value (0 when the call did not fail) and calls the owner back.
   void traceCall(int16_t address, std::string function, std::string message, int32_t error);
+  // Keeps why a driver call failed: while the board is closed after an open that failed, the call failed because
+  // of that, and says so with the open's reason.
+  void noteFailure(const Error& e);
 
   std::array<SessionT, kSessionTableSize> sessions_{};
   int32_t boardAddress_ = 0;
   bool boardOpen_ = false;
   int16_t boardSession_ = 0;
   std::string ifSiclName_ = "gpib";
+  // Why the last open failed ("" after one that succeeded).
+  std::string openFailure_;
 };
 
 extern template class SiclAdapter<int32_t, 31>;

@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core
   locales
   libcrypt-dev
+  xvfb        # an X server of a test's own: the bell test counts the bells it receives
+  libx11-dev  # Xlib with its XKB part: that test's bell listener
 )
 
 # The fuzzing build (make fuzz): clang 14 and its run-time libraries (libFuzzer, ASan, UBSan).

@@ -588,5 +588,43 @@ TEST_F(ValidatorTest, AFileLargerThanTheBoundIsRefusedUnread) {
   EXPECT_EQ(quiet.GetLastError_(), reason);
 }
 
+// A name of a FIFO, a device or a folder is told as what it is, not as a missing file, and nothing is opened (a FIFO
+// without a writer would hold the caller forever): false with the reason, as for a file too large.
+TEST_F(ValidatorTest, ANameOfSomethingElseThanAFileIsToldAsWhatItIs) {
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  const std::string good = writeLines("good.lim", dataFile("", "Tester.exe", "2.10"));
+  const std::string fifo = path("data.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = path("folder.lim");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    std::string name;
+    const char* kind;
+  };
+  const Case cases[] = {{fifo, "a FIFO"}, {"/dev/null", "a character device"}, {folder, "a folder"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reason = std::string("Data file is not a regular file (") + c.kind + "):";
+    JWV_0001 validator;
+    ASSERT_TRUE(validator.File_(good));
+    boxes.clear();
+    EXPECT_FALSE(validator.File_(c.name));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Title, "File error");
+    EXPECT_EQ(boxes[0].Text, reason + "\n" + c.name);
+    EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbExclamation);
+    EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{66, 500}));  // the error tone pattern
+    EXPECT_EQ(validator.GetLastError_(), reason + "\r\n" + c.name);
+    dialogAnswer = 1;  // "Yes" to the file object's question about the missing key
+    EXPECT_EQ(validator.GetValidationData_(cvaa_Format_), "") << "nothing of the file before stays";
+
+    JWV_0001 quiet;
+    boxes.clear();
+    EXPECT_FALSE(quiet.IsValidCur_(&app, c.name));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(quiet.GetLastError_(), reason + "\r\n" + c.name);
+  }
+}
+
 }  // namespace
 }  // namespace Chk15_01

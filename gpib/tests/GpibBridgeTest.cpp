@@ -1,6 +1,8 @@
 // The facade: adapter selection, the subject filter of Info_, and forwarding to each adapter.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gpib/clsGpibBridge.h"
 #include "gpib/ni488/Ni488.h"
 #include "gpib/sicl/Sicl.h"
@@ -145,6 +147,60 @@ TEST(GpibBridge, EveryForwardedMemberReachesTheSelectedAdapter) {
     EXPECT_EQ(bridge.BoardOpen_(), 0) << c.adapter;
     bridge.BoardAddress_(3);
     EXPECT_EQ(bridge.BoardAddress_(), 3) << c.adapter;
+  }
+}
+
+// Without the driver library a SICL board does not open, and IBFailureReason_ names the library file. The calls that
+// follow on the board that never opened, its close among them, fail for that reason and say so: the reason stays
+// readable. Once a board opens, each call's own reason is told again, and one that does not fail clears it.
+TEST(GpibBridge, CallsOnASiclBoardThatDidNotOpenSayWhy) {
+  struct Call {
+    const char* what;
+    std::function<void(clsGpibBridge&)> call;
+    bool traced;  // the trace records the failed call (Error_); else it keeps what it held
+  };
+  const Call calls[] = {
+      {"IBDeviceAvailable_", [](clsGpibBridge& b) { EXPECT_EQ(b.IBDeviceAvailable_(5), 0); }, false},
+      {"IBSend_", [](clsGpibBridge& b) { b.IBSend_(5, "READ?"); }, true},
+      {"IBReceive_", [](clsGpibBridge& b) { EXPECT_EQ(b.IBReceive_(5), ""); }, true},
+      {"IBDeviceStatus_", [](clsGpibBridge& b) { EXPECT_EQ(b.IBDeviceStatus_(5), 0); }, true},
+      {"IBDeviceClear_", [](clsGpibBridge& b) { b.IBDeviceClear_(5); }, true},
+      {"IBDeviceRemote_", [](clsGpibBridge& b) { b.IBDeviceRemote_(5, true); }, true},
+      {"close", [](clsGpibBridge& b) { b.BoardOpen_(0); }, false},
+      {"IBSend_ after the close", [](clsGpibBridge& b) { b.IBSend_(5, "READ?"); }, true},
+  };
+  for (const char* name : {kA82350, kNIUSBB}) {
+    SCOPED_TRACE(name);
+    clsGpibBridge bridge;
+    bridge.Adapter_(name);
+    bridge.BoardOpen_(-1);
+    ASSERT_EQ(bridge.BoardOpen_(), 0);
+    const std::string reason = std::get<std::string>(bridge.Info_(IBFailureReason_));
+    EXPECT_EQ(reason.rfind("GPIB library not loaded: ", 0), 0u) << reason;
+    EXPECT_NE(reason.find("/no-libgpib/libgpib.so.0"), std::string::npos) << reason;
+    EXPECT_EQ(bridge.Error_(), 0);  // a failed open traces nothing
+    for (const Call& c : calls) {
+      const int16_t tracedBefore = bridge.Error_();
+      c.call(bridge);
+      EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue("The GPIB board did not open: " + reason)) << c.what;
+      EXPECT_EQ(bridge.Error_(), c.traced ? int16_t{sicl::kSiclInvalidSession} : tracedBefore) << c.what;
+    }
+
+    // With a bus the board opens: a call's own reason again, an empty one after a call that did not fail.
+    SimBench bench;
+    bench.bus.AddBoard(0);
+    bench.bus.AddInstrument(0, 5);
+    bridge.BoardOpen_(-1);
+    ASSERT_EQ(bridge.BoardOpen_(), -1);
+    EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string()));
+    bridge.IBSend_(9, "READ?");
+    EXPECT_EQ(bridge.Error_(), sicl::kSiclNoListeners);
+    EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string(sicl::igeterrstr(sicl::kSiclNoListeners))));
+    bridge.IBDeviceClear_(5);
+    EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string()));
+    bridge.BoardOpen_(0);
+    bridge.IBSend_(5, "READ?");  // closed after an open that succeeded: the call's own reason
+    EXPECT_EQ(bridge.Info_(IBFailureReason_), InfoValue(std::string(sicl::igeterrstr(sicl::kSiclInvalidSession))));
   }
 }
 

@@ -21,11 +21,21 @@ TOOLBOX37_API bool BellInstalled();
 namespace sound {
 
 // The sink of a machine without a sound device: each tone and the standard beep ring the window system's bell, each
-// tone taking its time as on the silent sink; waves play silently.
+// tone taking its time as on the silent sink; waves play silently. The bell sounds for its own length whatever the
+// tone's (about 100 ms), so bells that follow closely would run into one: a bell starts no sooner than
+// kBellSpacingMs after the one before, waiting on the time source, so that 1, 2 and 3 beeps can be told apart.
 class TOOLBOX37_API BellSink : public SilentSink {
  public:
+  static constexpr int64_t kBellSpacingMs = 250;
+
   void Tone(int32_t frequency, int32_t durationMs) override;
   void StandardBeep() override;
+
+ private:
+  void ring();
+
+  bool rung_ = false;
+  int64_t lastRingNs_ = 0;
 };
 
 namespace detail {

@@ -227,12 +227,24 @@ std::function<void()>& bellHandler() {
 
 }  // namespace
 
-void BellSink::Tone(int32_t frequency, int32_t durationMs) {
+void BellSink::ring() {
+  const int64_t spacingNs = kBellSpacingMs * kNsPerMs;
+  if (rung_) {
+    // A clock installed since the last bell may read earlier or far later: the wait is never longer than the spacing.
+    const int64_t wait = lastRingNs_ + spacingNs - Clock().NowNs();
+    if (wait > 0 && wait <= spacingNs) Clock().SleepNs(wait);
+  }
   hooks::Bell();
+  lastRingNs_ = Clock().NowNs();
+  rung_ = true;
+}
+
+void BellSink::Tone(int32_t frequency, int32_t durationMs) {
+  ring();
   SilentSink::Tone(frequency, durationMs);
 }
 
-void BellSink::StandardBeep() { hooks::Bell(); }
+void BellSink::StandardBeep() { ring(); }
 
 void Beep(int32_t frequency, int32_t durationMs) {
   if (frequency < 37 || frequency > 32767 || durationMs <= 0) return;

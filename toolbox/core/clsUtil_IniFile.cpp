@@ -50,6 +50,16 @@ std::string oneLineText(const std::string& text) {
   return out;
 }
 
+// Why a key name (in its one-line form) cannot be written as a line that a lookup by the same name finds again, ""
+// when it can: the key of a line is its text before the first "=", blanks around it removed, and a line whose
+// trimmed text begins with "[" is a section header.
+std::string unwritableKeyReason(const std::string& key) {
+  if (key.find('=') != std::string::npos) return "A key name cannot hold \"=\"";
+  if (!key.empty() && (key.front() == ' ' || key.back() == ' ')) return "A key name cannot begin or end with a blank";
+  if (!key.empty() && key.front() == '[') return "A key name cannot begin with \"[\"";
+  return "";
+}
+
 bool isEmptyValue(const Variant& v) { return v.IsEmpty() || (v.IsString() && v.Get<std::string>().empty()); }
 
 // The cache's marker for "read before and found empty": an error value, never returned to a caller.
@@ -342,6 +352,14 @@ void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& 
   if (cacheEnabled_ && Value_I.IsError())
     Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
   const std::string section = oneLineText(Section_I), key = oneLineText(Key_I);
+  // A key that would be written as a line never found again (which then multiplies at every save, or, as a
+  // header, hides a real section) is refused: reported, nothing written.
+  if (const std::string why = unwritableKeyReason(key); !why.empty()) {
+    ReportIniError(LibError, "PutValue_", "Unable to put value, invalid key name \"" + key + "\"!",
+                   "Sub-error:  " + why + "\nSection:  [" + section + "]\nKey:  " + key + "\nFile:  " + file_, "",
+                   false);
+    return;
+  }
   const std::string text = valueText(Value_I);
   const std::string written = oneLineText(text);
   const std::string keyLine = key + "= " + written;

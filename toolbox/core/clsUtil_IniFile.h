@@ -89,7 +89,9 @@ class TOOLBOX37_API clsUtil_IniFile {
   // Writes the key line; a value never spans lines: each line break in its text (CR LF, a lone CR, a lone LF)
   // is written as one blank (and cached so). Section and key names follow the same rule in every member that
   // takes them (lookups, writes, deletes, the cache and the reports), so a name holding line breaks can add no line
-  // to the file, and writing and reading with the same name reach the same line.
+  // to the file, and writing and reading with the same name reach the same line. A key name that no lookup would
+  // find again in the written line (holding "=", a blank at either end, or "[" first) is refused: reported (10000,
+  // "PutValue_", the description naming the key) under the error behaviour, nothing written or cached.
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();

@@ -338,7 +338,7 @@ void clsUtil__CtrlSpecFunc::TextBox_CheckValue(QWidget* Control_I, const std::st
   } else {
     ui::SetProperty(Control_I, "Text", Variant(tag));
   }
-  if (ErrorDialog_I) FlashRedAround(Control_I, "Input inconsistant with format-template: " + InputTemplate_I);
+  if (ErrorDialog_I) FlashRedAround(Control_I, "Input inconsistant with format-specification: " + InputTemplate_I);
 }
 
 void clsUtil__CtrlSpecFunc::TextBox_AddText(QWidget* TextboxObj_I, const std::string& Text_I) {

@@ -568,6 +568,69 @@ TEST(IniFile, NamesWithLineBreaksStayOnOneLine) {
   EXPECT_TRUE(f.reports.empty());
 }
 
+// A key name that a lookup by the same name would never find in the line written is refused: the INI object reports
+// it (its own error, under its error behaviour) and writes nothing, so no line multiplies at every save and no key
+// line reads as a header that hides a real section.
+TEST(IniFile, KeyNamesThatCannotBeFoundAgainAreRefused) {
+  struct Case {
+    const char* key;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"A=B", "A key name cannot hold \"=\""},
+      {"=", "A key name cannot hold \"=\""},
+      {" Key", "A key name cannot begin or end with a blank"},
+      {"Key ", "A key name cannot begin or end with a blank"},
+      {"Key\r\n", "A key name cannot begin or end with a blank"},  // the line break is written as a blank
+      {" ", "A key name cannot begin or end with a blank"},
+      {"[Other]", "A key name cannot begin with \"[\""},
+      {"[", "A key name cannot begin with \"[\""},
+  };
+  const std::vector<std::string> before = {"[Item]", "Caption= x", "[Other]", "K= kept"};
+  for (bool cache : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.key + "\"" + (cache ? " cache on" : " cache off"));
+      IniFixture f(before);
+      f.ini.CacheEnabled(cache);
+      for (int save = 0; save < 2; ++save) {
+        f.ini.PutValue("Item", c.key, "v");
+        EXPECT_EQ(f.SavedLines(), before);
+        f.ini.Load();
+      }
+      ASSERT_EQ(f.reports.size(), 2u);
+      const std::string key = c.key == std::string("Key\r\n") ? "Key " : c.key;
+      EXPECT_EQ(f.reports[0].number, 10000);
+      EXPECT_EQ(f.reports[0].source, "PutValue_");
+      EXPECT_EQ(f.reports[0].description, "Unable to put value, invalid key name \"" + key + "\"!");
+      EXPECT_EQ(f.reports[0].details, "Sub-error:  " + std::string(c.why) + "\nSection:  [Item]\nKey:  " + key +
+                                          "\nFile:  " + f.path);
+      EXPECT_EQ(f.ini.LastError(ucErrSource_).ToString(), "clsUtil_IniFile.PutValue_");
+      EXPECT_EQ(f.ini.LastError(ucErrNumber_).ToLong(), 10000);
+      EXPECT_EQ(f.ini.GetValue("Other", "K").ToString(), "kept");
+      EXPECT_EQ(f.terminations, 0);
+    }
+  }
+  // Names that do round-trip are written as before: "=" or "[" inside, a tab at an end, an empty name.
+  for (const char* key : {"A[B]", "x[Other]", "\tKey", "Key\t", "", "a b"}) {
+    SCOPED_TRACE(key);
+    IniFixture f(before);
+    f.ini.CacheEnabled(false);
+    f.ini.PutValue("Item", key, "v");
+    f.ini.Save();
+    f.ini.Load();
+    EXPECT_EQ(f.ini.GetValue("Item", key).ToString(), "v");
+    EXPECT_TRUE(f.reports.empty());
+  }
+  // The error behaviour applies: with the user told, the box names the key.
+  IniFixture told(before);
+  told.ini.ErrorBehavior(INI_UserNotificationWithContinue_);
+  DialogRecorder dialogs;
+  told.ini.PutValue("Item", "[Other]", "v");
+  ASSERT_EQ(dialogs.dialogs.size(), 1u);
+  EXPECT_EQ(dialogs.dialogs[0].Message, "Unable to put value, invalid key name \"[Other]\"!\n\nPress 'OK' to continue.");
+  EXPECT_EQ(told.SavedLines(), before);
+}
+
 TEST(IniFile, FailedLoadKeepsTheLinesAndReports) {
   IniFixture f({"[S]", "K=1"});
   EXPECT_EQ(f.ini.GetValue("S", "K"), Variant("1"));

@@ -257,22 +257,35 @@ TEST(SilentSink, TakesTheToneTimeOnTheClock) {
   EXPECT_FALSE(sink.PlayWave(std::make_shared<std::vector<uint8_t>>(), 0));
 }
 
-// Without a sound device the beep still reaches the operator: the window system's bell rings for each tone.
-TEST(BellSink, AMachineWithoutASoundDeviceRingsTheWindowSystemsBell) {
+// Without a sound device the beep still reaches the operator: the window system's bell rings for each tone. The bell
+// sounds about 100 ms whatever the tone, so the bells of a counted beep are spaced: each starts 250 ms after the one
+// before (a tone as long as that waits for nothing), and 1, 2 and 3 beeps sound different.
+TEST(BellSink, AMachineWithoutASoundDeviceRingsTheWindowSystemsBellOnceForEachBeep) {
   auto clock = std::make_shared<VirtualTimeSource>(0, 0);
   ScopedClock scoped(clock);
-  int bells = 0;
-  auto previous = hooks::SetBellHandler([&] { ++bells; });
+  std::vector<int64_t> ringsMs;
+  auto previous = hooks::SetBellHandler([&] { ringsMs.push_back(clock->Peek() / 1000000); });
   {
     sound::ScopedSink noDevice(sound::detail::SystemSinkFor("toolbox37-no-such-playback-device"));
     clsUtil__Sound snd(detail::InternalAccess::Key());
+    snd.Bip(3);  // the stored tone: 13 ms
+    EXPECT_EQ(ringsMs, (std::vector<int64_t>{0, 250, 500}));
+    EXPECT_EQ(clock->Peek(), 513000000);  // each tone still takes its 13 ms
+
+    clock->Advance(1000000000);  // a second later
+    ringsMs.clear();
     snd.Bip(2);
-    EXPECT_EQ(bells, 2);
-    EXPECT_EQ(clock->Peek(), 26000000);  // each tone still takes its 13 ms
     sound::Sink().StandardBeep();
-    EXPECT_EQ(bells, 3);
+    EXPECT_EQ(ringsMs, (std::vector<int64_t>{1513, 1763, 2013}));
+
+    ringsMs.clear();
+    snd.Sound(440, 300);  // longer than the spacing: the next bell waits for nothing more
+    snd.Sound(440, 300);
+    EXPECT_EQ(ringsMs, (std::vector<int64_t>{2263, 2563}));
+
+    ringsMs.clear();
     sound::Beep(20, 100);  // a tone the kernel's Beep would not sound rings nothing either
-    EXPECT_EQ(bells, 3);
+    EXPECT_TRUE(ringsMs.empty());
   }
   hooks::SetBellHandler(previous);
 }

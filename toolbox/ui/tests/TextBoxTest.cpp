@@ -121,7 +121,7 @@ TEST_F(TextBoxTest, CheckValueKeepsThePassingTextInTagAndFallsBackToIt) {
   EXPECT_EQ(box->cursorPosition(), 4);
   EXPECT_EQ(beeps, 1);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].Text, "Input inconsistant with format-template: +##.#");
+  EXPECT_EQ(boxes[0].Text, "Input inconsistant with format-specification: +##.#");
 
   // Nothing kept yet: the box empties.
   QLineEdit* fresh = Box("-1", 2);
