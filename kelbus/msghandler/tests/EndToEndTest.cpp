@@ -306,7 +306,9 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
   EXPECT_EQ(requests.front().taskA, 1);
   for (size_t k = 0; k < requests.size(); ++k) {
     EXPECT_EQ(requests[k].taskA, requests[k].taskB) << k;
-    if (k > 0) EXPECT_GT(requests[k].taskA, requests[k - 1].taskA) << k;
+    if (k > 0) {
+      EXPECT_GT(requests[k].taskA, requests[k - 1].taskA) << k;
+    }
   }
   EXPECT_EQ(requests.back().telegram, 0x0112);
   int replies = 0;  // the stale one was fetched and dropped
