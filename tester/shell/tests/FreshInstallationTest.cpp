@@ -2,7 +2,7 @@
 // (tester/data), the first start with its first-run handling, then the first test of each kind (controller, cables,
 // relay board) on the simulated controller in its test kit, and every window of the main window opened once. Every
 // setting the program reads from its INI file on that road must be there: a missing one is told to the operator
-// ("Unable to get value!"), which the scripted operator records as a prompt it has no answer for.
+// ("Unable to get value!"), which the test records, as it records every report of the libraries.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/testkit/TestKit.h"
 #include "tester/engine/cls_TestLog.h"
@@ -76,9 +77,16 @@ class FreshInstallation : public ::testing::Test {
       fs::copy_file(fs::path(RZ5K_SHIPPED_DATA_DIR) / name, installed / name);
     EXPECT_EQ(SetUpProgramFolder(folder_, installed.string()), "");
     SetProcessEnd([this](AppExitStatus status) { ended = status; });
+    // The library's own reports (an INI file's "Unable to get value!" among them), answered as the operator would:
+    // go on with the default.
+    oldReports_ = Toolbox37::hooks::SetMsgDlgHandler([this](const Toolbox37::hooks::MsgDlgRequest& report) {
+      reports.push_back(report.Caption + ": " + report.Message + "\n" + report.Details);
+      return 1;
+    });
   }
   ~FreshInstallation() override {
     if (started_) ProgramMainWindow().Active_(false);  // the window outlives the test: no poll may go on
+    Toolbox37::hooks::SetMsgDlgHandler(oldReports_);
   }
 
   void Start() {
@@ -103,12 +111,14 @@ class FreshInstallation : public ::testing::Test {
   testsupport::ScopedEnv config_{"XDG_CONFIG_HOME", home_.path().toStdString() + "/config"};
   testsupport::ScopedEnv data_{"XDG_DATA_HOME", home_.path().toStdString() + "/data"};
   testsupport::ScopedEnv appDir_{"RZ5KTEST_APP_DIR", folder_};
-  // Any prompt beyond those queued (an INI file's "Unable to get value!" among them) fails the test.
+  // Any prompt of the program's own beyond those queued fails the test.
   testsupport::ScriptedOperator op;
   std::optional<AppExitStatus> ended;
+  std::vector<std::string> reports;
 
  private:
   bool started_ = false;
+  Toolbox37::hooks::MsgDlgHandler oldReports_;
 };
 
 TEST_F(FreshInstallation, FirstTestOfEachKindAndEveryWindowFindEverySetting) {
@@ -169,8 +179,8 @@ TEST_F(FreshInstallation, FirstTestOfEachKindAndEveryWindowFindEverySetting) {
   for (int i = 0; i < 5; ++i) Window().tmrKeyboardDisplayTest_Timer();
   Window().findChild<QAction*>("mnuViewMode(0)")->trigger();
 
-  // Nothing but the queued prompts: no setting was missing.
-  for (const std::string& line : op.Transcript()) EXPECT_EQ(line.find("Unable to get value!"), std::string::npos) << line;
+  // Nothing but the queued prompts, and no report: no setting was missing.
+  EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports.front();
   EXPECT_EQ(op.Pending(), 0u);
 }
 
