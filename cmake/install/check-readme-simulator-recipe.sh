@@ -13,7 +13,7 @@ set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
-hands="$2"
+hands="$(realpath "$2")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/rz5k-recipe-XXXXXX")"
 pids=()
 # Waits that end on the processor time the programs had, never on the wall clock (the machine may be loaded).
@@ -28,6 +28,8 @@ fail() {
   done
   exit 1
 }
+
+[ -r "$hands" ] || fail "no operator's hands: $2"
 
 # The plain user the recipe runs as.
 if [ "$(id -u)" -ne 0 ]; then
@@ -45,7 +47,7 @@ fi
 recipe=()
 while IFS= read -r line; do
   recipe+=("$(sed -E 's/[[:space:]]+#[[:space:]].*$//' <<< "$line")")
-done < <(awk '/^To try the installed station on the simulated controller/ {want = 1; next}
+done < <(awk '/To try the installed station on the simulated controller/ {want = 1; next}
               want && /^```/ {if (inside) exit; inside = 1; next}
               inside {print}' "$top/README.md")
 [ "${#recipe[@]}" -ge 3 ] || fail "README holds no recipe for the simulated controller"

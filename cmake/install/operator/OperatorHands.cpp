@@ -5,7 +5,8 @@
 //   clicked <button>                          what the hands did
 //   line <caption>                            the main window's line status, when it changes
 //   result <caption>                          the controller test's status once the run has ended
-//   unexpected <object name> "<title>"        a window the hands have no answer for (the test fails on it)
+//   unexpected <object name> "<title>"        any other window than the splash, the main window, the test progress
+//                                             and the two prompts (the test fails on it)
 // The hands answer the first start's welcome and dealer prompts with "later", and once the main window says "Online"
 // they press "Test Controller" (once).
 #include <QAbstractButton>
@@ -65,10 +66,12 @@ class Hands : public QObject {
         seen_.insert(window);
         Write("shown " + name + " \"" + window->windowTitle() + "\": " + Texts(window));
       }
+      // The journey's own windows; any other one asks the operator for something the journey does not know.
+      if (name == "frmShareStartUp_Vrk_V110" || name == "frm__Main" || name == "frm_TestProgress") continue;
       const bool box = qobject_cast<QMessageBox*>(window) != nullptr;
-      if ((name != "frmUtil_MsgDlg" && !box) || answered_.contains(window)) continue;
+      if (answered_.contains(window)) continue;
       const QString title = window->windowTitle();
-      QAbstractButton* later = box                              ? nullptr
+      QAbstractButton* later = box || name != "frmUtil_MsgDlg"  ? nullptr
                                : title.startsWith("Welcome To ") ? Button(window, "Configure &Later")
                                : title == "Important"          ? Button(window, "&Later")
                                                                : nullptr;
