@@ -23,6 +23,7 @@
 #include "sim/PtyPair.h"
 #include "sim/TestPortMap.h"
 #include "tester/shell/ProgramFolder.h"
+#include "tester/shell/clsShare_FlagFile_V100.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Hooks.h"
@@ -190,6 +191,24 @@ TEST(ProgramFolderCheck, StartEndsWithTheReasonBeforeAnythingIsReadOrWritten) {
   EXPECT_EQ(ReadWholeFile(guard.AppDir() + "/RZ5KTest.ini"), ini);
   EXPECT_FALSE(fs::exists(guard.AppDir() + "/Reports"));
   EXPECT_EQ(fs::file_size(guard.AppDir() + "/TSysErr.log"), 0u);
+}
+
+// The first-run flag's acknowledgement never writes through a link put where the acknowledged flag goes.
+TEST(ProgramFolderCheck, TheFlagsAcknowledgementFollowsNoLink) {
+  QTemporaryDir folder;
+  QTemporaryDir elsewhere;
+  const std::string flag = folder.path().toStdString() + "/FirstRun.Flg";
+  const std::string victim = elsewhere.path().toStdString() + "/kept.txt";
+  std::ofstream(flag, std::ios::binary) << "flag";
+  std::ofstream(victim, std::ios::binary) << "kept";
+  fs::create_symlink(victim, folder.path().toStdString() + "/FirstRun~.Flg");
+  clsShare_FlagFile_V100 firstRun;
+  ASSERT_TRUE(firstRun.Detected_(flag));
+  firstRun.Acknowledge_("~");
+  EXPECT_EQ(ReadWholeFile(victim), "kept");
+  EXPECT_FALSE(fs::is_symlink(folder.path().toStdString() + "/FirstRun~.Flg"));
+  EXPECT_EQ(ReadWholeFile(folder.path().toStdString() + "/FirstRun~.Flg"), "flag");
+  EXPECT_FALSE(fs::exists(flag));
 }
 
 // An installation's data folder with the files a per-user folder is set up from.
