@@ -160,11 +160,15 @@ std::string InstanceLockFolder(std::string* why) {
     return Toolbox37::cp1252::FromQString(runtime);
   // Without one: a folder of the user's own in the user's cache folder, never a place other users share.
   const std::string cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString();
+  if (cache.empty()) {
+    if (why) *why = "The user has no runtime folder and no cache folder.";
+    return "";
+  }
   const std::string folder = cache + "/RZ5KTest";
   std::error_code ignored;
   std::filesystem::create_directories(cache, ignored);
   ::mkdir(folder.c_str(), 0700);
-  std::string refusal = cache.empty() ? "no cache folder" : UsersOwnFolder(folder);
+  const std::string refusal = UsersOwnFolder(folder);
   if (refusal.empty()) return Toolbox37::cp1252::FromQString(QString::fromStdString(folder));
   if (why) *why = Toolbox37::cp1252::ForMessage(QString::fromStdString(folder)) + ": " + refusal;
   return "";
