@@ -11,17 +11,9 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/rz5k-station-XXXXXX")"
-app_pid=""
-sim_pid=""
-stop() {
-  local pid
-  for pid in $app_pid $sim_pid; do
-    kill "$pid" 2> /dev/null || true
-    wait "$pid" 2> /dev/null || true
-  done
-  app_pid=""
-  sim_pid=""
-}
+pids=()
+# Waits that end on the processor time the programs had, never on the wall clock (the machine may be loaded).
+source "$top/cmake/install/processor-time-waits.sh"
 trap 'stop; rm -rf "$work"' EXIT
 
 fail() {
@@ -32,18 +24,6 @@ fail() {
   done
   exit 1
 }
-# Waits (generously: the machine may be loaded) until the command succeeds.
-wait_for() {
-  local what="$1"
-  shift
-  for _ in $(seq 1 600); do
-    "$@" && return 0
-    [ -z "$app_pid" ] || kill -0 "$app_pid" 2> /dev/null || fail "the tester ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "timed out waiting for $what"
-}
-
 prefix="$work/prefix"
 data="$prefix/share/RZ5KTest"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed"
@@ -69,19 +49,20 @@ cd "$station"
 
 "${session[@]}" "$prefix/bin/kelbus-sim" --testkit controller --address 0 --trace > "$work/kelbus-sim.out" \
   2> "$work/kelbus-sim.log" &
-sim_pid=$!
+pids+=($!)
 reported_pty() { pty="$(head -n 1 "$work/kelbus-sim.out" 2> /dev/null)" && [[ "$pty" == /dev/* ]]; }
-wait_for "the simulator's terminal" reported_pty
+wait_for "the simulator's terminal" 60 reported_pty
 printf '[Ports]\r\nCOM1=%s\r\n' "$pty" > "$home/.config/Toolbox37/serial-ports.ini"
 
 "${session[@]}" "$prefix/bin/RZ5KTest" > "$work/tester.out" 2>&1 &
 app_pid=$!
+pids+=("$app_pid")
 
 # The per-user program folder, set up from the installed files; the first-run handling saved the INI file with its
 # defaults put in place and the report folder in the per-user folder.
 folder="$home/.local/share/RZ5KTest"
 saved_by_first_run() { grep -qx "GeneralReportFolder= *$folder/Reports"$'\r' "$folder/RZ5KTest.ini" 2> /dev/null; }
-wait_for "the first-run handling's saved INI file in $folder" saved_by_first_run
+wait_for "the first-run handling's saved INI file in $folder" 300 saved_by_first_run
 for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
   cmp -s "$data/$name" "$folder/$name" || fail "$name not set up in the per-user folder"
 done
@@ -92,7 +73,7 @@ done
 
 # COM1 open on the simulator's terminal, with the installed libraries (none of the build tree).
 holds_port() { bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
-wait_for "the tester to open COM1 ($pty)" holds_port
+wait_for "the tester to open COM1 ($pty)" 300 holds_port
 maps="$(cat /proc/"$app_pid"/maps)"
 for lib in libToolbox37.so libKelbus55.so libTelh55.so; do
   grep -q " $prefix/lib/$lib\$" <<< "$maps" || fail "$lib is not the installed one"
@@ -100,12 +81,11 @@ done
 grep -q " $build/" <<< "$maps" && fail "the installed tester loaded files of the build tree"
 
 identified() { awk -f "$top/tester/shell/run/identified.awk" "$work/kelbus-sim.out"; }
-wait_for "the controller's identification in the simulator's trace" identified
+wait_for "the controller's identification in the simulator's trace" 300 identified
 
 kill "$app_pid"
 wait "$app_pid" 2> /dev/null || true
 kill -0 "$app_pid" 2> /dev/null && fail "the tester did not end"
-app_pid=""
 stop
 echo "check-installed-station: installed, run paths clean, per-user folder set up with first-run handling," \
   "controller identified by the installed tester"

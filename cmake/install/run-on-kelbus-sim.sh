@@ -8,7 +8,7 @@ shift 2
 exec {out}< <(exec "$sim")
 pid=$!
 trap 'kill "$pid" 2>/dev/null' EXIT
-if ! read -r -t 30 -u "$out" tty || [ ! -c "$tty" ]; then
+if ! read -r -u "$out" tty || [ ! -c "$tty" ]; then
   echo "kelbus-sim printed no terminal" >&2
   exit 1
 fi

@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +65,7 @@ std::string PerUserProgramFolder() {
 }
 
 ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder) {
-  if (!appDirVariable.empty()) return {WithoutTrailingSlashes(appDirVariable), ""};
+  if (!appDirVariable.empty()) return {WithoutTrailingSlashes(appDirVariable), "", true};
   const std::string installed = InstalledDataPath(executableFolder);
   if (IsInstalledDataFolder(installed)) return {PerUserProgramFolder(), installed};
   return {executableFolder, ""};
@@ -109,10 +113,84 @@ std::string SetUpProgramFolder(const std::string& folder, const std::string& ins
   return failure;
 }
 
+std::string ProgramFolderRefusal(const std::string& folder, bool perUser) {
+  const fs::path path = Native(folder);
+  struct stat link {}, target {};
+  if (::lstat(path.c_str(), &link) != 0) return Shown(path) + ": " + std::strerror(errno);
+  if (S_ISLNK(link.st_mode)) {
+    if (perUser) return Shown(path) + ": a link, not a folder of its own";
+    if (::stat(path.c_str(), &target) != 0) return Shown(path) + ": a link that leads nowhere";
+  } else {
+    target = link;
+  }
+  if (!S_ISDIR(target.st_mode)) return Shown(path) + ": not a folder";
+  if (perUser) {
+    if (target.st_uid != ::geteuid()) return Shown(path) + ": the folder belongs to another user";
+    if ((target.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Shown(path) + ": others than its owner may write in it";
+  } else if ((target.st_mode & S_IWOTH) != 0 && (target.st_mode & S_ISVTX) == 0) {
+    return Shown(path) + ": everyone may write in it and it has no sticky bit";
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+    return Shown(path) + ": the user may not read and write in it (" + std::strerror(errno) + ")";
+
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return Shown(path) + ": " + std::strerror(errno);
+  const std::string inside = std::string(resolved) + "/";
+  std::free(resolved);
+  for (const char* name : kProgramFolderFiles) {
+    const fs::path file = path / name;
+    if (::lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    char* real = ::realpath(file.c_str(), nullptr);
+    if (!real) return Shown(file) + ": a link that leads nowhere";
+    const bool within = std::string(real).rfind(inside, 0) == 0;
+    std::free(real);
+    if (!within) return Shown(file) + ": a link that leads out of the program folder";
+  }
+  return "";
+}
+
+namespace {
+
+// Whether name is prefix followed by the six letters or digits that mkstemp and mkdtemp put in.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes the entries of folder named prefix + XXXXXX that are this user's and of the expected kind.
+void RemoveTemporaries(const fs::path& folder, const std::string& prefix, bool folders) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path entry = it->path();
+    if (!IsTemporaryName(entry.filename().string(), prefix)) continue;
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    std::error_code ignored;
+    if (folders && S_ISDIR(st.st_mode)) fs::remove_all(entry, ignored);
+    else if (!folders && S_ISREG(st.st_mode)) fs::remove(entry, ignored);
+  }
+}
+
+}  // namespace
+
+void RemoveLeftovers(const std::string& folder, bool perUser) {
+  const fs::path path = Native(folder);
+  if (perUser) RemoveTemporaries(path.parent_path(), path.filename().string() + ".setup-", true);
+  RemoveTemporaries(path, std::string(kProgramFolderFiles[0]) + ".", false);
+}
+
 bool PrepareProgramFolder(const ProgramFolderChoice& choice) {
-  if (choice.installedDataFolder.empty()) return true;
-  const std::string failure = SetUpProgramFolder(choice.folder, choice.installedDataFolder);
-  if (failure.empty()) return true;
+  const bool perUser = !choice.installedDataFolder.empty();
+  if (!perUser && !choice.named) return true;
+  std::string failure;
+  if (perUser) failure = SetUpProgramFolder(choice.folder, choice.installedDataFolder);
+  if (failure.empty()) failure = ProgramFolderRefusal(choice.folder, perUser);
+  if (failure.empty()) {
+    RemoveLeftovers(choice.folder, perUser);
+    return true;
+  }
   Toolbox37::hooks::MsgBox("The program folder could not be set up!\n\n" + choice.folder + "\n\n" + failure,
                            Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
   EndApp(kExitRefused);

@@ -25,6 +25,7 @@ std::string PerUserProgramFolder();
 struct ProgramFolderChoice {
   std::string folder;
   std::string installedDataFolder;
+  bool named = false;  // the folder RZ5KTEST_APP_DIR names
 };
 // The choice for a value of RZ5KTEST_APP_DIR (empty: not set) and the executable's folder.
 ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder);
@@ -38,8 +39,27 @@ std::string ExecutableFolder();
 // behind. An existing folder is left as it is. Returns "" or what failed.
 std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder);
 
-// Sets up the chosen folder when it is an installed tester's per-user folder. A failure is reported (critical box,
-// the program's title) and ends the program with status 1; returns false then.
+// Why the folder cannot be the program folder ("" when it can). The per-user folder must be a real folder (not a link)
+// owned by the user and writable by no one else. A folder RZ5KTEST_APP_DIR names (a station folder, which a group
+// may share) must be a folder (a link to one is followed) the user may read and write in, and one that everyone may
+// write must carry the sticky bit. In either, the files the program names there (kProgramFolderFiles) may be links
+// only to files inside the folder.
+std::string ProgramFolderRefusal(const std::string& folder, bool perUser);
+
+// The files the program itself names in its program folder.
+inline constexpr const char* kProgramFolderFiles[] = {"RZ5KTest.ini", "IUT_Ctl.dat",  "IUT_Cbl.dat",  "IUT_Rlb.dat",
+                                                     "TSysErr.log",  "FirstRun.Flg", "FirstRun~.Flg"};
+
+// Removes what a killed start of this user left: set-up folders "RZ5KTest.setup-XXXXXX" beside the per-user folder
+// (perUser) and the INI file's save files "RZ5KTest.ini.XXXXXX" in the program folder; only those names, only the
+// user's own, a set-up folder only as a real folder, a save file only as a plain file. Called while the instance lock
+// is held, so no start of the same user is making them.
+void RemoveLeftovers(const std::string& folder, bool perUser);
+
+// Sets up the chosen folder when it is an installed tester's per-user folder and checks the per-user folder and a
+// folder RZ5KTEST_APP_DIR names (ProgramFolderRefusal) before anything in it is read or written. A failure is
+// reported (critical box, the program's title: "The program folder could not be set up!", the folder, why) and ends
+// the program with status 1; returns false then.
 bool PrepareProgramFolder(const ProgramFolderChoice& choice);
 
 }  // namespace RZ5KTest

@@ -1,5 +1,8 @@
 #include "tester/shell/clsShare_FlagFile_V100.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -45,7 +48,9 @@ void clsShare_FlagFile_V100::Acknowledge_(const std::string& AckIdentifier_I) {
   const std::string name = flag.stem().string() + AckIdentifier_I + (extension.empty() ? "" : "." + extension);
   const std::filesystem::path acknowledged = flag.parent_path() / name;
   std::error_code error;
-  std::filesystem::copy_file(flag, acknowledged, std::filesystem::copy_options::overwrite_existing, error);
+  // The earlier acknowledgement goes first and the copy is a new file: a link put in its place is never followed.
+  if (::unlink(acknowledged.c_str()) != 0 && errno != ENOENT) error = std::error_code(errno, std::generic_category());
+  if (!error) std::filesystem::copy_file(flag, acknowledged, std::filesystem::copy_options::none, error);
   if (error) RaiseFileError(error, "Copying " + flagFile_);
   // Read-only is no obstacle: the write permission is given back before the delete.
   std::filesystem::permissions(flag, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);

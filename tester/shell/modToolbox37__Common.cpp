@@ -1,15 +1,16 @@
 #include "tester/shell/modToolbox37__Common.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLockFile>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "tester/common/Paths.h"
@@ -52,6 +53,16 @@ int ReadError(const std::string& path) {
   if (fd < 0) return errno;
   ::close(fd);
   return 0;
+}
+
+// "" when the folder is a real folder (no link) of this user that no one else may write in; else why not.
+std::string UsersOwnFolder(const std::string& nativeFolder) {
+  struct stat st {};
+  if (::lstat(nativeFolder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != ::geteuid()) return "the folder belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others than its owner may write in it";
+  return "";
 }
 
 void UnloadAll() {
@@ -142,15 +153,43 @@ std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_
   return path;
 }
 
+std::string InstanceLockFolder(std::string* why) {
+  // Qt's runtime folder is the user's own (XDG_RUNTIME_DIR, else one it makes in the temporary folder), or none.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty() && UsersOwnFolder(runtime.toStdString()).empty())
+    return Toolbox37::cp1252::FromQString(runtime);
+  // Without one: a folder of the user's own in the user's cache folder, never a place other users share.
+  const std::string cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString();
+  if (cache.empty()) {
+    if (why) *why = "The user has no runtime folder and no cache folder.";
+    return "";
+  }
+  const std::string folder = cache + "/RZ5KTest";
+  std::error_code ignored;
+  std::filesystem::create_directories(cache, ignored);
+  ::mkdir(folder.c_str(), 0700);
+  const std::string refusal = UsersOwnFolder(folder);
+  if (refusal.empty()) return Toolbox37::cp1252::FromQString(QString::fromStdString(folder));
+  if (why) *why = Toolbox37::cp1252::ForMessage(QString::fromStdString(folder)) + ": " + refusal;
+  return "";
+}
+
 std::string InstanceLockPath() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return Toolbox37::cp1252::FromQString(folder) + "/RZ5KTest.lock";
+  const std::string folder = InstanceLockFolder(nullptr);
+  return folder.empty() ? "" : folder + "/RZ5KTest.lock";
 }
 
 void CheckPrevInstance(const std::string& AppTitle_I) {
   if (InstanceLock()) return;  // this process holds it
-  auto lock = std::make_unique<QLockFile>(Toolbox37::cp1252::ToQString(InstanceLockPath()));
+  std::string why;
+  const std::string folder = InstanceLockFolder(&why);
+  if (folder.empty()) {
+    Toolbox37::hooks::MsgBox("The instance lock could not be set up!\n\n" + why,
+                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, AppTitle_I);
+    EndApp(kExitRefused);
+    return;
+  }
+  auto lock = std::make_unique<QLockFile>(Toolbox37::cp1252::ToQString(folder + "/RZ5KTest.lock"));
   lock->setStaleLockTime(0);  // a lock whose process is gone is taken over
   if (lock->tryLock(0)) {
     InstanceLock() = std::move(lock);

@@ -38,9 +38,13 @@ Toolbox37::hooks::MsgDlgRequest SupportFileErrorRequest(const std::string& path,
 std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_I, bool AllowContinue_I);
 
 // Ends the program (status 1) when another instance of it runs for this user; otherwise holds the instance lock
-// until EndApp. The lock "RZ5KTest.lock" lives in the runtime folder (else the temporary folder).
+// until EndApp. The lock "RZ5KTest.lock" lives in the user's runtime folder, else in "RZ5KTest" of the user's cache
+// folder (~/.cache), made for the user alone; a lock whose process ended is taken over. Without either folder the
+// start ends (status 1) with "The instance lock could not be set up!" and why.
 void CheckPrevInstance(const std::string& AppTitle_I);
-// The lock file's path.
+// The folder of the instance lock (see CheckPrevInstance); "" and why (when asked) when there is none.
+std::string InstanceLockFolder(std::string* why);
+// The lock file's path ("" without a lock folder).
 std::string InstanceLockPath();
 // Lets the lock go (EndApp; tests).
 void ReleaseInstanceLock();

@@ -21,7 +21,7 @@ done
 
 # A tester that runs already is left alone: this start touches nothing (no run folder, port map, pid file or
 # simulator) and ends. Both the run folder's pid file and the tester's own instance lock (a Qt lock file whose
-# first line is the holder's pid, in the runtime folder as Qt finds it) name it.
+# first line is the holder's pid, in the runtime folder as Qt finds it, else in the user's cache folder) name it.
 tester_pid_in() {
   local pid
   pid="$(head -n 1 "$1" 2> /dev/null)" || return 1
@@ -30,7 +30,7 @@ tester_pid_in() {
   echo "$pid"
 }
 runtime="${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}/runtime-$(id -un)}"
-for holder in "$run/RZ5KTest.pid" "$runtime/RZ5KTest.lock"; do
+for holder in "$run/RZ5KTest.pid" "$runtime/RZ5KTest.lock" "${XDG_CACHE_HOME:-$HOME/.cache}/RZ5KTest/RZ5KTest.lock"; do
   if pid="$(tester_pid_in "$holder")"; then
     echo "run: the tester already runs (pid $pid, $holder); nothing was started or changed" >&2
     exit 1

@@ -23,28 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::EndStatusOf;
 using testsupport::ReadWholeFile;
+using testsupport::ScopedEnv;
 using testsupport::ScriptedOperator;
 using testsupport::ShellTestGuard;
-
-// Sets an environment variable for the scope (unset with nullopt) and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // An installation in a temporary prefix: bin/ for the program, the data folder with the installed files (read-only,
 // as installed, with the access file beside them).

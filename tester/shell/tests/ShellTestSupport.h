@@ -52,6 +52,26 @@ std::optional<AppExitStatus> EndStatusOf(Call&& call) {
   return std::nullopt;
 }
 
+// Sets an environment variable for the scope (unset with nullopt) and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 class ShellTestGuard {
  public:
   explicit ShellTestGuard(const std::string& commandLine = "") {
