@@ -213,25 +213,42 @@ int32_t HighPowerRelays(JudgedPowerRun& run, int32_t deepFreeze) {
   return result;
 }
 
-// A standard unit's heater-on item switches the heater with B7, as its outputs are listed; the heater-off item
-// keeps B7 alone.
-TEST(RelayboardStepEdges, TheHeaterOnItemSwitchesB0WithB7) {
-  JudgedPowerRun run;
-  EXPECT_EQ(HighPowerRelays(run, 0), 0);
-  EXPECT_TRUE(run.Failed().empty());
-  const std::vector<TimelineEntry> timeline = run.bench.kit.Timeline();
-  const std::vector<TimelineEntry> heater = Of(timeline, "B0");
-  ASSERT_EQ(heater.size(), 2u);  // on for 20719.1601 only
-  EXPECT_EQ(ValueAt(timeline, "B7", heater[0].seconds), 1);
-  EXPECT_EQ(ValueAt(timeline, "B7", heater[1].seconds - 1e-9), 1);  // B7 stays on with it until the evaluation
-  EXPECT_GE(heater[1].seconds - heater[0].seconds, 4.0);            // the item's "SRDelay"
-  EXPECT_EQ(ValueAt(timeline, "relay heater", heater[0].seconds), 1);
-  // The heater-off item: B7 alone for its "SRDelay".
-  const std::vector<TimelineEntry> alarm = Of(timeline, "B7");
-  ASSERT_GE(alarm.size(), 4u);
-  EXPECT_EQ(ValueAt(timeline, "B0", alarm[2].seconds), 0);
-  EXPECT_EQ(alarm[2].value, 1);
-  EXPECT_GE(alarm[3].seconds - alarm[2].seconds, 4.0);
+// Every heater-on item switches the heater with B7, as its outputs are listed, and keeps both on for its "SRDelay"
+// (4 s) before the reading; the heater-off item keeps B7 alone as long. A standard unit has one heater-on item
+// (20719.1601), an old 'Super Freezer' unit two (31204.170223, 31204.175456).
+TEST(RelayboardStepEdges, HeaterItemsSwitchB0WithB7ForTheirDelay) {
+  struct Case {
+    TestKit::UnitKind unit;
+    int32_t deepFreeze;
+    size_t heaterItems;
+  };
+  for (const Case& c : {Case{TestKit::UnitKind::Standard, 0, 1}, Case{TestKit::UnitKind::SuperFreezerOld, 2, 2}}) {
+    SCOPED_TRACE(c.heaterItems);
+    TestKit::PowerKnobs power;
+    power.unit = c.unit;
+    JudgedPowerRun run(power);
+    EXPECT_EQ(HighPowerRelays(run, c.deepFreeze), 0);
+    EXPECT_TRUE(run.Failed().empty());
+    const std::vector<TimelineEntry> timeline = run.bench.kit.Timeline();
+    const std::vector<TimelineEntry> heater = Of(timeline, "B0");
+    ASSERT_EQ(heater.size(), 2 * c.heaterItems);
+    for (size_t i = 0; i < heater.size(); i += 2) {
+      EXPECT_EQ(ValueAt(timeline, "B7", heater[i].seconds), 1) << i;
+      EXPECT_EQ(ValueAt(timeline, "B7", heater[i + 1].seconds - 1e-9), 1) << i;  // with it until the evaluation
+      EXPECT_EQ(ValueAt(timeline, "relay heater", heater[i].seconds), 1) << i;
+      const double on = heater[i + 1].seconds - heater[i].seconds;
+      EXPECT_GE(on, 4.0) << i;
+      EXPECT_LT(on, 4.1) << i;
+    }
+    // The heater-off item: B7 alone for its "SRDelay", after the last heater-on item.
+    const std::vector<TimelineEntry> alarm = Of(timeline, "B7");
+    ASSERT_EQ(alarm.size(), 2 * c.heaterItems + 2);
+    const TimelineEntry& on = alarm[alarm.size() - 2];
+    EXPECT_EQ(on.value, 1);
+    EXPECT_GT(on.seconds, heater.back().seconds);
+    EXPECT_EQ(ValueAt(timeline, "B0", on.seconds), 0);
+    EXPECT_GE(alarm.back().seconds - on.seconds, 4.0);
+  }
 }
 
 // Step 6a: the unit counts as new only when every phase current lies strictly below "MUX1_0_to_2_Min_SF"; a current
