@@ -193,7 +193,7 @@ TEST(ControllerStepEdges, AStepperRetryWritesThePatternAgainAndWaitsItsDelayAgai
   EXPECT_NE(step2[0].udc_TestResult, 0);
   EXPECT_EQ(step2[0].str_UserResponse, "Retry");
   EXPECT_EQ(step2[1].udc_TestResult, 0) << step2[1].str_TestValues;
-  EXPECT_TRUE(FailedItems(run.Log()).empty() || FailedItems(run.Log()) == std::vector<std::string>{"20508.145101"});
+  EXPECT_EQ(FailedItems(run.Log()), std::vector<std::string>{"20508.145101"});  // its first execution only
   std::vector<int32_t> patterns;
   for (const TimelineEntry& e : Of(kit.Timeline(), "stepper")) patterns.push_back(e.value);
   EXPECT_EQ(patterns, (std::vector<int32_t>{0, 33, 33, 18, 132, 72, 165, 0}));
