@@ -162,6 +162,7 @@ std::optional<std::vector<uint8_t>> ControllerModel::Answer(int32_t telegram, co
   const std::array<uint8_t, 9> portsBefore = state_.ports;
   Reply reply = row->answer ? (this->*(row->answer))(data) : Simple(telegram, data);
   if (state_.ports != portsBefore && outputsHook_) outputsHook_(state_);
+  if (commandsHook_) commandsHook_(telegram, state_);
   if (reply && !carriable(reply->size())) return std::nullopt;
   return reply;
 }
@@ -216,10 +217,11 @@ ControllerModel::Reply ControllerModel::Simple(int32_t telegram, const std::vect
     case 0x010C:
       s.keyboardScan = d[0];
       break;
-    case 0x010D:
-      r = {static_cast<uint8_t>(s.keyStates), static_cast<uint8_t>(s.keyStates >> 8),
-           static_cast<uint8_t>(s.keyStates >> 16)};
+    case 0x010D: {
+      const uint32_t keys = s.keyboardScan == kKeyboardScanOn ? s.keyStates : 0u;
+      r = {static_cast<uint8_t>(keys), static_cast<uint8_t>(keys >> 8), static_cast<uint8_t>(keys >> 16)};
       break;
+    }
     case 0x0110:
       r = {s.retrieverValue, s.retrieverFlags};
       break;
@@ -354,7 +356,10 @@ void ControllerModel::WriteByte(int32_t page, int32_t address, uint8_t value) {
   Page(page)[address] = value;
   if (page != 0) return;
   if (address == kClockRamAddressRegister) clockRamAddress_ = value;
-  if (address == kStepMotorAddress) state_.stepMotor = value ^ 0xF0;
+  if (address == kStepMotorAddress) {
+    state_.stepMotor = value ^ 0xF0;
+    ++state_.stepMotorWrites;
+  }
 }
 
 void ControllerModel::Identify(const Identity& identity) {
@@ -439,6 +444,11 @@ void ControllerModel::MeasurementsHook(std::function<void(ControllerState&)> hoo
 void ControllerModel::OutputsHook(std::function<void(const ControllerState&)> hook) {
   std::lock_guard<std::mutex> lock(mutex_);
   outputsHook_ = std::move(hook);
+}
+
+void ControllerModel::CommandsHook(std::function<void(int32_t, const ControllerState&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commandsHook_ = std::move(hook);
 }
 
 ControllerState ControllerModel::State() const {

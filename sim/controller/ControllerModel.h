@@ -58,8 +58,8 @@ struct ControllerState {
   uint8_t backlight = 0;
   std::array<uint8_t, 80> lcd;    // linear display memory; rendered as lines [0..19], [40..59], [20..39], [60..79]
   std::array<uint8_t, 5> leds{};
-  uint8_t keyboardScan = 0;
-  uint32_t keyStates = 0;         // 24 bits
+  uint8_t keyboardScan = 0;       // the last scan enable byte; keys are scanned only with kKeyboardScanOn
+  uint32_t keyStates = 0;         // 24 bits, what the keyboard has pressed (a read reports them while scanning)
   int32_t keyScanReads = 0;       // key scan reads answered, this one included while it is being answered
   std::array<uint16_t, 3> inputs{0xFFFF, 0xFFFF, 0xFFFF};
   std::array<uint8_t, 9> ports{};
@@ -74,6 +74,7 @@ struct ControllerState {
   std::array<uint8_t, 4> alarm{};
   bool alarmActive = false;
   int32_t stepMotor = -1;         // the outputs of the last write to 0x0E00 (-1: none)
+  int32_t stepMotorWrites = 0;    // writes to 0x0E00 (the same outputs written again count too)
   uint8_t rs485Control = 0;
   struct Transmission {
     uint8_t flag = 0;
@@ -108,6 +109,9 @@ class ControllerModel {
   static constexpr int32_t kClockRamAddressRegister = 0x1850;
   static constexpr int32_t kClockRamDataRegister = 0x1853;
   static constexpr int32_t kStepMotorAddress = 0x0E00;
+  // The scan enable byte that switches the keyboard scan on (the tester's True); any other byte leaves it off,
+  // and a key scan read then reports no key.
+  static constexpr uint8_t kKeyboardScanOn = 0xFF;
   // The records of the state (RS-485 blocks sent, flash sectors erased, pattern fills) keep the latest entries only,
   // so that a controller that runs for days stays bounded.
   static constexpr size_t kRecordLimit = 1000;
@@ -146,6 +150,9 @@ class ControllerModel {
   // Sees the state whenever the output ports have changed (by a telegram or an Edit), whether or not a reply
   // that reads the inputs follows: hardware behind the outputs keeps its own time.
   void OutputsHook(std::function<void(const ControllerState&)> hook);
+  // Sees every request the table answered (the telegram id and the state after it), so hardware behind the
+  // controller can note when a command reached it.
+  void CommandsHook(std::function<void(int32_t telegram, const ControllerState&)> hook);
 
   ControllerState State() const;
   void Edit(const std::function<void(ControllerState&)>& change);
@@ -189,6 +196,7 @@ class ControllerModel {
   std::function<void(ControllerState&)> inputsHook_;
   std::function<void(ControllerState&)> measurementsHook_;
   std::function<void(const ControllerState&)> outputsHook_;
+  std::function<void(int32_t, const ControllerState&)> commandsHook_;
 };
 
 }  // namespace ControllerSim

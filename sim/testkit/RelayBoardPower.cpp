@@ -13,20 +13,23 @@ namespace {
 // The output driving each relay's coil, in the order of Relay.
 constexpr Output kCoil[size_t(Relay::kCount)] = {B0, B1, B2, B3, B4, B5};
 
-int32_t NominalCurrent(const PowerKnobs& knobs, Load load) {
+int32_t NominalCurrent(const PowerKnobs& knobs, Load load, int32_t phase) {
+  const size_t at = size_t(phase - 1);
   switch (load) {
     case Load::Heater:
-      return knobs.unit == UnitKind::SuperFreezerNew ? raw::kLowCurrent : raw::kHeaterCurrent;
+      return knobs.unit == UnitKind::SuperFreezerNew ? raw::kContactorCurrent[at] : raw::kHeaterCurrent;
     case Load::EvapHigh:
     case Load::EvapLow:
       if (load == Load::EvapLow && knobs.evapLowFansMissing) return 0;
-      return knobs.unit == UnitKind::VfdEvaporator ? raw::kLowCurrent : raw::kLoadCurrent;
+      return knobs.unit == UnitKind::VfdEvaporator ? raw::kVfdFanCurrent[at] : raw::kLoadCurrent;
     case Load::Condensor:
     case Load::kCount:
       break;
   }
   return raw::kLoadCurrent;
 }
+
+int32_t Capped(int32_t rawValue) { return std::min(rawValue, raw::kFullScale); }
 
 bool Is(const std::optional<LoadPhase>& fault, Load load, int32_t phase) {
   return fault && fault->load == load && fault->phase == phase;
@@ -55,13 +58,19 @@ bool PowerSide::Closed(const PowerKnobs& knobs, Relay relay, double nowSeconds) 
   }
   const std::optional<Period>& coil = coil_[size_t(relay)];
   if (!coil) return false;
-  const double closeDelay = relay == Relay::Phase1 ? knobs.phaseRelayDelay[0]
-                            : relay == Relay::Phase2 ? knobs.phaseRelayDelay[1]
-                                                     : 0.0;
+  const double closeDelay = CloseDelay(knobs, relay);
   if (!coil->released) return nowSeconds - coil->since >= closeDelay;
   // Released: open unless it had closed and has not yet let go.
-  return *coil->released - coil->since >= closeDelay && nowSeconds - *coil->released < knobs.openDelay[size_t(relay)];
+  return *coil->released - coil->since >= closeDelay && nowSeconds - *coil->released < OpenDelay(knobs, relay);
 }
+
+double CloseDelay(const PowerKnobs& knobs, Relay relay) {
+  return relay == Relay::Phase1 ? knobs.phaseRelayDelay[0] : relay == Relay::Phase2 ? knobs.phaseRelayDelay[1] : 0.0;
+}
+
+double OpenDelay(const PowerKnobs& knobs, Relay relay) { return knobs.openDelay[size_t(relay)]; }
+
+int32_t CoilOutput(Relay relay) { return kCoil[size_t(relay)]; }
 
 bool PowerSide::PoleClosed(const PowerKnobs& knobs, Relay relay, int32_t phase, double nowSeconds) const {
   if (knobs.poleWelded && knobs.poleWelded->relay == relay && knobs.poleWelded->phase == phase) return true;
@@ -84,17 +93,17 @@ void PowerSide::Measure(const PowerKnobs& knobs, double nowSeconds, std::array<i
       if (!PoleClosed(knobs, Relay(l), phase, nowSeconds) || (load != Load::Heater && !phaseBus)) continue;
       if (!supplied || Is(knobs.loadPhaseOpen, load, phase)) continue;
       const double percent = knobs.Currents(load)[size_t(phase - 1)] * (Is(knobs.loadPhaseWeak, load, phase) ? 0.5 : 1.0);
-      current += Percent(NominalCurrent(knobs, load), percent);
+      current += Percent(NominalCurrent(knobs, load, phase), percent);
     }
     currents[size_t(phase - 1)] = current;
-    analog[size_t(MUX1_0 + phase - 1)] = std::max(current, raw::kNoCurrent);
-    analog[size_t(MUX1_4 + phase - 1)] = supplied ? Percent(voltage, knobs.supply[size_t(phase - 1)]) : 0;
+    analog[size_t(MUX1_0 + phase - 1)] = Capped(std::max(current, raw::kNoCurrent));
+    analog[size_t(MUX1_4 + phase - 1)] = supplied ? Capped(Percent(voltage, knobs.supply[size_t(phase - 1)])) : 0;
   }
   // What the phase currents leave over: the magnitude of their sum as phasors 120 degrees apart.
   const double a = currents[0], b = currents[1], c = currents[2];
   const double unbalance = std::sqrt(std::max(0.0, a * a + b * b + c * c - a * b - b * c - a * c));
   const double leak = knobs.zeroLeakMilliVolts * 1023.0 / 5000.0;
-  analog[MUX1_3] = std::max(int32_t(std::lround(unbalance + leak)), raw::kNoCurrent);
+  analog[MUX1_3] = Capped(std::max(int32_t(std::lround(unbalance + leak)), raw::kNoCurrent));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -104,6 +113,12 @@ namespace {
 
 constexpr const char* kRelayNames[size_t(Relay::kCount)] = {"heater",    "evap-high", "evap-low",
                                                              "condensor", "phase-2",   "phase-1"};
+
+}  // namespace
+
+const char* RelayName(Relay relay) { return kRelayNames[size_t(relay)]; }
+
+namespace {
 
 std::optional<int32_t> NameIndex(const std::string& name, size_t count) {
   for (size_t i = 0; i < count; ++i)

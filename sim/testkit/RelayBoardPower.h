@@ -103,8 +103,22 @@ constexpr int32_t kPhaseVoltageBenchOld = 138;  // 674 mV
 constexpr int32_t kNoCurrent = 2;               // 10 mV: the sensor's noise
 constexpr int32_t kHeaterCurrent = 307;         // 1500 mV per phase
 constexpr int32_t kLoadCurrent = 51;            // 249 mV per phase: condenser and evaporator fans
-constexpr int32_t kLowCurrent = 10;             // 49 mV: a VFD evaporator's fans, a heater behind a contactor
+// Small loads draw unequal currents per phase (phases 1, 2, 3; the load's shares apply on top): a VFD evaporator's
+// fans through the drive's rectifier (54, 63, 44 mV), the heater of a new 'Super Freezer' unit, which the board
+// only switches through an external contactor (83, 93, 73 mV: below 102 mV on every phase).
+constexpr std::array<int32_t, 3> kVfdFanCurrent{11, 13, 9};
+constexpr std::array<int32_t, 3> kContactorCurrent{17, 19, 15};
+// The converter's full scale (5000 mV): no reading goes beyond it.
+constexpr int32_t kFullScale = 1023;
 }  // namespace raw
+
+// The relay's name in the knobs' text form ("heater", ... "phase-1").
+const char* RelayName(Relay relay);
+// Seconds from coil energised to contact closed, and from coil released to contact open.
+double CloseDelay(const PowerKnobs& knobs, Relay relay);
+double OpenDelay(const PowerKnobs& knobs, Relay relay);
+// The output (in the order of TestKit::Output) that drives the relay's coil.
+int32_t CoilOutput(Relay relay);
 
 // The coils' switching history and what the contacts and sensors show at a time.
 class PowerSide {

@@ -1,7 +1,10 @@
 #include "sim/testkit/TestKit.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+
+#include "sim/kelbus/KeepLatest.h"
 
 #include "toolbox/core/TimeSource.h"
 
@@ -31,6 +34,10 @@ constexpr int32_t kRaw538 = 110, kRaw1241 = 254, kRaw1799 = 368, kRaw2507 = 513,
 // The relay board fixture: MUX1-7 between the two plug windows (the power side's channels: RelayBoardPower.h).
 constexpr int32_t kRaw2160 = 442;
 constexpr int32_t kTypeRegister1 = 0xB024, kTypeRegister2 = 0xB070;
+constexpr const char* kOutputNames[kOutputCount] = {"A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3", "B4",
+                                                    "B5", "B6", "B7", "C1", "C2", "C3", "D6", "D7", "HO3"};
+constexpr int32_t kTlgBatteryControl = 0x0105, kTlgKeyboardScan = 0x010C, kTlgAlarmStop = 0x0118;
+constexpr double kLongAgo = -1e12;
 constexpr uint8_t kDeepFreezeType = 3;
 
 // PT100 raw values near 0 degC: model 1 and 2 table values, models 3 to 5 milliohms.
@@ -56,6 +63,46 @@ struct Kit::Shared {
   Knobs knobs;
   int32_t model = 2;
   PowerSide power;  // the relay board fixture's relays
+  // What acts in time: the outputs as last seen, the battery code and the one before with the time of the change,
+  // the last alarm stop, the stepper writes and the time of the last one.
+  std::array<bool, kOutputCount> outputs{};
+  int32_t batteryCode = -1;
+  int32_t batteryCodeBefore = -1;
+  double batteryCodeSince = kLongAgo;
+  double alarmStoppedAt = kLongAgo;
+  int32_t stepperWrites = 0;
+  double stepperSince = kLongAgo;
+  std::vector<TimelineEntry> outputTimeline;   // outputs
+  std::vector<TimelineEntry> commandTimeline;  // stepper, battery, alarm stop, keyboard scan
+
+  void Note(std::vector<TimelineEntry>& timeline, double seconds, std::string signal, int32_t value) {
+    KelbusSim::AppendKeepingLatest(timeline, TimelineEntry{seconds, std::move(signal), value}, kTimelineLimit);
+  }
+  void SeeOutputs(const std::array<bool, kOutputCount>& on, double now) {
+    for (size_t o = 0; o < on.size(); ++o)
+      if (outputs[o] != on[o]) Note(outputTimeline, now, kOutputNames[o], on[o] ? 1 : 0);
+    outputs = on;
+  }
+  void SeeCommand(int32_t telegram, const ControllerState& state, double now) {
+    if (telegram == kTlgBatteryControl) {
+      if (state.batteryControl != batteryCode) {
+        batteryCodeBefore = batteryCode;
+        batteryCode = state.batteryControl;
+        batteryCodeSince = now;
+      }
+      Note(commandTimeline, now, "battery", state.batteryControl);
+    } else if (telegram == kTlgAlarmStop) {
+      alarmStoppedAt = now;
+      Note(commandTimeline, now, "alarm-stop", 1);
+    } else if (telegram == kTlgKeyboardScan) {
+      Note(commandTimeline, now, "keyboard-scan", state.keyboardScan);
+    }
+    if (state.stepMotorWrites != stepperWrites) {
+      stepperWrites = state.stepMotorWrites;
+      stepperSince = now;
+      Note(commandTimeline, now, "stepper", state.stepMotor);
+    }
+  }
 };
 
 namespace {
@@ -143,14 +190,58 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   Kit copy = *this;
   controller.InputsHook([copy](ControllerState& state) { copy.ComputeInputs(state); });
   controller.MeasurementsHook([copy](ControllerState& state) { copy.ComputeMeasurements(state); });
-  // The relay board's relays follow every change of the outputs (a kit plugged in before lets go of them).
-  std::function<void(const ControllerState&)> outputs;
-  if (fixture_ == Fixture::RelayBoard)
-    outputs = [shared = shared_](const ControllerState& state) {
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      shared->power.Drive(OutputsOn(state), NowSeconds());
-    };
-  controller.OutputsHook(std::move(outputs));
+  // The timeline and the relay board's relays follow every change of the outputs (a kit plugged in before lets go
+  // of them).
+  controller.OutputsHook([shared = shared_, relayBoard = fixture_ == Fixture::RelayBoard](const ControllerState& state) {
+    const double now = NowSeconds();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->SeeOutputs(OutputsOn(state), now);
+    if (relayBoard) shared->power.Drive(OutputsOn(state), now);
+  });
+  controller.CommandsHook([shared = shared_](int32_t telegram, const ControllerState& state) {
+    const double now = NowSeconds();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->SeeCommand(telegram, state, now);
+  });
+}
+
+const char* Kit::OutputName(Output output) { return kOutputNames[output]; }
+
+std::vector<TimelineEntry> Kit::Timeline() const {
+  const double now = NowSeconds();
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  std::vector<TimelineEntry> all = shared_->outputTimeline;
+  all.insert(all.end(), shared_->commandTimeline.begin(), shared_->commandTimeline.end());
+  if (fixture_ == Fixture::RelayBoard) {
+    // Each relay's contact from its coil's periods: closed a set time after the coil was energised (unless it was
+    // released first), open a set time after the release; a contact that never moves has no entry.
+    const PowerKnobs power = EffectivePower(shared_->knobs);
+    for (int32_t r = 0; r < int32_t(Relay::kCount); ++r) {
+      const Relay relay = Relay(r);
+      if (power.Fault(relay) != RelayFault::None) continue;
+      const std::string signal = std::string("relay ") + RelayName(relay);
+      const std::string coil = kOutputNames[CoilOutput(relay)];
+      std::optional<double> since;
+      for (const TimelineEntry& e : shared_->outputTimeline) {
+        if (e.signal != coil) continue;
+        if (e.value == 1) {
+          since = e.seconds;
+          continue;
+        }
+        if (!since) continue;
+        const double closes = *since + CloseDelay(power, relay);
+        if (closes <= e.seconds) {
+          all.push_back({closes, signal, 1});
+          if (e.seconds + OpenDelay(power, relay) <= now) all.push_back({e.seconds + OpenDelay(power, relay), signal, 0});
+        }
+        since.reset();
+      }
+      if (since && *since + CloseDelay(power, relay) <= now) all.push_back({*since + CloseDelay(power, relay), signal, 1});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const TimelineEntry& a, const TimelineEntry& b) { return a.seconds < b.seconds; });
+  return all;
 }
 
 bool Kit::RelayClosed(Relay relay) const {
@@ -199,6 +290,7 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
     model = shared_->model;
   }
   const bool g2 = model == 1 || model == 2;
+  const double now = NowSeconds();
   auto& a = state.analog;
   a[AIN0] = a[MUX1_0] = a[MUX1_7] = kRaw538;
   a[AIN1] = a[MUX1_1] = kRaw1241;
@@ -220,19 +312,30 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
     else
       a[MUX2_2] = kRaw4360;
     if (k.cablesNotConnected) a[MUX1_7] = kRaw538;
-    const double now = NowSeconds();
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->power.Drive(OutputsOn(state), now);  // a state edited without the controller's hook
     shared_->power.Measure(EffectivePower(k), now, a);
   }
 
-  // Stepper current (channel 9) by the bridges of the last pattern written.
+  double batteryCodeSince, alarmStoppedAt, stepperSince;
+  int32_t batteryCode, batteryCodeBefore;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    batteryCode = shared_->batteryCode;
+    batteryCodeBefore = shared_->batteryCodeBefore;
+    batteryCodeSince = shared_->batteryCodeSince;
+    alarmStoppedAt = shared_->alarmStoppedAt;
+    stepperSince = shared_->stepperSince;
+  }
+
+  // Stepper current (channel 9) by the bridges of the last pattern written, once the current has risen.
   int32_t bridges = 0;
   const int32_t pattern = state.stepMotor < 0 ? 0 : state.stepMotor;
   const bool bridge1 = (pattern & 0x21) == 0x21 || (pattern & 0x12) == 0x12;
   const bool bridge2 = (pattern & 0x84) == 0x84 || (pattern & 0x48) == 0x48;
   if (bridge1 && k.stepperBridgeOpen != 1) ++bridges;
   if (bridge2 && k.stepperBridgeOpen != 2) ++bridges;
+  if (now - stepperSince < settle::kStepper) bridges = 0;
   a[MUX2_3] = bridges * StepperRawPerBridge(model);
   if (k.stepperLeaking && pattern == 0) a[MUX2_3] = 40;  // about 50 mA with every switch off
 
@@ -260,8 +363,12 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
     v = v * 105 / 100 + 1;
   }
 
-  // Battery by the last control code.
+  for (int32_t ch = 0; ch < PT100_1; ++ch) a[size_t(ch)] = std::min(a[size_t(ch)], raw::kFullScale);
+
+  // Battery by the last control code, once the circuit has switched to it (a state edited to another code is
+  // taken as settled).
   int32_t code = state.batteryControl;
+  if (code == batteryCode && now - batteryCodeSince < settle::kBatteryControl) code = batteryCodeBefore;
   if ((k.chargerDead && code == 17) || (k.batteryCodeIgnored && code == *k.batteryCodeIgnored)) code = 112;
   uint16_t raw1 = raw::kBatteryDisabled;
   switch (code) {
@@ -277,6 +384,7 @@ void Kit::ComputeMeasurements(ControllerState& state) const {
     default:
       break;
   }
+  if (now - alarmStoppedAt < settle::kAlarmStopBattery) raw1 = raw::kBatteryAfterAlarmStop;
   if (k.fuseF3Blown) raw1 = 0;
   state.batteryRaw1 = raw1;
   state.batteryRaw2 = k.batteryNtc == BatteryNtcFault::Open    ? 1023

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "sim/controller/ControllerModel.h"
 #include "sim/testkit/RelayBoardPower.h"
@@ -99,7 +101,31 @@ constexpr uint16_t kBatteryEnabled = 179;     // code 68: 4987 mV
 constexpr uint16_t kBatteryCharge = 592;      // code 17: 16493 mV
 constexpr uint16_t kBatteryDischarge = 36;    // code 34: 1003 mV
 constexpr uint16_t kBatteryNtc = 512;
+constexpr uint16_t kBatteryAfterAlarmStop = 341;  // 9500 mV, until the alarm output has let go
 }  // namespace raw
+
+// The times the controller's hardware takes before a reading shows a command's effect (seconds on the process
+// clock, a virtual clock in tests); each is shorter than the tester's wait before it reads.
+namespace settle {
+// After a clock alarm stop the battery reads low (kBatteryAfterAlarmStop) until the clock's alarm output has let go
+// of the wake-up line that the battery feeds.
+constexpr double kAlarmStopBattery = 0.3;
+// A new battery control code: the battery reads what the code before gave until the circuit has switched.
+constexpr double kBatteryControl = 1.0;
+// Every write of the stepper outputs first opens all switches (break before make): the current restarts from
+// nothing and reads the new pattern's value once the sensor's filter has settled.
+constexpr double kStepper = 0.4;
+}  // namespace settle
+
+// One change the kit saw, on the process clock.
+struct TimelineEntry {
+  double seconds;
+  // An output ("B0", ... "HO3": 1 on, 0 off), a relay board relay's contact ("relay heater", "relay phase-1": 1
+  // closed, 0 open), "stepper" (the pattern written), "battery" (the control code), "alarm-stop" (1) or
+  // "keyboard-scan" (the enable byte).
+  std::string signal;
+  int32_t value;
+};
 
 class Kit {
  public:
@@ -127,6 +153,11 @@ class Kit {
   int32_t Model() const;
   // Whether a relay of the relay board's power side is closed now (what an operator watching the board sees).
   bool RelayClosed(Relay relay) const;
+  // Every change of the outputs, of the relay board's contacts (with the knobs of now) and the commands that act
+  // in time, in the order of time; the latest kTimelineLimit entries of each kind are kept.
+  std::vector<TimelineEntry> Timeline() const;
+  static constexpr size_t kTimelineLimit = 20000;
+  static const char* OutputName(Output output);
 
  private:
   struct Shared;

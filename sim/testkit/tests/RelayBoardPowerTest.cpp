@@ -94,8 +94,7 @@ void RunMeasureCases(const std::vector<MeasureCase>& cases, bool equalPhases) {
 // Equal phases: the sums of the loads, the sites and the faults.
 TEST(RelayBoardPower, PhaseVoltagesAndCurrentsPerLoadSiteAndFault) {
   using Case = MeasureCase;
-  const int32_t u = raw::kPhaseVoltageUnit, n = raw::kNoCurrent, h = raw::kHeaterCurrent, l = raw::kLoadCurrent,
-                low = raw::kLowCurrent;
+  const int32_t u = raw::kPhaseVoltageUnit, n = raw::kNoCurrent, h = raw::kHeaterCurrent, l = raw::kLoadCurrent;
   const std::vector<Case> cases{
       {"no load", [](PowerKnobs&) {}, On({B5, B4}), {n, n, n}, {u, u, u}},
       {"heater, no phase relay needed", [](PowerKnobs&) {}, On({B0, B7}), {h, h, h}, {u, u, u}},
@@ -104,8 +103,8 @@ TEST(RelayBoardPower, PhaseVoltagesAndCurrentsPerLoadSiteAndFault) {
       {"EVAP-HIGH through phase relay 1", [](PowerKnobs&) {}, On({B1, B5}), {l, l, l}, {u, u, u}},
       {"two loads add up", [](PowerKnobs&) {}, On({B0, B2, B4}), {h + l, h + l, h + l}, {u, u, u}},
       {"heater of a new 'Super Freezer'", [](PowerKnobs& k) { k.unit = UnitKind::SuperFreezerNew; }, On({B0}),
-       {low, low, low}, {u, u, u}},
-      {"VFD EVAP-LOW", [](PowerKnobs& k) { k.unit = UnitKind::VfdEvaporator; }, On({B2, B4}), {low, low, low},
+       {17, 19, 15}, {u, u, u}},
+      {"VFD EVAP-LOW", [](PowerKnobs& k) { k.unit = UnitKind::VfdEvaporator; }, On({B2, B4}), {11, 13, 9},
        {u, u, u}},
       {"EVAP-LOW fans missing", [](PowerKnobs& k) { k.evapLowFansMissing = true; }, On({B2, B4}), {n, n, n},
        {u, u, u}},
@@ -150,8 +149,17 @@ TEST(RelayBoardPower, DistinctPhasesAndTheZeroCurrentFollowingTheLoads) {
       {"healthy CONDENSOR", [](PowerKnobs&) {}, On({B3, B4}), {51, 49, 53}, {915, 905, 925}, 3},
       {"healthy EVAP-HIGH", [](PowerKnobs&) {}, On({B1, B5}), {53, 51, 49}, {915, 905, 925}, 3},
       {"healthy EVAP-LOW", [](PowerKnobs&) {}, On({B2, B5}), {49, 53, 51}, {915, 905, 925}, 3},
-      {"one phase low, one high", [](PowerKnobs& k) { k.supply = {60.0, 100.0, 140.0}; }, On({}), {n, n, n},
-       {549, 915, 1281}, n},
+      {"one phase low, one high beyond full scale", [](PowerKnobs& k) { k.supply = {60.0, 100.0, 140.0}; }, On({}),
+       {n, n, n}, {549, 915, raw::kFullScale}, n},
+      {"a heater phase beyond full scale", [](PowerKnobs& k) { k.Currents(Load::Heater)[0] = 400.0; }, On({B0}),
+       {raw::kFullScale, 298, 316}, {915, 905, 925}},
+      // Small loads differ per phase too, with the healthy shares on top.
+      {"healthy heater of a new 'Super Freezer'", [](PowerKnobs& k) { k.unit = UnitKind::SuperFreezerNew; }, On({B0}),
+       {17, 18, 15}, {915, 905, 925}},
+      {"healthy VFD EVAP-HIGH", [](PowerKnobs& k) { k.unit = UnitKind::VfdEvaporator; }, On({B1, B4}), {11, 13, 9},
+       {915, 905, 925}},
+      {"healthy VFD EVAP-LOW", [](PowerKnobs& k) { k.unit = UnitKind::VfdEvaporator; }, On({B2, B4}), {11, 14, 9},
+       {915, 905, 925}},
       {"equal heater: nothing left over", equal, On({B0}), {307, 307, 307}, {915, 905, 925}, n},
       {"equal heater, phase 2 at 150 %",
        [&](PowerKnobs& k) {

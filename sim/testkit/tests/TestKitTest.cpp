@@ -37,15 +37,32 @@ struct KitBench {
     EXPECT_EQ(bench.tlg.Tlg_AnalogInput_Query_(false), 0);
     return bench.tlg.Tlg_AnalogInput_Value_(channel, 3);
   }
-  int32_t StepperCurrent(int32_t pattern) {
+  void Wait(double seconds) { bench.clock->Advance(int64_t(seconds * 1e9)); }
+  // The current `wait` seconds after writing the pattern (the stepper steps wait 1 s).
+  int32_t StepperCurrent(int32_t pattern, double wait = 1.0) {
     EXPECT_EQ(bench.tlg.Tlg_StepMotorOutput_Command_(pattern), 0);
+    Wait(wait);
+    return StepperCurrentNow();
+  }
+  int32_t StepperCurrentNow() {
     EXPECT_EQ(bench.tlg.Tlg_AnalogInput_Query_(false), 0);
     return bench.tlg.Tlg_AnalogInput_Value_(9, 4);
   }
-  int32_t BatteryMillivolts(int32_t code) {
+  // The battery voltage `wait` seconds after the control code (the battery steps wait 2 s).
+  int32_t BatteryMillivolts(int32_t code, double wait = 2.0) {
     EXPECT_EQ(bench.tlg.Tlg_BatteryControl_Command_(code), 0);
+    Wait(wait);
+    return BatteryMillivoltsNow();
+  }
+  int32_t BatteryMillivoltsNow() {
     EXPECT_EQ(bench.tlg.Tlg_BatteryStatus_Query_(), 0);
     return bench.tlg.Tlg_BatteryStatus_Value_(1).ToLong();
+  }
+  // The keys of one scan read after enabling the scan with `enable` (the tester's True is -1, sent as 255).
+  int32_t Keys(int32_t enable) {
+    EXPECT_EQ(bench.tlg.Tlg_KeyboardScanEnable_Command_(enable), 0);
+    EXPECT_EQ(bench.tlg.Tlg_KeybScanRead_Query_(), 0);
+    return bench.tlg.Tlg_KeybScanRead_Value_();
   }
   SimBench bench;
   Kit kit;
@@ -161,11 +178,14 @@ TEST(TestKitPlugs, StepperCurrentFollowsTheBridgesOfTheLastPattern) {
     Knobs bridge1, leaking;
     bridge1.stepperBridgeOpen = 1;
     leaking.stepperLeaking = true;
-    KitBench open(model, bridge1), leak(model, leaking);
-    EXPECT_EQ(open.StepperCurrent(33), 0) << model;
-    EXPECT_EQ(open.StepperCurrent(18), 0) << model;
-    EXPECT_GE(open.StepperCurrent(132), 102.4) << model;
-    EXPECT_LT(open.StepperCurrent(165), 179.2) << model;
+    {
+      KitBench open(model, bridge1);  // one bench at a time: each brings its own clock
+      EXPECT_EQ(open.StepperCurrent(33), 0) << model;
+      EXPECT_EQ(open.StepperCurrent(18), 0) << model;
+      EXPECT_GE(open.StepperCurrent(132), 102.4) << model;
+      EXPECT_LT(open.StepperCurrent(165), 179.2) << model;
+    }
+    KitBench leak(model, leaking);
     EXPECT_GT(leak.StepperCurrent(0), 32) << model;
     EXPECT_LE(leak.StepperCurrent(33), 153.6) << model;
   }
@@ -208,15 +228,89 @@ TEST(TestKitPlugs, BatteryAnswersByTheLastControlCode) {
   }
 }
 
-TEST(TestKitPlugs, KeysAreReleasedUnlessOneIsStuck) {
+// A key is seen only while the controller scans the keyboard, which only the enable byte 255 switches on.
+TEST(TestKitPlugs, KeysAreReleasedUnlessOneIsStuckAndReadOnlyWhileScanning) {
   Knobs stuck;
   stuck.keyStuck = 23;
   for (auto [knobs, expected] : {std::pair{Knobs{}, 0}, std::pair{stuck, 0x800000}}) {
     KitBench b(2, knobs);
-    ASSERT_EQ(b.bench.tlg.Tlg_KeyboardScanEnable_Command_(1), 0);
-    ASSERT_EQ(b.bench.tlg.Tlg_KeybScanRead_Query_(), 0);
-    EXPECT_EQ(b.bench.tlg.Tlg_KeybScanRead_Value_(), expected);
+    EXPECT_EQ(b.Keys(-1), expected);
+    EXPECT_EQ(b.bench.ctl.State().keyboardScan, 0xFF);
   }
+  KitBench b(2, stuck);
+  for (int32_t enable : {0, 1, 0x7F, 0xFE, 0x100}) EXPECT_EQ(b.Keys(enable), 0) << enable;
+  EXPECT_EQ(b.Keys(0xFF), 0x800000);
+  EXPECT_EQ(b.Keys(0), 0);  // switched off again
+}
+
+// Each command's effect shows after its settling time, which is shorter than the tester's wait before the reading:
+// the stepper current restarts at every write of the outputs (the same pattern too); the battery reads the code
+// before until the circuit has switched, and low for a while after a clock alarm stop.
+TEST(TestKitPlugs, EffectsShowAfterTheirSettlingTimes) {
+  for (int32_t model : {2, 3}) {
+    KitBench b(model);
+    const int32_t oneBridge = b.StepperCurrent(33);
+    EXPECT_GE(oneBridge, 102.4) << model;
+    // Written again: the current restarts (each query takes a few milliseconds of bus time).
+    EXPECT_EQ(b.StepperCurrent(33, 0.0), 0) << model;
+    b.Wait(settle::kStepper / 2);
+    EXPECT_EQ(b.StepperCurrentNow(), 0) << model;
+    b.Wait(settle::kStepper / 2);
+    EXPECT_EQ(b.StepperCurrentNow(), oneBridge) << model;
+    EXPECT_EQ(b.StepperCurrent(0, 0.0), 0) << model;  // off at once
+  }
+  KitBench b(2);
+  const int32_t disabled = b.BatteryMillivolts(112);
+  EXPECT_TRUE(disabled >= 11000 && disabled <= 13000) << disabled;
+  EXPECT_EQ(b.BatteryMillivolts(17, settle::kBatteryControl / 2), disabled);  // still the code before
+  b.Wait(settle::kBatteryControl / 2);
+  EXPECT_GE(b.BatteryMillivoltsNow(), 15000);
+  const int32_t charge = b.BatteryMillivolts(17, 0.0);  // the same code again changes nothing
+  EXPECT_GE(charge, 15000);
+  EXPECT_EQ(b.BatteryMillivolts(112), disabled);
+  ASSERT_EQ(b.bench.tlg.Tlg_RTCAlarmStop_Command_(), 0);
+  EXPECT_LT(b.BatteryMillivoltsNow(), 11000);
+  b.Wait(settle::kAlarmStopBattery / 2);
+  EXPECT_LT(b.BatteryMillivoltsNow(), 11000);
+  b.Wait(settle::kAlarmStopBattery / 2);
+  EXPECT_EQ(b.BatteryMillivoltsNow(), disabled);
+}
+
+// The timeline: every output change, every contact of the relay board, the commands that act in time, on the
+// process clock and in order.
+TEST(TestKitRelayBoard, TheTimelineShowsOutputsContactsAndCommandsInTime) {
+  KitBench b(2, {}, Fixture::RelayBoard);
+  const auto set = [&](const std::vector<Output>& on) {
+    for (int32_t o = 0; o < kOutputCount; ++o) b.bench.tlg.Tlg_DigitalOutExternal_Value_(o, false);
+    for (Output o : on) b.bench.tlg.Tlg_DigitalOutExternal_Value_(o, true);
+    EXPECT_EQ(b.bench.tlg.Tlg_DigitalOutExternal_Command_(), 0);
+  };
+  const double start = double(b.bench.clock->NowNs()) / 1e9;
+  set({B0, B7});
+  b.Wait(0.7);
+  set({B7});
+  b.Wait(0.5);
+  set({B4});
+  b.Wait(10.0);
+  set({});
+  ASSERT_EQ(b.bench.tlg.Tlg_BatteryControl_Command_(112), 0);
+  ASSERT_EQ(b.bench.tlg.Tlg_KeyboardScanEnable_Command_(-1), 0);
+  std::vector<std::pair<std::string, int32_t>> seen;
+  std::vector<double> at;
+  for (const TimelineEntry& e : b.kit.Timeline()) {
+    seen.emplace_back(e.signal, e.value);
+    at.push_back(e.seconds - start);
+  }
+  const std::vector<std::pair<std::string, int32_t>> expected{
+      {"B0", 1}, {"B7", 1}, {"relay heater", 1}, {"B0", 0}, {"relay heater", 0}, {"B4", 1}, {"B7", 0},
+      {"relay phase-2", 1}, {"B4", 0}, {"relay phase-2", 0}, {"battery", 112}, {"keyboard-scan", 255}};
+  ASSERT_EQ(seen, expected);
+  EXPECT_LT(at[0], 0.05);                   // the first write, after one bus exchange
+  EXPECT_EQ(at[2], at[0]);                  // the heater closes at once
+  EXPECT_NEAR(at[3] - at[0], 0.7, 0.05);    // on for 0.7 s
+  EXPECT_NEAR(at[7] - at[5], 8.0, 1e-9);    // phase relay 2 closes 8 s after its coil
+  EXPECT_NEAR(at[8] - at[5], 10.0, 0.05);
+  EXPECT_LE(at[9], at[10]);
 }
 
 TEST(TestKitControllerKnobs, LostSilentAndUnknownModel) {

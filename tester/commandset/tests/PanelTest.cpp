@@ -130,6 +130,7 @@ TEST(Panel, KeysRetrieverAndMiscellaneousInput) {
   SimBench b;
   b.ctl.Edit([](ControllerSim::ControllerState& s) {
     s.keyStates = 0x030201;
+    s.keyboardScan = ControllerSim::ControllerModel::kKeyboardScanOn;
     s.retrieverValue = 0x9C;
     s.retrieverFlags = 0x40;
     s.miscInput = 0xA5;

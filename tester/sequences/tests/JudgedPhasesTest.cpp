@@ -135,12 +135,14 @@ void RunPlaceCases(const std::vector<PlaceCase>& cases) {
 }
 
 // Phase voltages: one phase low or high fails the voltage item (and the difference), whichever variant is judged.
+// In a unit the converter's full scale (5000 mV) lies below the voltage item's maximum: a high phase (111 %, 4966
+// mV) shows in the voltage item and fails the difference only.
 TEST(JudgedRelayboardPhases, OnePhaseVoltageLowOrHighFailsTheVoltageItemAtItsPlace) {
   RunPlaceCases({
       {"phase low, in a unit", [](PowerKnobs& k, int32_t p) { k.supply[size_t(p)] = 60.0; },
        {"20719.1532", "20719.1533"}, {{"20719.1532", &kPhaseLabels, false, 3091}}},
-      {"phase high, in a unit", [](PowerKnobs& k, int32_t p) { k.supply[size_t(p)] = 140.0; },
-       {"20719.1532", "20719.1533"}, {{"20719.1532", &kPhaseLabels, true, 5855}}},
+      {"phase high, in a unit", [](PowerKnobs& k, int32_t p) { k.supply[size_t(p)] = 111.0; },
+       {"20719.1533"}, {{"20719.1532", &kPhaseLabels, true, 4900}}},
       {"phase low, new board on the bench", [](PowerKnobs& k, int32_t p) { k.supply[size_t(p)] = 60.0; },
        {"50627.104701", "20719.1533"}, {{"50627.104701", &kPhaseLabels, false, 2862}}, Setting::BenchNew},
       // On the old board 140 % lies within the difference limit.

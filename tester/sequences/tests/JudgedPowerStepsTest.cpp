@@ -126,10 +126,11 @@ std::vector<KnobCase> KnobCases() {
       {"VFD evaporator, EVAP-HIGH never closes",
        [](PowerKnobs& k) { Fault(k, Relay::EvapHigh, RelayFault::NeverCloses); }, {"21002.121205"},
        UnitKind::VfdEvaporator, -1, {rejectSuperFreezer, {kVfdConfirmation, 1}}},
-      // With EVAP-LOW on, the welded EVAP-HIGH relay draws as well: together above the EVAP-LOW limit, so the
-      // evaporator counts as a standard one whose EVAP-HIGH current alone is too low.
+      // The welded EVAP-HIGH relay's fans draw 44 to 63 mV whenever phase relay 2 is closed: above the maxima of
+      // the items with the fans off. With EVAP-LOW on both draw (above 100 mV on a phase: no deep-freeze sign, and
+      // above the EVAP-LOW limit, so the evaporator counts as a standard one whose EVAP-HIGH current is too low).
       {"VFD evaporator, EVAP-HIGH welded", [](PowerKnobs& k) { Fault(k, Relay::EvapHigh, RelayFault::WeldedClosed); },
-       {"21001.14172"}, UnitKind::VfdEvaporator, -1, {rejectSuperFreezer}},
+       {"21001.141616", "21001.14172", "21001.141801", "21001.141907"}, UnitKind::VfdEvaporator, -1, {}},
       {"VFD evaporator, EVAP-LOW never closes",
        [](PowerKnobs& k) { Fault(k, Relay::EvapLow, RelayFault::NeverCloses); }, {"21002.121926"},
        UnitKind::VfdEvaporator, -1, {rejectSuperFreezer, {kVfdConfirmation, 1}}},

@@ -293,7 +293,7 @@ TEST(EvaporatorType, StandardVfdBenchAndEnd) {
       EXPECT_EQ(first, "Ph1= 259, Ph2= 249, Ph3= 239 [ One or more > 92 => Std. evap. ]");
     }
     if (c.result == 1) {
-      EXPECT_EQ(run.tl.TestValues.back(), "Ph1= 49, Ph2= 49, Ph3= 49 [ One or more > 73 => Std. evap. ]");
+      EXPECT_EQ(run.tl.TestValues.back(), "Ph1= 54, Ph2= 68, Ph3= 44 [ One or more > 73 => Std. evap. ]");
       EXPECT_TRUE(Contains(run.tl.Calls, "EvaluateCondition_ False NO TEST - VFD evaporator detected 0"));
     }
   }
