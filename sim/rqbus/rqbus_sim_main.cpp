@@ -121,13 +121,19 @@ int main(int argc, char** argv) {
   RqbusSim::PtyTransport transport(slave, sim::PtyPair::Device);  // others open the printed device
   std::printf("%s\n", transport.SlavePath().c_str());
   std::fflush(stdout);
-  while (!g_stop) {
-    const timespec pause{0, 50'000'000};
-    nanosleep(&pause, nullptr);
-    // Only what can no longer be taken back: a dropped reply never shows as sent.
+  // Only what can no longer be taken back: a dropped reply never shows as sent.
+  auto print = [&] {
     for (const auto& e : slave.TakeTrace(transport.SettledNs()))
       if (trace) std::printf("%s\n", Line(e).c_str());
     std::fflush(stdout);
+  };
+  while (!g_stop) {
+    const timespec pause{0, 50'000'000};
+    nanosleep(&pause, nullptr);
+    print();
   }
+  // Everything written until the transport stops, the last reply included.
+  transport.Stop();
+  print();
   return 0;
 }
