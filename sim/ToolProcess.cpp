@@ -47,20 +47,25 @@ ToolProcess::~ToolProcess() {
   ::close(out_);
 }
 
-std::string ToolProcess::FirstLine() {
-  std::string line;
-  const int64_t end = MonotonicMs() + 10000;
-  while (line.find('\n') == std::string::npos) {
+std::string ToolProcess::FirstLine() { return NextLine(10000).value_or(""); }
+
+std::optional<std::string> ToolProcess::NextLine(int64_t waitMs) {
+  const int64_t end = MonotonicMs() + waitMs;
+  for (;;) {
+    const size_t at = rest_.find('\n');
+    if (at != std::string::npos) {
+      std::string line = rest_.substr(0, at);
+      rest_.erase(0, at + 1);
+      return line;
+    }
     const int64_t left = end - MonotonicMs();
     pollfd p{out_, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return "";
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
     char buf[256];
     const ssize_t n = ::read(out_, buf, sizeof buf);
-    if (n <= 0) return "";
-    line.append(buf, static_cast<size_t>(n));
+    if (n <= 0) return std::nullopt;
+    rest_.append(buf, static_cast<size_t>(n));
   }
-  rest_ = line.substr(line.find('\n') + 1);
-  return line.substr(0, line.find('\n'));
 }
 
 std::string ToolProcess::RestOfOutput() {

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +21,17 @@ class ToolProcess {
 
   // The first line of the output ("" when none came within 10 s or the program ended first).
   std::string FirstLine();
+  // The next line of the output, without its end (nullopt when none came within waitMs or the output ended).
+  std::optional<std::string> NextLine(int64_t waitMs);
   // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
   int Wait(int signal = 0);
-  // After Wait: the output after the first line, up to its end.
+  // After Wait: the output after the lines read so far, up to its end.
   std::string RestOfOutput();
 
  private:
   pid_t pid_ = -1;
   int out_ = -1;
-  std::string rest_;  // read beyond the first line
+  std::string rest_;  // read beyond the lines handed out
 };
 
 }  // namespace sim

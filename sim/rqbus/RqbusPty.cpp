@@ -38,10 +38,15 @@ PtyTransport::PtyTransport(SlaveSim& slave, sim::PtyPair::Naming naming) : slave
   thread_ = std::thread([this] { Run(); });
 }
 
-PtyTransport::~PtyTransport() {
+void PtyTransport::Stop() {
+  if (!thread_.joinable()) return;
   stop_ = true;
   Wake();
   thread_.join();
+}
+
+PtyTransport::~PtyTransport() {
+  Stop();
   slave_.SetEmitter(nullptr);
   slave_.SetWithdrawer(nullptr);
   ::close(wake_[0]);

@@ -26,6 +26,9 @@ class PtyTransport {
   const std::string& SlavePath() const { return pty_.SlavePath(); }
   // The terminal device itself.
   const std::string& DevicePath() const { return pty_.DevicePath(); }
+  // Ends the transport's thread (the destructor does it too): nothing more is read or written, and SettledNs covers
+  // everything that was written.
+  void Stop();
   // The transport's clock (for SlaveSim::SendAt).
   static int64_t NowNs();
   // Everything the slave emitted for this time or earlier has been written to the terminal, and nothing of it can

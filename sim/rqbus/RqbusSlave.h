@@ -10,7 +10,8 @@
 // a request drops every reply not yet sent, so a poll answers the request in hand and a plain command that no poll
 // follows is never answered. Point to point nothing tells a request from a plain command (both are data frames
 // without acknowledge, laid out alike): any frame of the master that arrives before a reply is on the line takes
-// that reply back (from the trace as well), so a reply never goes into a later exchange.
+// that reply back (from the trace as well); a reply that went out because the master paused for longer than the
+// reply delay is on the line for the master's next exchange, as a real slave's would be.
 //
 // The slave is byte-driven and knows nothing of its transport: a transport feeds it the master's bytes with their
 // time and carries each piece it emits to the master at the piece's time (the transport's clock). It is

@@ -3,17 +3,21 @@
 // data protocol. Multi-drop it goes out when the master polls the slave, and only for the request in hand: a newer
 // frame drops a reply not yet sent, so a plain command, which the master does not poll for, gets no reply. Point to
 // point nothing tells a request from a plain command (both are the same data frames), so the slave answers every
-// one after the reply delay (default 20 ms), unless the master's next frame arrives first: then that reply is
-// dropped and never sent, and a master that goes on at once after a plain command never sees its reply (one that
-// waits longer finds it waiting as a frame it did not ask for). Data frames with acknowledge are acknowledged. The
-// first line of the output is the device path (point the port map at it); with --trace one line per frame sent or
-// received follows (a dropped reply is not shown). It runs until interrupted (SIGINT, SIGTERM) and keeps only the
-// latest frames of its trace.
+// one the reply delay (default 20 ms) after it has read it, unless it reads another frame of the master first: then
+// that reply is dropped and never sent. A reply that went out is on the line whether the master asked for it or
+// not: after a plain command and a pause longer than the delay, it reaches the master's next exchange (README says
+// what each master library makes of it). Data frames with acknowledge are acknowledged. The first line of the
+// output is the device path (point the port map at it); with --trace one line per frame sent or received follows
+// (a dropped reply is not shown). It runs until interrupted (SIGINT, SIGTERM) and keeps only the latest frames of
+// its trace.
 #include <signal.h>
 #include <time.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,16 @@ void Usage(std::FILE* to) {
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
 }
 
+// A number as the options take it: decimal digits only (not empty, no blanks, no sign), within lo..hi.
+std::optional<long> Number(const char* text, long lo, long hi) {
+  const char* end = text + std::strlen(text);
+  long v = 0;
+  if (text == end || *text < '0' || *text > '9') return std::nullopt;
+  const auto [stop, error] = std::from_chars(text, end, v);
+  if (error != std::errc() || stop != end || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
 std::string Line(const RqbusSim::TraceEntry& e) {
   char head[96];
   std::snprintf(head, sizeof head, "%s type %u to %u from %u%s%s", e.fromMaster ? "master" : "slave ", e.type, e.to,
@@ -64,13 +78,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](long lo, long hi) {
-      char* end = nullptr;
-      const long v = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : lo - 1;
-      if (end == nullptr || *end != '\0' || v < lo || v > hi) {
+      const std::optional<long> v = i + 1 < argc ? Number(argv[++i], lo, hi) : std::nullopt;
+      if (!v) {
         Usage(stderr);
         std::exit(2);
       }
-      return v;
+      return *v;
     };
     if (a == "--address") {
       addresses.push_back(static_cast<int>(value(0, 255)));
@@ -108,13 +121,19 @@ int main(int argc, char** argv) {
   RqbusSim::PtyTransport transport(slave, sim::PtyPair::Device);  // others open the printed device
   std::printf("%s\n", transport.SlavePath().c_str());
   std::fflush(stdout);
-  while (!g_stop) {
-    const timespec pause{0, 50'000'000};
-    nanosleep(&pause, nullptr);
-    // Only what can no longer be taken back: a dropped reply never shows as sent.
+  // Only what can no longer be taken back: a dropped reply never shows as sent.
+  auto print = [&] {
     for (const auto& e : slave.TakeTrace(transport.SettledNs()))
       if (trace) std::printf("%s\n", Line(e).c_str());
     std::fflush(stdout);
+  };
+  while (!g_stop) {
+    const timespec pause{0, 50'000'000};
+    nanosleep(&pause, nullptr);
+    print();
   }
+  // Everything written until the transport stops, the last reply included.
+  transport.Stop();
+  print();
   return 0;
 }

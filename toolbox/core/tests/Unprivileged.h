@@ -15,12 +15,37 @@
 #include <functional>
 #include <string>
 
+// A sanitizer that reserves a large address space when the program starts (shadow memory, its own allocator's
+// regions) cannot live under an address-space limit: AddressSanitizer, ThreadSanitizer, MemorySanitizer,
+// HWAddressSanitizer and LeakSanitizer on its own. GCC names the first two by macros (and has no MemorySanitizer),
+// clang by __has_feature; GCC names no stand-alone LeakSanitizer, so its run-time is looked for instead.
+// UndefinedBehaviorSanitizer on its own reserves nothing and keeps the limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define TESTUTIL_SANITIZER_RESERVES_ADDRESS_SPACE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(hwaddress_sanitizer) || __has_feature(leak_sanitizer)
+#define TESTUTIL_SANITIZER_RESERVES_ADDRESS_SPACE 1
+#endif
+#endif
+
+extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
+
 namespace testutil {
+
+// True in a build with a sanitizer whose reservations an address-space limit would break.
+inline bool SanitizerReservesAddressSpace() {
+#if defined(TESTUTIL_SANITIZER_RESERVES_ADDRESS_SPACE)
+  return true;
+#else
+  return &__lsan_do_recoverable_leak_check != nullptr;  // a LeakSanitizer run-time is linked in
+#endif
+}
 
 struct ChildLimits {
   bool unprivileged = false;
   int seconds = 0;                // 0: no time limit; else the child is killed after that much real time
-  size_t addressSpaceBytes = 0;   // 0: no limit (ignored under AddressSanitizer, which reserves its shadow)
+  size_t addressSpaceBytes = 0;   // 0: no limit (ignored under a sanitizer that reserves address space)
 };
 
 // The text f returns in the child; "child failed: ..." when the child could not give up root, ran out of its
@@ -35,12 +60,10 @@ inline std::string RunInChild(const std::function<std::string()>& f, const Child
     if (limits.unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(2);
-#if !defined(__SANITIZE_ADDRESS__)
-    if (limits.addressSpaceBytes > 0) {
+    if (limits.addressSpaceBytes > 0 && !SanitizerReservesAddressSpace()) {
       const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
       ::setrlimit(RLIMIT_AS, &limit);
     }
-#endif
     const std::string answer = f();
     (void)!::write(fds[1], answer.data(), answer.size());
     ::_exit(0);
