@@ -9,6 +9,7 @@
 
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/common/AppContext.h"
+#include "tester/common/SystemErrorLog.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterTime.h"
 #include "tester/common/TesterUtl.h"
@@ -42,22 +43,6 @@ std::string TestIDText(const Variant& id) {
   }
   const size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-// Writes the whole text to an existing file's end; 0, or the errno of the failure.
-int AppendToExisting(const std::string& path, const std::string& text) {
-  const int fd = ::open(Toolbox37::detail::NativePath(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = 0;
-  for (size_t done = 0; done < text.size() && err == 0;) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n >= 0)
-      done += static_cast<size_t>(n);
-    else if (errno != EINTR)
-      err = errno;
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
 }
 
 }  // namespace
@@ -113,11 +98,9 @@ void cls_TestLanguage::AddNotification(const std::string& Notification_I) {
 void cls_TestLanguage::AddTestSystemError(const std::string& Text_I) {
   const std::string path = MainApp().Settings().FileLocation_(0);
   std::string lines;
-  if (!testSystemError_)
-    lines += "\r\n[" + Toolbox37::Format(Variant(Now()), "yyyy-mm-dd hh:nn:ss") + " " + DeviceText() + "/" +
-             TypeText() + "]\r\n";
-  lines += Toolbox37::Format(Variant(Now()), "hh:nn:ss") + "= " + Text_I + "\r\n";
-  if (const int err = AppendToExisting(path, lines))
+  if (!testSystemError_) lines += SystemErrorLogHeading(DeviceText() + "/" + TypeText());
+  lines += SystemErrorLogLine(Text_I);
+  if (const int err = AppendToExistingFile(path, lines))
     Toolbox37::Raise(kTesterError, "AddTestSystemError",
                      "Could not log testsystem-error (" +
                          std::to_string(Toolbox37::detail::FileErrorNumber(err, Toolbox37::detail::NativePath(path))) +

@@ -37,7 +37,9 @@ bool& BoxShowing() {
 
 }  // namespace
 
-ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  Toolbox37::hooks::SetHandlerErrorReporter(ReportHandlerError);
+}
 
 bool ShellApplication::notify(QObject* receiver, QEvent* event) {
   std::exception_ptr caught;

@@ -33,6 +33,7 @@
 #include "toolbox/ui/CommonDialog.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
@@ -89,10 +90,10 @@ class PrintControlWindow : public QDialog {
     printers->setObjectName("cboPrinter");
     printers->setMinimumContentsLength(7);
     printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(printers, &QComboBox::activated, this, [this](int index) {
+    connect(printers, &QComboBox::activated, this, Toolbox37::ui::Handler([this](int index) {
       std::string name = Toolbox37::cp1252::FromQString(printers->itemText(index));
       owner_.PrinterName_(name);
-    });
+    }));
     fontSettings = new QLineEdit;
     fontSettings->setObjectName("txtFontSettings");
     fontSettings->setReadOnly(true);
@@ -102,7 +103,7 @@ class PrintControlWindow : public QDialog {
     change->setToolTip("Change Font Settings");
     change->setAutoDefault(false);
     change->setFixedWidth(change->fontMetrics().horizontalAdvance("...") + 16);
-    connect(change, &QPushButton::clicked, this, [this] { owner_.cmdChangeFontSettings_Click(); });
+    connect(change, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdChangeFontSettings_Click(); }));
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label("lblPrinter", "Print&er:", printers));
@@ -144,12 +145,12 @@ class PrintControlWindow : public QDialog {
     print->setObjectName("cmdPrint");
     print->setAutoDefault(false);
     print->setMinimumWidth(Toolbox37::ui::ToPixelsX(1215));
-    connect(print, &QPushButton::clicked, this, [this] { Answer(frmSharePrintControl_V120::kPrint); });
+    connect(print, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { Answer(frmSharePrintControl_V120::kPrint); }));
     auto* cancel = new QPushButton("&Cancel");
     cancel->setObjectName("cmdCancel");
     cancel->setAutoDefault(false);
     cancel->setMinimumWidth(Toolbox37::ui::ToPixelsX(1215));
-    connect(cancel, &QPushButton::clicked, this, [this] { Answer(frmSharePrintControl_V120::kCancel); });
+    connect(cancel, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { Answer(frmSharePrintControl_V120::kCancel); }));
     buttonRow->addWidget(print);
     buttonRow->addWidget(cancel);
 

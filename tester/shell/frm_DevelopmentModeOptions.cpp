@@ -19,6 +19,7 @@
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/clsUtil__String.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
@@ -73,7 +74,7 @@ class DevelopmentModeOptionsWindow : public QWidget {
     auto* simLayout = new QVBoxLayout(simulation);
     chkForce_ = new QCheckBox("Force Hardware Revision.");
     chkForce_->setObjectName("chkForceHardwareRevision");
-    connect(chkForce_, &QCheckBox::clicked, [this] { owner_.chkForceHardwareRevision_Click(); });
+    connect(chkForce_, &QCheckBox::clicked, Toolbox37::ui::Handler([this] { owner_.chkForceHardwareRevision_Click(); }));
     simLayout->addWidget(chkForce_);
     auto* bitRow = new QHBoxLayout;
     for (int bit = 3; bit >= 0; --bit) {
@@ -108,7 +109,7 @@ class DevelopmentModeOptionsWindow : public QWidget {
     auto* miscLayout = new QHBoxLayout(misc);
     auto* cmd = new QPushButton("Perform Offline Troubleshooting");
     cmd->setObjectName("cmdPerformOfflineTroubleshooting");
-    connect(cmd, &QPushButton::clicked, [this] { owner_.cmdPerformOfflineTroubleshooting_Click(); });
+    connect(cmd, &QPushButton::clicked, Toolbox37::ui::Handler([this] { owner_.cmdPerformOfflineTroubleshooting_Click(); }));
     miscLayout->addWidget(cmd);
     miscLayout->addStretch();
 

@@ -37,6 +37,7 @@
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
 #include "toolbox/ui/cls_frmUtil_PopupBox.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
@@ -169,7 +170,7 @@ class ReportExplorerWindow : public QDialog {
       QAction* button = toolbar->addAction(style()->standardIcon(design.icon), design.caption);
       button->setObjectName(design.key);
       button->setData(QString(design.key));
-      connect(button, &QAction::triggered, this, [this, button] { owner_.tlbMain_ButtonClick(button); });
+      connect(button, &QAction::triggered, this, Toolbox37::ui::Handler([this, button] { owner_.tlbMain_ButtonClick(button); }));
     }
 
     for (size_t i = 0; i < kHeaders.size(); ++i) {
@@ -190,11 +191,11 @@ class ReportExplorerWindow : public QDialog {
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
-    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(list->header(), &QHeaderView::sectionClicked, this, Toolbox37::ui::Handler([this](int section) {
       auto column = static_cast<int16_t>(section + 1);
       owner_.zSortByColumn(column);
-    });
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { owner_.lsvReportFiles_DblClick(); });
+    }));
+    connect(list, &QTreeWidget::itemDoubleClicked, this, Toolbox37::ui::Handler([this] { owner_.lsvReportFiles_DblClick(); }));
 
     folderPanel = new QFrame;
     folderPanel->setObjectName("pnlFolderPopUp");
@@ -217,7 +218,7 @@ class ReportExplorerWindow : public QDialog {
     closeButton->setObjectName("cmdClose");
     closeButton->setAutoDefault(false);
     closeButton->setMinimumWidth(Toolbox37::ui::ToPixelsX(1215));
-    connect(closeButton, &QPushButton::clicked, this, [this] { owner_.zCloseWindow(); });
+    connect(closeButton, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.zCloseWindow(); }));
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(folderPanel);

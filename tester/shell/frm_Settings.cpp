@@ -38,6 +38,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/cls_frmUtil_FolderDialog.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
@@ -457,7 +458,7 @@ void frm_Settings::BuildWindow() {
                           communication);
   note->setObjectName("lbl_Label");
   communicationLayout->addWidget(note);
-  QObject::connect(ports, &QListWidget::itemChanged, w, [this](QListWidgetItem* item) { OnItemChanged(item); });
+  QObject::connect(ports, &QListWidget::itemChanged, w, Toolbox37::ui::Handler([this](QListWidgetItem* item) { OnItemChanged(item); }));
 
   auto [report, reportLayout] = page(" &Report ");
   auto* operatorName = new QLineEdit(report);
@@ -487,14 +488,14 @@ void frm_Settings::BuildWindow() {
   advancedLayout->addWidget(application);
   advancedLayout->addWidget(drivers);
   advancedLayout->addStretch(1);
-  QObject::connect(kelbusSetup, &QPushButton::clicked, w, [this] {
+  QObject::connect(kelbusSetup, &QPushButton::clicked, w, Toolbox37::ui::Handler([this] {
     window_->hide();
     window_->reject();
     if (auto setup = kelbus_->Setup()) setup->Visible(true);
-  });
-  QObject::connect(handlerSetup, &QPushButton::clicked, w, [this] {
+  }));
+  QObject::connect(handlerSetup, &QPushButton::clicked, w, Toolbox37::ui::Handler([this] {
     if (telh_ && telh_->Setup()) telh_->Setup()->Visible(true);
-  });
+  }));
 
   auto [general, generalLayout] = page("&General ");
   auto* saveAsFolder = new QLineEdit(general);
@@ -510,13 +511,13 @@ void frm_Settings::BuildWindow() {
   generalLayout->addWidget(
       Labelled(general, "General Report Folder ( for Report Explorer ):", generalFolder, generalButton));
   generalLayout->addStretch(1);
-  QObject::connect(saveAsButton, &QPushButton::clicked, w, [this, saveAsFolder] {
+  QObject::connect(saveAsButton, &QPushButton::clicked, w, Toolbox37::ui::Handler([this, saveAsFolder] {
     ChooseFolder(saveAsFolder, "Select default 'Save Report As' folder.");
-  });
-  QObject::connect(generalButton, &QPushButton::clicked, w, [this, generalFolder] {
+  }));
+  QObject::connect(generalButton, &QPushButton::clicked, w, Toolbox37::ui::Handler([this, generalFolder] {
     ChooseFolder(generalFolder, "Select general report folder (used by Log Explorer).");
-  });
-  QObject::connect(tabs, &QTabWidget::currentChanged, w, [this](int index) { SelectPage(index); });
+  }));
+  QObject::connect(tabs, &QTabWidget::currentChanged, w, Toolbox37::ui::Handler([this](int index) { SelectPage(index); }));
   // The four texts go into the INI file and the reports: what Windows-1252 cannot hold is refused as it is typed.
   for (QLineEdit* box : {operatorName, dealerName, saveAsFolder, generalFolder})
     Toolbox37::ui::InstallCp1252KeyCheck(box);
@@ -531,11 +532,11 @@ void frm_Settings::BuildWindow() {
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  QObject::connect(ok, &QPushButton::clicked, w, [this] {
+  QObject::connect(ok, &QPushButton::clicked, w, Toolbox37::ui::Handler([this] {
     SettingsEngine(2);
     window_->accept();
-  });
-  QObject::connect(cancel, &QPushButton::clicked, w, [this] { window_->reject(); });
+  }));
+  QObject::connect(cancel, &QPushButton::clicked, w, Toolbox37::ui::Handler([this] { window_->reject(); }));
   w->resize(std::max(460, note->sizeHint().width() + 60), 340);
 }
 

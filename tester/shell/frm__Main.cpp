@@ -42,6 +42,7 @@
 #include "toolbox/ui/clsUtil_ControlsDefaults.h"
 #include "toolbox/ui/clsUtil_MouseOver.h"
 #include "toolbox/ui/cls_frmUtil_About.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
@@ -183,11 +184,11 @@ frm__Main::frm__Main(MainWindowActions actions, const FrontPanelMaker& frontPane
   tmrMain_ = new QTimer(this);
   tmrMain_->setObjectName("tmrMain");
   tmrMain_->setInterval(kPollIntervalMs);
-  connect(tmrMain_, &QTimer::timeout, this, [this] { tmrMain_Timer(); });
+  connect(tmrMain_, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { tmrMain_Timer(); }));
   tmrKeyboardDisplayTest_ = new QTimer(this);
   tmrKeyboardDisplayTest_->setObjectName("tmrKeyboardDisplayTest");
   tmrKeyboardDisplayTest_->setInterval(kKeyboardDisplayIntervalMs);
-  connect(tmrKeyboardDisplayTest_, &QTimer::timeout, this, [this] { tmrKeyboardDisplayTest_Timer(); });
+  connect(tmrKeyboardDisplayTest_, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { tmrKeyboardDisplayTest_Timer(); }));
 
   BuildMenus();
 
@@ -232,7 +233,7 @@ frm__Main::frm__Main(MainWindowActions actions, const FrontPanelMaker& frontPane
   page1->addStretch();
   page1->addLayout(page1Bar);
   BuildDebugPage(fraTabMainContainer_[3]);
-  connect(tabMain_->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) { OnTabClicked(index); });
+  connect(tabMain_->tabBar(), &QTabBar::tabBarClicked, this, Toolbox37::ui::Handler([this](int index) { OnTabClicked(index); }));
   body->addWidget(tabMain_, 1);
   outer->addLayout(body, 1);
   setCentralWidget(central);
@@ -280,16 +281,16 @@ void frm__Main::BuildMenus() {
   mnuFile_->setObjectName("mnuFile");
   QAction* settings = item(mnuFile_, "&Settings...", "mnuSettings");
   settings->setShortcut(QKeySequence("Ctrl+S"));
-  connect(settings, &QAction::triggered, this, [] { MainApp().Settings().Show_(-1); });
-  connect(item(mnuFile_, "S&ave Settings", "mnuSaveSettings", false), &QAction::triggered, this, [this] {
+  connect(settings, &QAction::triggered, this, Toolbox37::ui::Handler([] { MainApp().Settings().Show_(-1); }));
+  connect(item(mnuFile_, "S&ave Settings", "mnuSaveSettings", false), &QAction::triggered, this, Toolbox37::ui::Handler([this] {
     if (actions_.SaveSettings) actions_.SaveSettings();
-  });
+  }));
   separator(mnuFile_, "mnuSep0_File");
   item(mnuFile_, "&Print Report...", "mnuPrintReport", false);
   separator(mnuFile_, "mnuSep1_File", false);
   QAction* exit = item(mnuFile_, "E&xit", "mnuExit");
   exit->setShortcut(QKeySequence("Ctrl+Q"));
-  connect(exit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+  connect(exit, &QAction::triggered, this, Toolbox37::ui::Handler([this] { mnuExit_Click(); }));
 
   QMenu* view = bar->addMenu("&View");
   view->setObjectName("mnuView");
@@ -300,7 +301,7 @@ void frm__Main::BuildMenus() {
     mode->setCheckable(true);
     mode->setVisible(i < 2);
     mode->setEnabled(i < 2);
-    if (i < 2) connect(mode, &QAction::triggered, this, [this, i] { mnuViewMode_Click(i); });
+    if (i < 2) connect(mode, &QAction::triggered, this, Toolbox37::ui::Handler([this, i] { mnuViewMode_Click(i); }));
     mnuViewMode_[i] = mode;
   }
   separator(view, "mnuSep_DebugIO", false);
@@ -310,7 +311,7 @@ void frm__Main::BuildMenus() {
   mnuTools_->setObjectName("mnuTools");
   QAction* explorer = item(mnuTools_, "Report &Explorer...", "mnuReportExplorer");
   explorer->setShortcut(QKeySequence("Ctrl+E"));
-  connect(explorer, &QAction::triggered, this, [this] { ShowReportExplorer(); });
+  connect(explorer, &QAction::triggered, this, Toolbox37::ui::Handler([this] { ShowReportExplorer(); }));
   separator(mnuTools_, "mnu_Sep_Tools", false);
   item(mnuTools_, "Debug M&emory...", "mnuTools_DebugMemory", false);
   QMenu* debugApp = mnuTools_->addMenu("&Debug Application");
@@ -319,25 +320,25 @@ void frm__Main::BuildMenus() {
   debugApp->menuAction()->setVisible(false);
   item(debugApp, "&Authorize File...", "mnuAuthorizeFile", true, false);
   connect(item(debugApp, "Remove Port I/O SYS Driver", "mnuRemovePortIOSYSdriver"), &QAction::triggered, this,
-          [this] {
+          Toolbox37::ui::Handler([this] {
             if (actions_.RemovePortIOSysDriver) actions_.RemovePortIOSysDriver();
-          });
+          }));
   mnuSepTools2_ = separator(mnuTools_, "mnu_Sep_Tools_2");
   mnuProductionMasterReset_ = item(mnuTools_, "&Production Master Reset (Only RZ-5000a Controller)",
                                    "mnuTools_ControllerProductionMasterReset");
-  connect(mnuProductionMasterReset_, &QAction::triggered, this, [this] {
+  connect(mnuProductionMasterReset_, &QAction::triggered, this, Toolbox37::ui::Handler([this] {
     ProductionMasterResetCommand(ShellMainApp().Access(), this).mnuTools_ControllerProductionMasterReset_Click();
-  });
+  }));
 
   QMenu* help = bar->addMenu("&Help");
   help->setObjectName("mnuHelp");
-  connect(item(help, "Downloads && Updates...", "mnuDownloadsAndUpdates", false), &QAction::triggered, this, [] {
+  connect(item(help, "Downloads && Updates...", "mnuDownloadsAndUpdates", false), &QAction::triggered, this, Toolbox37::ui::Handler([] {
     Toolbox37::hooks::MsgBox("For the latest updates please visit the support page at: \nhttps://support.example.com/",
                              Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbInformation, "Downloads & Updates");
-  });
+  }));
   separator(help, "mnuSep1_Help", false);
   mnuAbout_ = item(help, "&About...", "mnuAbout");
-  connect(mnuAbout_, &QAction::triggered, this, [this] { mnuAbout_Click(); });
+  connect(mnuAbout_, &QAction::triggered, this, Toolbox37::ui::Handler([this] { mnuAbout_Click(); }));
 }
 
 QWidget* frm__Main::BuildInfoColumn() {
@@ -362,9 +363,9 @@ QWidget* frm__Main::BuildInfoColumn() {
   auto* refresh = Named(new QPushButton(info), "cmdRefreshControllerInfo");
   refresh->setIcon(imlImagesSmall_->Image(Variant("Refresh")));
   refresh->setToolTip("Refresh Controller Info");
-  connect(refresh, &QPushButton::clicked, this, [] { MainApp().UpdateMain_(true); });
+  connect(refresh, &QPushButton::clicked, this, Toolbox37::ui::Handler([] { MainApp().UpdateMain_(true); }));
   auto* explorer = Named(new QPushButton("Report &Explorer...", info), "cmdReportExplorer");
-  connect(explorer, &QPushButton::clicked, this, [this] { ShowReportExplorer(); });
+  connect(explorer, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { ShowReportExplorer(); }));
   buttons->addWidget(refresh);
   buttons->addStretch();
   buttons->addWidget(explorer);
@@ -401,7 +402,7 @@ QWidget* frm__Main::BuildTestPage() {
     button->setMinimumSize(Toolbox37::ui::ToPixelsX(1800), Toolbox37::ui::ToPixelsY(700));
     button->setMouseTracking(true);
     button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+    connect(button, &QPushButton::clicked, this, Toolbox37::ui::Handler([this, i] { cmdTest_Click(i); }));
     testButtons_[i] = button;
 
     pnlTestStatus_[i] = Panel(rows, "pnlTestStatus", i, "-  -  -  -", 1);
@@ -462,7 +463,7 @@ QToolBar* frm__Main::MakeReportToolbar(int32_t index) {
     action->setToolTip(b.tip);
     action->setVisible(b.shown);
     const std::string key = b.key;
-    connect(action, &QAction::triggered, this, [this, index, key] { tlbTestReport_ButtonClick(index, key); });
+    connect(action, &QAction::triggered, this, Toolbox37::ui::Handler([this, index, key] { tlbTestReport_ButtonClick(index, key); }));
   }
   bar->setVisible(false);
   return bar;
@@ -473,7 +474,7 @@ QToolBar* frm__Main::MakeLogToolbar(int32_t index) {
   bar->setIconSize(QSize(16, 16));
   QAction* action = bar->addAction(imlTestToolbars_->Image(Variant("ViewLogDetails")), "View Log Details");
   action->setObjectName("ViewLogDetails");
-  connect(action, &QAction::triggered, this, [this, index] { tlbViewTestDetails_ButtonClick(index, "ViewLogDetails"); });
+  connect(action, &QAction::triggered, this, Toolbox37::ui::Handler([this, index] { tlbViewTestDetails_ButtonClick(index, "ViewLogDetails"); }));
   bar->setVisible(false);  // development mode only
   return bar;
 }
@@ -491,7 +492,7 @@ void frm__Main::BuildDebugPage(QWidget* page) {
     ++i;
   }
   auto* candidates = Named(new QPushButton("Show All Candidates", page), "zCommand4");
-  connect(candidates, &QPushButton::clicked, this, [this] { ctrlDef_->xShowAllCandidates(this); });
+  connect(candidates, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { ctrlDef_->xShowAllCandidates(this); }));
   layout->addWidget(candidates, 6, 0);
   layout->addWidget(Panel(page, "pnl_Text", 1, "Unique", 1), 6, 1);
   layout->addWidget(Panel(page, "pnl_Text", 2, "Duplicate", 1), 6, 2);

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "tester/common/Paths.h"
+#include "tester/common/SystemErrorLog.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/ProgramFolder.h"
 #include "tester/shell/ProgramParts.h"
@@ -12,6 +16,7 @@
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/PortMap.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/clsUtil__Appl.h"
@@ -27,6 +32,22 @@ constexpr float kSplashMinimumSeconds = 2.4f;
 std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
   static std::unique_ptr<frmShareStartUp_Vrk_V110> splash;
   return splash;
+}
+
+// Each port that did not open and why, for the operator.
+std::string PortsNotOpenedText(const std::vector<std::string>& why) {
+  std::string text = "Why no serial port opened:\n";
+  if (why.empty()) text += "\nNo serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".";
+  for (const std::string& line : why) text += "\n" + line;
+  return text;
+}
+
+// The same in the test-system error log (when the program folder holds one).
+void LogPortsNotOpened(const std::vector<std::string>& why) {
+  std::string entry = SystemErrorLogHeading("Start-up") + SystemErrorLogLine("No serial port is available!");
+  if (why.empty()) entry += SystemErrorLogLine("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
+  for (const std::string& line : why) entry += SystemErrorLogLine(line);
+  AppendToExistingFile(JoinPath(Utl().Appl()->SupportFilePath(&App()), "TSysErr.log"), entry);
 }
 
 }  // namespace
@@ -85,12 +106,16 @@ void SubMain() {
 
   const auto ports = Utl().Comm()->ComPortsAvailable(int16_t{1}, int16_t{16});
   if (!ports || ports->Count() == 0) {
+    const std::vector<std::string> why = Utl().Comm()->PortsNotOpened();
+    LogPortsNotOpened(why);
     Utl().Snd()->Bip(5);
     Toolbox37::hooks::MsgBox(
         "No serial port is available!\n\n"
         "One serial port must be available in order to run this application!           \n\n"
         "Press OK to quit.",
         Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
+    Toolbox37::hooks::MsgBox(PortsNotOpenedText(why), Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical,
+                             App().Title());
     EndApp(kExitRefused);
     return;
   }

@@ -6,6 +6,10 @@
 
 namespace RZ5KTest::testsupport {
 
+namespace {
+constexpr char kUnexpected[] = " -> unexpected";
+}  // namespace
+
 ScriptedOperator::ScriptedOperator(Windows windows) : answersWindows_(windows == Windows::Answered) {
   oldBox_ = Toolbox37::hooks::SetMsgBoxHandler([this](const Toolbox37::hooks::MsgBoxRequest& box) {
     int32_t answer = Toolbox37::hooks::DefaultAnswer(box.Style);
@@ -49,10 +53,17 @@ size_t ScriptedOperator::Pending() const {
   return n;
 }
 
+std::vector<std::string> ScriptedOperator::Unexpected() const {
+  std::vector<std::string> lines;
+  for (const std::string& line : transcript_)
+    if (line.ends_with(kUnexpected)) lines.push_back(line);
+  return lines;
+}
+
 bool ScriptedOperator::Take(const std::string& key, const std::string& line, int32_t& answer) {
   auto it = script_.find(key);
   if (it == script_.end() || it->second.empty()) {
-    transcript_.push_back(line + " -> unexpected");
+    transcript_.push_back(line + kUnexpected);
     ADD_FAILURE() << "unexpected prompt: " << line;
     return false;
   }

@@ -39,6 +39,8 @@ class ScriptedOperator {
   const std::vector<std::string>& Transcript() const { return transcript_; }
   // The answers not used yet.
   size_t Pending() const;
+  // The transcript's lines of the prompts that came without a scripted answer.
+  std::vector<std::string> Unexpected() const;
 
  private:
   struct Step {

@@ -71,6 +71,30 @@ MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
   return old;
 }
 
+namespace {
+HandlerErrorReporter& errorReporter() {
+  static HandlerErrorReporter reporter;
+  return reporter;
+}
+}  // namespace
+
+void ReportHandlerError(std::exception_ptr error) noexcept {
+  try {
+    if (errorReporter()) return errorReporter()(error);
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error in an event handler: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Error in an event handler\n");
+  }
+}
+
+HandlerErrorReporter SetHandlerErrorReporter(HandlerErrorReporter reporter) {
+  HandlerErrorReporter old = std::move(errorReporter());
+  errorReporter() = std::move(reporter);
+  return old;
+}
+
 int32_t ShowMsgDlg(const MsgDlgRequest& request) { return dlgHandler()(request); }
 
 MsgDlgHandler SetMsgDlgHandler(MsgDlgHandler handler) {

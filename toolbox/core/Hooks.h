@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,13 @@ TOOLBOX37_API ScreenDpiHandler SetScreenDpiHandler(ScreenDpiHandler handler);
 // false puts the remembered pointer back (no-op when headless).
 TOOLBOX37_API void BusyCursor(bool busy);
 TOOLBOX37_API std::function<void(bool)> SetBusyCursorHandler(std::function<void(bool)> handler);
+
+// An error out of an event handler (a click, a timer, a menu command), caught where the handler is called from a
+// Qt signal (ui::Handler), before it reaches Qt's frames. The program installs its error box; without one the error
+// is written to stderr. The reporter itself must not throw.
+using HandlerErrorReporter = std::function<void(std::exception_ptr)>;
+TOOLBOX37_API void ReportHandlerError(std::exception_ptr error) noexcept;
+TOOLBOX37_API HandlerErrorReporter SetHandlerErrorReporter(HandlerErrorReporter reporter);
 
 // The services above; IsHeadless tells whether a service still has its headless default (also when a
 // handler returned by a Set function was put back). The user-interface part replaces only those.

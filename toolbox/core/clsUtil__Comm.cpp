@@ -172,8 +172,12 @@ bool clsUtil__Comm::TryOpenComPort(int32_t n) {
   try {
     c.PortOpen(true);
     result = c.PortOpen();
-  } catch (const Error&) {
+  } catch (const Error& e) {
     result = false;
+    // A port without a device in the map is left out; the map's own fault, the same for every port, is said once.
+    if (!portmap::SerialDevice(static_cast<int>(n)).empty() &&
+        std::find(notOpened_.begin(), notOpened_.end(), e.Description()) == notOpened_.end())
+      notOpened_.push_back(e.Description());
   }
   try {
     if (c.PortOpen()) c.PortOpen(false);
@@ -182,13 +186,17 @@ bool clsUtil__Comm::TryOpenComPort(int32_t n) {
   return result;
 }
 
-bool clsUtil__Comm::ComPortAvailable(int32_t PortNo_I) { return TryOpenComPort(PortNo_I); }
+bool clsUtil__Comm::ComPortAvailable(int32_t PortNo_I) {
+  notOpened_.clear();
+  return TryOpenComPort(PortNo_I);
+}
 
 std::shared_ptr<Collection> clsUtil__Comm::ComPortsAvailable(std::optional<int16_t> NumberOfPortsToFind_I,
                                                              std::optional<int16_t> MaxPortNumberToCheck_I) {
   const int16_t find = NumberOfPortsToFind_I.value_or(0);
   const int16_t max = MaxPortNumberToCheck_I.value_or(16);
   auto ports = std::make_shared<Collection>();
+  notOpened_.clear();
   for (int32_t n = 1; n <= max; ++n) {
     if (TryOpenComPort(n)) ports->Add(Variant(n));
     if (find > 0 && ports->Count() == find) break;

@@ -53,6 +53,10 @@ class TOOLBOX37_API clsUtil__Comm {
   std::shared_ptr<Collection> ComPortsInstalled();
   std::vector<std::shared_ptr<cls__PortInfo>> GetPortInfo();
   bool ComPortAvailable(int32_t PortNo_I);
+  // Linux addition: why the ports that the last ComPortsAvailable or ComPortAvailable tried did not open, one line
+  // per port ("COMn <device>: reason", the serial control's error text), or one line naming the port map and why
+  // when the map cannot be used. A port the map leaves out (an empty entry) is not listed.
+  const std::vector<std::string>& PortsNotOpened() const { return notOpened_; }
   // Sends the bytes on the RS-485 line of COM1-4 through the UART registers, RTS raised while sending.
   void TxRS485(int32_t ComPort_I, const std::string& TxData_I);
 
@@ -66,6 +70,7 @@ class TOOLBOX37_API clsUtil__Comm {
 
  private:
   bool TryOpenComPort(int32_t n);
+  std::vector<std::string> notOpened_;
 };
 
 namespace detail {

@@ -14,32 +14,12 @@
 #include "tester/shell/ShellApplication.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Error.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define RZ5K_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RZ5K_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef RZ5K_LEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 namespace {
 
 const std::string kTitle = "RZ-5000 Tester";
-
-// An error thrown on purpose out of a button's click handler passes through Qt Widgets' mouse event delivery, which is
-// built without exception clean-ups, to the application object's catch: the copies of the mouse event on those frames
-// are never freed, nor what they still hold. The leak checker passes over what this one test allocates.
-struct LeaksOfQtFramesIgnored {
-#ifdef RZ5K_LEAK_CHECKER
-  LeaksOfQtFramesIgnored() { __lsan_disable(); }
-  ~LeaksOfQtFramesIgnored() { __lsan_enable(); }
-#endif
-};
 
 TEST(HandlerErrors, AnErrorOutOfATimerIsShownAndTheEventLoopGoesOn) {
   ASSERT_NE(dynamic_cast<ShellApplication*>(QCoreApplication::instance()), nullptr);
@@ -69,14 +49,15 @@ TEST(HandlerErrors, AnErrorOutOfATimerIsShownAndTheEventLoopGoesOn) {
   }
 }
 
+// A click handler connected as the program connects its handlers: its error is caught before Qt's frames (which
+// have no clean-ups; under the leak checker nothing they hold is lost) and shown in the same box.
 TEST(HandlerErrors, AnErrorOutOfAClickIsShownOnce) {
-  [[maybe_unused]] LeaksOfQtFramesIgnored ignored;  // from the button's first guarded pointer on
   QPushButton button("Test");
   int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&] {
-    ++clicks;
-    Toolbox37::Raise(Toolbox37::UsageError, "cmdTest_Click", "Refused");
-  });
+  QObject::connect(&button, &QPushButton::clicked, Toolbox37::ui::Handler([&] {
+                     ++clicks;
+                     Toolbox37::Raise(Toolbox37::UsageError, "cmdTest_Click", "Refused");
+                   }));
   button.show();
   testsupport::ScriptedOperator op;
   op.Answer(kTitle, Toolbox37::hooks::mrOK).Answer(kTitle, Toolbox37::hooks::mrOK);

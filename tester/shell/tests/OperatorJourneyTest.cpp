@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,14 @@ class Station : public ::testing::Test {
       });
     }
     SubMain();
+    // A start that met a box nobody expected, or ended, stops the journey here with what the operator saw.
+    if (ended || !op.Unexpected().empty()) {
+      std::string seen;
+      for (const std::string& line : op.Transcript()) seen += "\n  " + line;
+      throw std::runtime_error(std::string(ended ? "the program ended" : "the start met a box nobody expected") +
+                               " at start-up; the operator saw:" + seen);
+    }
     started_ = true;
-    ASSERT_FALSE(ended.has_value());
     ASSERT_TRUE(Window().isVisible());
   }
 

@@ -11,6 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "sim/PtyPair.h"
 #include "sim/RecordingSink.h"
@@ -22,7 +30,9 @@
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/core/PortMap.h"
 #include "toolbox/core/clsUtil__System.h"
+#include "toolbox/core/tests/Unprivileged.h"
 
 namespace RZ5KTest {
 namespace {
@@ -240,15 +250,106 @@ TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
   Toolbox37::sound::ScopedSink sounds(sink);
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   ScriptedOperator op;
-  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK).Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
   EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
-  ASSERT_EQ(op.Transcript().size(), 1u);
+  ASSERT_EQ(op.Transcript().size(), 2u);
   EXPECT_EQ(op.Transcript()[0],
             "box RZ-5000 Tester: No serial port is available!\n\n"
             "One serial port must be available in order to run this application!           \n\n"
             "Press OK to quit. -> 1");
+  EXPECT_EQ(op.Transcript()[1], "box RZ-5000 Tester: Why no serial port opened:\n\nNo serial port is named in the port map " +
+                                    ports.File() + ". -> 1");
   EXPECT_EQ(sink->Tones().size(), 5u);
   EXPECT_EQ(StartUpSplash(), nullptr);
+}
+
+// After that box the operator is told, port by port, why none opened, and the same goes to the test-system error
+// log: a map that cannot be used (a folder, a FIFO, a device), or a COM1 that names one, a missing device, a device
+// another holder has, a device the user may not open. Nothing waits (a FIFO has no writer).
+std::string NoPortStart(const std::string& appDir, std::vector<std::string>& transcript) {
+  ScriptedOperator op;
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK).Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  const auto status = EndStatusOf([&] { SubMain(); });
+  transcript = op.Transcript();
+  std::string log = testsupport::ReadWholeFile(appDir + "/TSysErr.log");
+  return status == kExitRefused ? log : "ended with another status";
+}
+
+TEST(SubMain, NoSerialPortSaysForEachPortWhy) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  sim::PtyPair pty;
+  const std::string map = "Unable to open COM-port! (port map ";
+  const std::string env = " (TOOLBOX37_SERIAL_PORTS): ";
+  struct Case {
+    std::string what, mapFile, com1, why;
+  };
+  const std::vector<Case> cases = {
+      {"the map is a folder", folder, "", map + folder + env + "Is a directory)"},
+      {"the map is a FIFO", fifo, "", map + fifo + env + "not a regular file)"},
+      {"the map is /dev/zero", "/dev/zero", "", map + "/dev/zero" + env + "not a regular file)"},
+      {"COM1 is a folder", "", folder, "Invalid port number (COM1 " + folder + ": Is a directory)"},
+      {"COM1 is a FIFO", "", fifo, "Invalid port number (COM1 " + fifo + ": not a serial device)"},
+      {"COM1 is /dev/zero", "", "/dev/zero", "Invalid port number (COM1 /dev/zero: not a serial device)"},
+      {"COM1 is missing", "", folder + "/ttyUSB9", "Invalid port number (COM1 " + folder + "/ttyUSB9: No such file or directory)"},
+      {"COM1 is held", "", pty.SlavePath(), "Port already open (COM1 " + pty.SlavePath() + ": in use)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellTestGuard guard("/NoSplash");
+    guard.WriteAppFile("TSysErr.log", "");
+    Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
+    Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
+    sim::TestPortMap ports;
+    if (!c.mapFile.empty()) setenv(Toolbox37::portmap::EnvVar, c.mapFile.c_str(), 1);
+    else ports.Serial(1, c.com1);
+    int holder = -1;
+    if (c.what == "COM1 is held") {  // another holder of the port, as a program that has it open
+      holder = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    std::vector<std::string> transcript;
+    const std::string log = NoPortStart(guard.AppDir(), transcript);
+    if (holder >= 0) ::close(holder);
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].rfind("box RZ-5000 Tester: No serial port is available!\n\n", 0), 0u) << transcript[0];
+    EXPECT_EQ(transcript[1], "box RZ-5000 Tester: Why no serial port opened:\n\n" + c.why + " -> 1");
+    EXPECT_NE(log.find(" Start-up]\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("= No serial port is available!\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("= " + c.why + "\r\n"), std::string::npos) << log;
+  }
+}
+
+// A port the user may not open is said so (as root: the start runs as an unprivileged user, whom the terminal
+// refuses).
+TEST(SubMain, NoSerialPortSaysAPortWasRefused) {
+  ShellTestGuard guard("/NoSplash");
+  guard.WriteAppFile("TSysErr.log", "");
+  ::chmod(guard.AppDir().c_str(), 0777);
+  ::chmod((guard.AppDir() + "/TSysErr.log").c_str(), 0666);
+  Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
+  QTemporaryDir dir;
+  const std::string device = dir.path().toStdString() + "/device";
+  sim::PtyPair pty;
+  ASSERT_EQ(::symlink(pty.DevicePath().c_str(), device.c_str()), 0);
+  ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+  ::chmod(pty.DevicePath().c_str(), 0);  // nobody may open it but a privileged user
+  sim::TestPortMap ports;
+  ::chmod(ports.File().c_str(), 0644);
+  ports.Serial(1, device);
+  const std::string answer = testutil::RunInChild(
+      [&] {
+        std::vector<std::string> transcript;
+        const std::string log = NoPortStart(guard.AppDir(), transcript);
+        return (transcript.size() == 2 ? transcript[1] : "no second box") + "|" + log;
+      },
+      testutil::ChildLimits{::geteuid() == 0, 60, 0});
+  const std::string why = "Invalid port number (COM1 " + device + ": Permission denied; is the user in the group dialout?)";
+  EXPECT_EQ(answer.substr(0, answer.find('|')), "box RZ-5000 Tester: Why no serial port opened:\n\n" + why + " -> 1");
+  EXPECT_NE(answer.find("= " + why + "\r\n"), std::string::npos) << answer;
 }
 
 // A whole start on a pseudo-terminal port: splash for its minimum time, the objects built, the instance lock held,
