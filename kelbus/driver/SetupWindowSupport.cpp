@@ -23,6 +23,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Val.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/NumberInput.h"
 #include "toolbox/ui/cls_frmUtil_About.h"
@@ -210,22 +211,22 @@ DebugList::DebugList(Toolbox37::CSVList* list, QCheckBox* logging, QCheckBox* ho
   list_->QueryItem.Connect([this](int32_t item, std::string& text) {
     if (bound_) feeder_.Event_QueryItem(item, text);
   });
-  QObject::connect(logging, &QCheckBox::toggled, list, [this](bool on) {
-    if (!bound_) return;
-    feeder_.AddItem(on ? "----Logging Enabled----" : "----Logging Disabled----");
-    Repaint();
-  });
-  QObject::connect(hold, &QCheckBox::toggled, list, [this](bool on) {
-    if (!bound_) return;
-    if (on) {
-      feeder_.AddItem("----Locked----");
-      feeder_.Locked(true);
-    } else {
-      feeder_.Locked(false);
-      feeder_.AddItem("---Unlocked---");
-    }
-    Repaint();
-  });
+  QObject::connect(logging, &QCheckBox::toggled, list, Toolbox37::ui::Handler([this](bool on) {
+                     if (!bound_) return;
+                     feeder_.AddItem(on ? "----Logging Enabled----" : "----Logging Disabled----");
+                     Repaint();
+                   }));
+  QObject::connect(hold, &QCheckBox::toggled, list, Toolbox37::ui::Handler([this](bool on) {
+                     if (!bound_) return;
+                     if (on) {
+                       feeder_.AddItem("----Locked----");
+                       feeder_.Locked(true);
+                     } else {
+                       feeder_.Locked(false);
+                       feeder_.AddItem("---Unlocked---");
+                     }
+                     Repaint();
+                   }));
 }
 
 void DebugList::Bind() {

@@ -29,6 +29,7 @@
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_NumPool.h"
 #include "toolbox/ui/CSVList.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 
 namespace Kelbus55 {
@@ -131,8 +132,8 @@ frmSetup::frmSetup(clsDriver* driver) : driver_(driver) {
   outer->addWidget(bottom);
   setCentralWidget(central);
 
-  connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
-  connect(tabKelbusMain_, &QTabWidget::currentChanged, this, [this] { TabSwitch_(); });
+  connect(cmdClose, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { close(); }));
+  connect(tabKelbusMain_, &QTabWidget::currentChanged, this, Toolbox37::ui::Handler([this] { TabSwitch_(); }));
   debugList_ = std::make_unique<detail::DebugList>(vlbDebugInfo_, chkDebugLoggingEnabled_, chkHoldDisplay_);
   pnlChart_->installEventFilter(this);
   resize(1010, 720);
@@ -144,7 +145,7 @@ void frmSetup::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   exit->setObjectName(QStringLiteral("mnuExit"));
-  connect(exit, &QAction::triggered, this, [this] { close(); });
+  connect(exit, &QAction::triggered, this, Toolbox37::ui::Handler([this] { close(); }));
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   const std::pair<const char*, const char*> beeps[] = {
@@ -154,18 +155,18 @@ void frmSetup::BuildMenus() {
   for (const auto& [name, caption] : beeps) {
     QAction* action = options->addAction(Q(caption));
     action->setObjectName(Q(name));
-    connect(action, &QAction::triggered, this, [] {
-      hooks::MsgBox("Feature not available yet", hooks::mbOKOnly | hooks::mbInformation, "Debug - Beep Option");
-    });
+    connect(action, &QAction::triggered, this, Toolbox37::ui::Handler([] {
+              hooks::MsgBox("Feature not available yet", hooks::mbOKOnly | hooks::mbInformation, "Debug - Beep Option");
+            }));
   }
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* about = help->addAction(QStringLiteral("&About..."));
   about->setObjectName(QStringLiteral("mnuAbout"));
-  connect(about, &QAction::triggered, this, [] {
-    detail::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::CpInfoText), "Kelbus55", ModuleVersionMajor,
-                             ModuleVersionMinor, ModuleVersionRevision);
-  });
+  connect(about, &QAction::triggered, this, Toolbox37::ui::Handler([] {
+            detail::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::CpInfoText), "Kelbus55", ModuleVersionMajor,
+                                     ModuleVersionMinor, ModuleVersionRevision);
+          }));
 }
 
 QWidget* frmSetup::BuildSettingsTab() {
@@ -224,11 +225,11 @@ QWidget* frmSetup::BuildSettingsTab() {
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = detail::Button(sources, Q(buttons[i].first), Q(buttons[i].second));
     sourceLayout->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, i] { SetNewTo_(i); });
+    connect(b, &QPushButton::clicked, this, Toolbox37::ui::Handler([this, i] { SetNewTo_(i); }));
   }
   layout->addWidget(sources);
   QPushButton* apply = detail::Button(frame, QStringLiteral("cmdApply"), Q("&Apply"));
-  connect(apply, &QPushButton::clicked, this, [this] { Apply_(); });
+  connect(apply, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { Apply_(); }));
   layout->addWidget(apply, 0, Qt::AlignRight);
   layout->addStretch(1);
   return frame;
@@ -275,9 +276,9 @@ QWidget* frmSetup::BuildMiscTab() {
   timerButtons->addWidget(init);
   timerButtons->addWidget(refresh);
   tg->addLayout(timerButtons, 2, 0, 1, 2);
-  connect(test, &QPushButton::clicked, this, [this] { TestTimer_(); });
-  connect(init, &QPushButton::clicked, this, [this] { InitializeTimer_(); });
-  connect(refresh, &QPushButton::clicked, this, [this] { RefreshMisc_(); });
+  connect(test, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { TestTimer_(); }));
+  connect(init, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { InitializeTimer_(); }));
+  connect(refresh, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { RefreshMisc_(); }));
   layout->addWidget(timers);
 
   auto* misc = new QGridLayout;
@@ -311,7 +312,7 @@ QWidget* frmSetup::BuildDebugTab() {
   for (int i = 0; i < 2; ++i) {
     QPushButton* b = detail::Button(counters, QStringLiteral("cmdSet(%1)").arg(i), Q(captions[i]));
     setButtons->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, i] { SetCounters_(i); });
+    connect(b, &QPushButton::clicked, this, Toolbox37::ui::Handler([this, i] { SetCounters_(i); }));
   }
   cg->addLayout(setButtons, static_cast<int>(counterLabels_.size()), 0, 1, 2);
   layout->addWidget(counters);
@@ -324,13 +325,14 @@ QWidget* frmSetup::BuildDebugTab() {
   og->addWidget(chkDebugLoggingEnabled_);
   og->addWidget(chkHoldDisplay_);
   og->addWidget(halt, 0, Qt::AlignLeft);
-  connect(halt, &QPushButton::clicked, this, [] {
-    Toolbox37::detail::RequestBip(1, 0);
-    hooks::MsgBox(
-        "Application and Kelbuss-handler is halted!\n\nNote that this is an unusual state which can\nlead to system "
-        "malfunction or breakdown.\n\nResume normal operation as soon as possible!",
-        hooks::mbOKOnly | hooks::mbInformation, "Halted");
-  });
+  connect(halt, &QPushButton::clicked, this, Toolbox37::ui::Handler([] {
+            Toolbox37::detail::RequestBip(1, 0);
+            hooks::MsgBox(
+                "Application and Kelbuss-handler is halted!\n\nNote that this is an unusual state which can\nlead to "
+                "system "
+                "malfunction or breakdown.\n\nResume normal operation as soon as possible!",
+                hooks::mbOKOnly | hooks::mbInformation, "Halted");
+          }));
   layout->addWidget(options);
 
   auto* show = new QGroupBox(QStringLiteral("Show:"), frame);
@@ -575,6 +577,12 @@ void frmSetup::AddDebugLine() {
 // Closing
 
 void frmSetup::closeEvent(QCloseEvent* event) {
+  // A question or an apply that raises keeps the window open; the error is shown.
+  event->ignore();
+  Toolbox37::ui::Guard([&] { CloseAsked(event); });
+}
+
+void frmSetup::CloseAsked(QCloseEvent* event) {
   if (isVisible() && grid_ &&
       !detail::AskBeforeClosing(*grid_, chkDebugLoggingEnabled_->isChecked(),
                                 {"Current settings differs from new settings!\n\nApply new settings before closing?",

@@ -55,6 +55,7 @@ class KELBUS55_API frmSetup : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void CloseAsked(QCloseEvent* event);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

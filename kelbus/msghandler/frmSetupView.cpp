@@ -21,6 +21,7 @@
 #include "kelbus/msghandler/clsHandler.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/ui/CSVList.h"
+#include "toolbox/ui/Handler.h"
 
 namespace Telh55 {
 
@@ -136,14 +137,14 @@ frmSetupView::frmSetupView(clsHandler* handler) : handler_(handler) {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   exit->setObjectName(QStringLiteral("mnuExit"));
-  connect(exit, &QAction::triggered, this, [this] { close(); });
+  connect(exit, &QAction::triggered, this, Toolbox37::ui::Handler([this] { close(); }));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* about = help->addAction(QStringLiteral("&About..."));
   about->setObjectName(QStringLiteral("mnuAbout"));
-  connect(about, &QAction::triggered, this, [] {
-    ui::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::ExchangeDebugLines), "Telh55", ModuleVersionMajor,
-                         ModuleVersionMinor, ModuleVersionRevision);
-  });
+  connect(about, &QAction::triggered, this, Toolbox37::ui::Handler([] {
+            ui::ShowLibraryAbout(reinterpret_cast<const void*>(&detail::ExchangeDebugLines), "Telh55",
+                                 ModuleVersionMajor, ModuleVersionMinor, ModuleVersionRevision);
+          }));
 
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
@@ -168,8 +169,8 @@ frmSetupView::frmSetupView(clsHandler* handler) : handler_(handler) {
   outer->addWidget(bottom);
   setCentralWidget(central);
 
-  connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
-  connect(tabMain_, &QTabWidget::currentChanged, this, [this] { TabSwitch_(); });
+  connect(cmdExit, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { close(); }));
+  connect(tabMain_, &QTabWidget::currentChanged, this, Toolbox37::ui::Handler([this] { TabSwitch_(); }));
   debugList_ = std::make_unique<ui::DebugList>(vlbDebugInfo_, chkLoggingEnabled_, chkHoldDisplay_);
   resize(880, 560);
 }
@@ -239,11 +240,11 @@ QWidget* frmSetupView::BuildSettingsTab() {
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = ui::Button(sources, Q(buttons[i].first), Q(buttons[i].second));
     sourceLayout->addWidget(b, i / 2, i % 2);
-    connect(b, &QPushButton::clicked, this, [this, s = sourceOf[i]] { SetNewTo_(s); });
+    connect(b, &QPushButton::clicked, this, Toolbox37::ui::Handler([this, s = sourceOf[i]] { SetNewTo_(s); }));
   }
   right->addWidget(sources);
   QPushButton* apply = ui::Button(frame, QStringLiteral("cmdApply"), QStringLiteral("&Apply"));
-  connect(apply, &QPushButton::clicked, this, [this] { Apply_(); });
+  connect(apply, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { Apply_(); }));
   right->addWidget(apply, 0, Qt::AlignRight);
   right->addStretch(1);
   layout->addLayout(right, 0);
@@ -411,6 +412,12 @@ void frmSetupView::AddDebugLines() {
 // Closing
 
 void frmSetupView::closeEvent(QCloseEvent* event) {
+  // A question or an apply that raises keeps the window open; the error is shown.
+  event->ignore();
+  Toolbox37::ui::Guard([&] { CloseAsked(event); });
+}
+
+void frmSetupView::CloseAsked(QCloseEvent* event) {
   if (isVisible() &&
       !ui::AskBeforeClosing(*grid_, chkLoggingEnabled_->isChecked(),
                             {"Current settings differs from new settings!\n\nApply new settings before closing?",

@@ -46,6 +46,7 @@ class TELH55_API frmSetupView : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void CloseAsked(QCloseEvent* event);
 
  private:
   QWidget* BuildSettingsTab();

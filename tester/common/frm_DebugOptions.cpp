@@ -21,6 +21,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
@@ -97,7 +98,7 @@ class DebugOptionsWindow : public QDialog {
       b->setObjectName(IndexedName("cmdUserResponse", i));
       b->setAutoDefault(false);
       b->setMinimumWidth(kButtonMinWidth);
-      connect(b, &QPushButton::clicked, this, [this, i] { owner_.cmdUserResponse_Click(i); });
+      connect(b, &QPushButton::clicked, this, Toolbox37::ui::Handler([this, i] { owner_.cmdUserResponse_Click(i); }));
       buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -105,7 +106,7 @@ class DebugOptionsWindow : public QDialog {
     defaults->setObjectName("cmdSetToDefaults");
     defaults->setAutoDefault(false);
     defaults->setMinimumWidth(kButtonMinWidth);
-    connect(defaults, &QPushButton::clicked, this, [this] { owner_.cmdSetToDefaults_Click(); });
+    connect(defaults, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdSetToDefaults_Click(); }));
     buttons->addWidget(defaults);
 
     auto* all = new QVBoxLayout(this);
@@ -126,7 +127,9 @@ class DebugOptionsWindow : public QDialog {
 
  protected:
   // The close box and Esc: as "&Cancel Test".
-  void reject() override { owner_.TakeAnswer(frm_DebugOptions::kCloseBox); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.TakeAnswer(frm_DebugOptions::kCloseBox); });
+  }
 
  private:
   QGroupBox* BuildGroup(DebugOptionGroup group) {
@@ -161,9 +164,9 @@ class DebugOptionsWindow : public QDialog {
     box->setObjectName(increase ? "txtIncreaseValue" : "txtReduceValue");
     box->setFixedWidth(box->fontMetrics().horizontalAdvance("00000") + 12);
     box->setAlignment(Qt::AlignRight);
-    connect(box, &QLineEdit::textChanged, this, [this, increase](const QString& text) {
-      (increase ? owner_.increase_ : owner_.reduce_) = Toolbox37::cp1252::FromQString(text);
-    });
+    connect(box, &QLineEdit::textChanged, this, Toolbox37::ui::Handler([this, increase](const QString& text) {
+              (increase ? owner_.increase_ : owner_.reduce_) = Toolbox37::cp1252::FromQString(text);
+            }));
     (increase ? txtIncrease_ : txtReduce_) = box;
     return box;
   }

@@ -21,6 +21,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace RZ5KTest {
@@ -113,7 +114,8 @@ class MRBSelectWindow : public QDialog {
     for (int i = 0; i < 2; ++i) {
       auto* box = new QCheckBox(captions[i]);
       box->setObjectName(QString("chkMRBModel(%1)").arg(i + 1));
-      connect(box, &QCheckBox::clicked, this, [this, i](bool on) { owner_.chkMRBModel(i + 1, on); });
+      connect(box, &QCheckBox::clicked, this,
+              Toolbox37::ui::Handler([this, i](bool on) { owner_.chkMRBModel(i + 1, on); }));
       chkMRBModel[i] = box;
       QLabel* explanation = PlainLabel(explanations[i], QString("lblExplanation(%1)").arg(i));
       explanation->setIndent(24);
@@ -125,11 +127,11 @@ class MRBSelectWindow : public QDialog {
 
     auto* ok = new QPushButton("&OK");
     ok->setObjectName("cmdOK");
-    connect(ok, &QPushButton::clicked, this, [this] { owner_.cmdOK_Click(); });
+    connect(ok, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdOK_Click(); }));
     auto* cancel = new QPushButton("&Cancel");
     cancel->setObjectName("cmdCancel");
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { owner_.cmdCancel_Click(); });
+    connect(cancel, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdCancel_Click(); }));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -151,7 +153,9 @@ class MRBSelectWindow : public QDialog {
 
  protected:
   // The close box (and Esc): no model.
-  void reject() override { owner_.Close(frm_MRBSelect::kNoModel); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.Close(frm_MRBSelect::kNoModel); });
+  }
 
  private:
   frm_MRBSelect& owner_;
@@ -264,7 +268,8 @@ class WarningHighPowerWindow : public QDialog {
       button->setObjectName(QString("cmdUserResponse(%1)").arg(i));
       button->setAutoDefault(false);
       button->setMinimumWidth(110);
-      connect(button, &QPushButton::clicked, this, [this, i] { owner_.cmdUserResponse_Click(i); });
+      connect(button, &QPushButton::clicked, this,
+              Toolbox37::ui::Handler([this, i] { owner_.cmdUserResponse_Click(i); }));
       buttons->addWidget(button);
     }
     buttons->addStretch();
@@ -283,14 +288,16 @@ class WarningHighPowerWindow : public QDialog {
     tmrRunOnce = new QTimer(this);
     tmrRunOnce->setObjectName("tmrRunOnce");
     tmrRunOnce->setSingleShot(true);
-    connect(tmrRunOnce, &QTimer::timeout, this, [this] { owner_.tmrRunOnce_Timer(); });
+    connect(tmrRunOnce, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { owner_.tmrRunOnce_Timer(); }));
   }
 
   QTimer* tmrRunOnce = nullptr;
 
  protected:
   // Any close but the two buttons: Cancel.
-  void reject() override { owner_.cmdUserResponse_Click(frm_WarningHighPower::kCancel); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmdUserResponse_Click(frm_WarningHighPower::kCancel); });
+  }
 
  private:
   frm_WarningHighPower& owner_;

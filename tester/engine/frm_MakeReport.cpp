@@ -23,6 +23,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -60,31 +61,34 @@ class MakeReportWindow : public QDialog {
 
     lstProblems = new QListWidget;
     lstProblems->setObjectName("lstProblems");
-    connect(lstProblems, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-      if (loading_) return;
-      owner_.lstProblems_ItemCheck(lstProblems->row(item), item->checkState() == Qt::Checked);
-    });
+    connect(lstProblems, &QListWidget::itemChanged, this, Toolbox37::ui::Handler([this](QListWidgetItem* item) {
+              if (loading_) return;
+              owner_.lstProblems_ItemCheck(lstProblems->row(item), item->checkState() == Qt::Checked);
+            }));
     chkOther = new QCheckBox("Other");
     chkOther->setObjectName("chkOther");
-    connect(chkOther, &QCheckBox::clicked, this, [this](bool on) { owner_.chkOther_Click(on); });
+    connect(chkOther, &QCheckBox::clicked, this,
+            Toolbox37::ui::Handler([this](bool on) { owner_.chkOther_Click(on); }));
     txtOther = new QPlainTextEdit;
     txtOther->setObjectName("txtOther");
     txtOther->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOther->setTabChangesFocus(true);
     txtOther->setFixedHeight(txtOther->fontMetrics().lineSpacing() * 3 + 12);
     Toolbox37::ui::InstallCp1252KeyCheck(txtOther);  // the text goes into the report file
-    connect(txtOther, &QPlainTextEdit::textChanged, this, [this] {
-      if (!loading_) owner_.txtOther(Toolbox37::cp1252::FromQString(txtOther->toPlainText().replace('\n', QStringLiteral("\r\n"))));
-    });
+    connect(txtOther, &QPlainTextEdit::textChanged, this, Toolbox37::ui::Handler([this] {
+              if (!loading_)
+                owner_.txtOther(
+                    Toolbox37::cp1252::FromQString(txtOther->toPlainText().replace('\n', QStringLiteral("\r\n"))));
+            }));
 
     auto* ok = new QPushButton("&OK");
     ok->setObjectName("cmdExitButton(0)");
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { owner_.cmdExitButton_Click(0); });
+    connect(ok, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdExitButton_Click(0); }));
     auto* cancel = new QPushButton("&Cancel");
     cancel->setObjectName("cmdExitButton(1)");
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { owner_.cmdExitButton_Click(1); });
+    connect(cancel, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdExitButton_Click(1); }));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PlainLabel("Click 'OK' to proceed with error-registration.", "lblNote"), 1);
     buttons->addWidget(ok);
@@ -146,7 +150,9 @@ class MakeReportWindow : public QDialog {
 
  protected:
   // The close box (and Esc): Cancel.
-  void reject() override { owner_.cmdExitButton_Click(1); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmdExitButton_Click(1); });
+  }
 
  private:
   frm_MakeReport& owner_;

@@ -32,6 +32,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -167,12 +168,13 @@ class TestFinishWindow : public QDialog {
         remarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         remarks->setTabChangesFocus(true);
         remarks->setFixedHeight(remarks->fontMetrics().lineSpacing() * 4 + 12);
-        connect(remarks, &QPlainTextEdit::textChanged, this, [this, remarks] {
-          if (loading_) return;
-          // A multi-line box's text has CR LF line ends.
-          owner_.Text(frm_TestFinish::kTestRemarks,
+        connect(remarks, &QPlainTextEdit::textChanged, this, Toolbox37::ui::Handler([this, remarks] {
+                  if (loading_) return;
+                  // A multi-line box's text has CR LF line ends.
+                  owner_.Text(
+                      frm_TestFinish::kTestRemarks,
                       Toolbox37::cp1252::FromQString(remarks->toPlainText().replace('\n', QStringLiteral("\r\n"))));
-        });
+                }));
         box = remarks;
       } else {
         auto* line = new QLineEdit;
@@ -183,15 +185,15 @@ class TestFinishWindow : public QDialog {
           line->setValidator(new IdBoxValidator(ownerCode, line));
           line->installEventFilter(new BoxKeys(true, ownerCode, line));
           line->setFixedWidth(line->fontMetrics().horizontalAdvance(QString(kIdMaxLength[static_cast<size_t>(i)] + 1, 'W')) + 12);
-          connect(line, &QLineEdit::textEdited, this, [this, line, i] {
-            if (line->text().size() >= line->maxLength()) AdvanceFrom(i);
-          });
+          connect(line, &QLineEdit::textEdited, this, Toolbox37::ui::Handler([this, line, i] {
+                    if (line->text().size() >= line->maxLength()) AdvanceFrom(i);
+                  }));
         } else {
           line->installEventFilter(new BoxKeys(false, false, line));
         }
-        connect(line, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-          if (!loading_) owner_.Text(static_cast<frm_TestFinish::Box>(i), Toolbox37::cp1252::FromQString(text));
-        });
+        connect(line, &QLineEdit::textChanged, this, Toolbox37::ui::Handler([this, i](const QString& text) {
+                  if (!loading_) owner_.Text(static_cast<frm_TestFinish::Box>(i), Toolbox37::cp1252::FromQString(text));
+                }));
         box = line;
       }
       if (i == frm_TestFinish::kTestRemarks) box->installEventFilter(new BoxKeys(false, false, box));
@@ -238,11 +240,11 @@ class TestFinishWindow : public QDialog {
     auto* ok = new QPushButton("&OK");
     ok->setObjectName("cmdButton(0)");
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { owner_.cmdButton_Click(0); });
+    connect(ok, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdButton_Click(0); }));
     auto* cancel = new QPushButton("&Cancel");
     cancel->setObjectName("cmdButton(1)");
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { owner_.cmdButton_Click(1); });
+    connect(cancel, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdButton_Click(1); }));
     buttons = {ok, cancel};
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
@@ -253,7 +255,7 @@ class TestFinishWindow : public QDialog {
     timer->setObjectName("tmrRunOnce");
     timer->setSingleShot(true);
     timer->setInterval(Toolbox37::ui::DialogTimerInterval(1));
-    connect(timer, &QTimer::timeout, this, [this] { owner_.tmrRunOnce_Timer(); });
+    connect(timer, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { owner_.tmrRunOnce_Timer(); }));
 
     auto* all = new QVBoxLayout(this);
     all->addWidget(header);
@@ -333,7 +335,9 @@ class TestFinishWindow : public QDialog {
 
  protected:
   // The close box (and Esc): Cancel.
-  void reject() override { owner_.cmdButton_Click(1); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmdButton_Click(1); });
+  }
 
  private:
   frm_TestFinish& owner_;

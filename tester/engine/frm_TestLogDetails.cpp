@@ -29,6 +29,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -99,7 +100,7 @@ class TestLogDetailsWindow : public QDialog {
     QAction* copy = toolbar->addAction(CopyIcon(), "Copy");
     copy->setObjectName("Copy");
     copy->setToolTip("Copy to Clipboard");
-    connect(copy, &QAction::triggered, this, [this] { owner_.Toolbar1_ButtonClick("Copy"); });
+    connect(copy, &QAction::triggered, this, Toolbox37::ui::Handler([this] { owner_.Toolbar1_ButtonClick("Copy"); }));
 
     lsvTestLog = new QTableWidget(0, static_cast<int>(frm_TestLogDetails::Columns().size()));
     lsvTestLog->setObjectName("lsvTestLog");
@@ -122,9 +123,9 @@ class TestLogDetailsWindow : public QDialog {
       tableWidth += width;
     }
     lsvTestLog->setMinimumSize(std::min(tableWidth, 1200), 220);
-    connect(lsvTestLog, &QTableWidget::currentCellChanged, this, [this](int row) {
-      if (!loading_ && row >= 0) owner_.lsvTestLog_ItemClick(row);
-    });
+    connect(lsvTestLog, &QTableWidget::currentCellChanged, this, Toolbox37::ui::Handler([this](int row) {
+              if (!loading_ && row >= 0) owner_.lsvTestLog_ItemClick(row);
+            }));
 
     txtTestLogItem = new QPlainTextEdit;
     txtTestLogItem->setObjectName("txtTestLogItem");
@@ -136,7 +137,7 @@ class TestLogDetailsWindow : public QDialog {
 
     auto* close = new QPushButton("&Close");
     close->setObjectName("cmd_Close");
-    connect(close, &QPushButton::clicked, this, [this] { owner_.cmd_Close_Click(); });
+    connect(close, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmd_Close_Click(); }));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
@@ -167,7 +168,9 @@ class TestLogDetailsWindow : public QDialog {
   QPlainTextEdit* txtTestLogItem = nullptr;
 
  protected:
-  void reject() override { owner_.cmd_Close_Click(); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmd_Close_Click(); });
+  }
 
  private:
   frm_TestLogDetails& owner_;

@@ -19,6 +19,7 @@
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/IndicatorWindow.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -84,7 +85,7 @@ class TestProgressWindow : public Toolbox37::ui::IndicatorWindow {
     lblPercent = PlainLabel("0 %", "lblPercent", this);
     lblPercent->hide();  // the bar shows the percentage itself
     cmdCancel->setGeometry(PixelRect(kCancelLeft, 0, kCancelWidth, kCancelHeight));
-    connect(this, &IndicatorWindow::cancelClicked, this, [&owner] { owner.cmdCancel_Click(); });
+    connect(this, &IndicatorWindow::cancelClicked, this, Toolbox37::ui::Handler([&owner] { owner.cmdCancel_Click(); }));
     // No close box: a close request from the window manager changes nothing.
   }
 

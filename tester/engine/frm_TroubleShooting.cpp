@@ -23,6 +23,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlWidgets.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -108,7 +109,8 @@ class TroubleShootingWindow : public QDialog {
       cmdButton[i] = new QPushButton("- - -");
       cmdButton[i]->setObjectName(QString("cmdButton(%1)").arg(i));
       cmdButton[i]->setMinimumWidth(Toolbox37::ui::ToPixelsX(1800));
-      connect(cmdButton[i], &QPushButton::clicked, this, [this, i] { owner_.cmdButton_Click(i); });
+      connect(cmdButton[i], &QPushButton::clicked, this,
+              Toolbox37::ui::Handler([this, i] { owner_.cmdButton_Click(i); }));
       answers->addWidget(cmdButton[i]);
     }
     answers->addStretch();
@@ -116,11 +118,11 @@ class TroubleShootingWindow : public QDialog {
     auto* cmdBack = new QPushButton("&Back");
     cmdBack->setObjectName("cmdBack");
     cmdBack->setAutoDefault(false);
-    connect(cmdBack, &QPushButton::clicked, this, [this] { owner_.cmdBack_Click(); });
+    connect(cmdBack, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdBack_Click(); }));
     auto* cmdCancel = new QPushButton("&Cancel");
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setAutoDefault(false);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { owner_.cmdCancel_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { owner_.cmdCancel_Click(); }));
 
     pnlLineStatus = new Toolbox37::ui::SSPanel;
     pnlLineStatus->setObjectName("pnlLineStatus");
@@ -160,7 +162,7 @@ class TroubleShootingWindow : public QDialog {
     tmrTimer = new QTimer(this);
     tmrTimer->setObjectName("tmrTimer");
     tmrTimer->setInterval(Toolbox37::ui::DialogTimerInterval(kTickMs));
-    connect(tmrTimer, &QTimer::timeout, this, [this] { owner_.tmrTimer_Timer(); });
+    connect(tmrTimer, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { owner_.tmrTimer_Timer(); }));
   }
 
   // Shows the object's state.
@@ -193,7 +195,9 @@ class TroubleShootingWindow : public QDialog {
 
  protected:
   // The close box (and Esc): as Cancel.
-  void reject() override { owner_.cmdCancel_Click(); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmdCancel_Click(); });
+  }
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
     if (owner_.buttonVisible_[0]) cmdButton[0]->setFocus();

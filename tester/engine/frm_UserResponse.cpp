@@ -18,6 +18,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -92,12 +93,13 @@ class UserResponseWindow : public QDialog {
       button->setObjectName(QString("cmdUserButton(%1)").arg(kButtons[i].code));
       button->setAutoDefault(false);
       const int32_t code = kButtons[i].code;
-      connect(button, &QPushButton::clicked, this, [this, code] { owner_.cmdUserButton_Click(code); });
+      connect(button, &QPushButton::clicked, this,
+              Toolbox37::ui::Handler([this, code] { owner_.cmdUserButton_Click(code); }));
       cmdUserButton[i] = button;
     }
     chkShowDetails = new QCheckBox("Show &Details", this);
     chkShowDetails->setObjectName("chkShowDetails");
-    connect(chkShowDetails, &QCheckBox::toggled, this, [this] { Arrange(); });
+    connect(chkShowDetails, &QCheckBox::toggled, this, Toolbox37::ui::Handler([this] { Arrange(); }));
     txtDetails = new QPlainTextEdit(this);
     txtDetails->setObjectName("txtDetails");
     txtDetails->setReadOnly(true);
@@ -105,7 +107,7 @@ class UserResponseWindow : public QDialog {
     tmrRunOnce = new QTimer(this);
     tmrRunOnce->setObjectName("tmrRunOnce");
     tmrRunOnce->setSingleShot(true);
-    connect(tmrRunOnce, &QTimer::timeout, this, [this] { tmrRunOnce_Timer(); });
+    connect(tmrRunOnce, &QTimer::timeout, this, Toolbox37::ui::Handler([this] { tmrRunOnce_Timer(); }));
 
     clientWidth_ = Toolbox37::ui::ToPixelsX(kClientWidth);
     setFixedSize(clientWidth_, Toolbox37::ui::ToPixelsY(kClientHeight));
@@ -204,7 +206,9 @@ class UserResponseWindow : public QDialog {
 
  protected:
   // The close box and Esc: Cancel, so that every showing ends with a button code.
-  void reject() override { owner_.cmdUserButton_Click(frm_UserResponse::kCancel); }
+  void reject() override {
+    Toolbox37::ui::Guard([this] { owner_.cmdUserButton_Click(frm_UserResponse::kCancel); });
+  }
 
  private:
   frm_UserResponse& owner_;

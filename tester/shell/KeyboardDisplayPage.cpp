@@ -22,6 +22,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
+#include "toolbox/ui/Handler.h"
 
 namespace RZ5KTest {
 
@@ -140,12 +141,13 @@ void KeyboardDisplayPage::BuildControls() {
   button(cmdTestLEDDisplay, "cmdTestLEDDisplay", "Test L&ED");
   button(cmdClearKeyPress, "cmdClearKeyPress", "&Clear Keys");
   button(cmdMakeReport, "cmdMakeReport", "Make Report...");
-  connect(cmdTestLCD, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdTestLCD_Click);
-  connect(cmdTestContrast, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdTestContrast_Click);
-  connect(cmdTestBacklight, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdTestBacklight_Click);
-  connect(cmdTestLEDDisplay, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdTestLEDDisplay_Click);
-  connect(cmdClearKeyPress, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdClearKeyPress_Click);
-  connect(cmdMakeReport, &QPushButton::clicked, this, &KeyboardDisplayPage::cmdMakeReport_Click);
+  connect(cmdTestLCD, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { cmdTestLCD_Click(); }));
+  connect(cmdTestContrast, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { cmdTestContrast_Click(); }));
+  connect(cmdTestBacklight, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { cmdTestBacklight_Click(); }));
+  connect(cmdTestLEDDisplay, &QPushButton::clicked, this,
+          Toolbox37::ui::Handler([this] { cmdTestLEDDisplay_Click(); }));
+  connect(cmdClearKeyPress, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { cmdClearKeyPress_Click(); }));
+  connect(cmdMakeReport, &QPushButton::clicked, this, Toolbox37::ui::Handler([this] { cmdMakeReport_Click(); }));
 
   // LCD picture: four lines of 20 characters in a fixed-pitch font.
   pnlLCD = new SSPanel(this);

@@ -183,7 +183,7 @@ class PrintControlWindow : public QDialog {
   void reject() override {
     if (!answered) {
       answered = true;
-      owner_.TakeAnswer(frmSharePrintControl_V120::kCloseBox);
+      Toolbox37::ui::Guard([this] { owner_.TakeAnswer(frmSharePrintControl_V120::kCloseBox); });
     }
     QDialog::reject();
   }

@@ -134,15 +134,15 @@ class DevelopmentModeOptionsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    const int32_t answer =
-        Toolbox37::hooks::MsgBox("This will exit 'developer mode'.\n\nAre you sure?",
-                                 Toolbox37::hooks::mbYesNo | Toolbox37::hooks::mbQuestion, "Exit Development Mode");
-    if (answer != Toolbox37::hooks::mrYes) {
-      event->ignore();
-      return;
-    }
-    owner_.optionsActive_ = false;
-    event->accept();
+    event->ignore();  // stays open unless the answer is Yes
+    Toolbox37::ui::Guard([&] {
+      const int32_t answer =
+          Toolbox37::hooks::MsgBox("This will exit 'developer mode'.\n\nAre you sure?",
+                                   Toolbox37::hooks::mbYesNo | Toolbox37::hooks::mbQuestion, "Exit Development Mode");
+      if (answer != Toolbox37::hooks::mrYes) return;
+      owner_.optionsActive_ = false;
+      event->accept();
+    });
   }
 
  private:

@@ -243,17 +243,23 @@ class ReportExplorerWindow : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
-    if (event->type() == QEvent::MouseMove && watched == folderPanel) ShowFolderPopup();
-    return QDialog::eventFilter(watched, event);
+    return Toolbox37::ui::Guard(
+        [&] {
+          if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+          if (event->type() == QEvent::MouseMove && watched == folderPanel) ShowFolderPopup();
+          return QDialog::eventFilter(watched, event);
+        },
+        true);
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if (!HandleKey(event)) QDialog::keyPressEvent(event);
+    Toolbox37::ui::Guard([&] {
+      if (!HandleKey(event)) QDialog::keyPressEvent(event);
+    });
   }
   // Every way out (Close, Esc, the close box, the program's end) ends the dialog here: the owner keeps the sort
   // and forgets the window, which closes and is deleted.
   void done(int result) override {
-    owner_.WindowClosing(this);
+    Toolbox37::ui::Guard([this] { owner_.WindowClosing(this); });
     QDialog::done(result);
   }
 

@@ -644,10 +644,15 @@ void frm__Main::closeEvent(QCloseEvent* event) {
   // The operator's close: File > Exit, which ends the program and closes this window through EndApp. It runs
   // once this close has ended (a window cannot be closed again from inside its own close).
   event->ignore();
-  QMetaObject::invokeMethod(this, [this] { mnuExit_Click(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, Toolbox37::ui::Handler([this] { mnuExit_Click(); }), Qt::QueuedConnection);
 }
 
 bool frm__Main::eventFilter(QObject* watched, QEvent* event) {
+  // What a handler raises is shown; the event it raised on goes no further.
+  return Toolbox37::ui::Guard([&] { return FilterEvent(watched, event); }, true);
+}
+
+bool frm__Main::FilterEvent(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   auto* mouse = dynamic_cast<QMouseEvent*>(event);
   if (watched == benchSign_ && type == QEvent::MouseButtonRelease) {

@@ -135,6 +135,7 @@ class frm__Main : public QMainWindow, public IMainWindowFace {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool FilterEvent(QObject* watched, QEvent* event);
 
  private:
   void BuildMenus();

@@ -13,8 +13,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "toolbox/core/Conversions.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
@@ -574,13 +576,19 @@ void CommControl::StartWatcher() {
   if (!QCoreApplication::instance()) return;
   watcher_ = std::make_unique<Watcher>();
   watcher_->Notifier = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+  // What the port's service or an event handler raises is caught here, before Qt's frames, and reported.
   QObject::connect(watcher_->Notifier.get(), &QSocketNotifier::activated, [this] {
-    Service();
-    if (hangup_ || in_.size() >= static_cast<size_t>(inBufferSize_)) watcher_->Notifier->setEnabled(false);
-    watcher_->Busy = true;
-    Watcher* self = watcher_.get();
-    RaiseEvents();
-    if (watcher_.get() == self) watcher_->Busy = false;
+    Watcher* self = nullptr;
+    try {
+      Service();
+      if (hangup_ || in_.size() >= static_cast<size_t>(inBufferSize_)) watcher_->Notifier->setEnabled(false);
+      watcher_->Busy = true;
+      self = watcher_.get();
+      RaiseEvents();
+    } catch (...) {
+      hooks::ReportHandlerError(std::current_exception());
+    }
+    if (self && watcher_.get() == self) watcher_->Busy = false;
   });
 }
 

@@ -254,7 +254,15 @@ int32_t ExitCodeOf(int32_t pid) {
 class HookFilter : public QObject {
  public:
   explicit HookFilter(WindowProc proc) : proc_(std::move(proc)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override { return proc_ && proc_(watched, event); }
+  // What the procedure raises is reported here, before Qt's frames; the event goes no further.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    try {
+      return proc_ && proc_(watched, event);
+    } catch (...) {
+      hooks::ReportHandlerError(std::current_exception());
+      return true;
+    }
+  }
 
  private:
   WindowProc proc_;

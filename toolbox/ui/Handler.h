@@ -2,6 +2,8 @@
 // have no clean-ups: an exception through them would leak what they hold), and goes to the program's error
 // reporter (hooks::ReportHandlerError). Connect handlers through it:
 //   connect(button, &QPushButton::clicked, this, ui::Handler([this] { cmdTest_Click(); }));
+// and run the body of an overridden event function (closeEvent, reject, an event filter) through ui::Guard:
+//   void reject() override { ui::Guard([this] { owner_.cmdCancel_Click(); }); }
 #pragma once
 
 #include <concepts>
@@ -12,6 +14,27 @@
 
 namespace Toolbox37::ui {
 
+// Runs the handler now; what it throws goes to the error reporter.
+template <class F>
+void Guard(F&& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    hooks::ReportHandlerError(std::current_exception());
+  }
+}
+
+// The same for a handler with a result (an event filter's "handled"): `ifRaised` when the handler threw.
+template <class F, class R>
+R Guard(F&& handler, R ifRaised) noexcept {
+  try {
+    return handler();
+  } catch (...) {
+    hooks::ReportHandlerError(std::current_exception());
+    return ifRaised;
+  }
+}
+
 template <class F>
 struct GuardedHandler {
   F handler;
@@ -19,11 +42,7 @@ struct GuardedHandler {
   template <class... Args>
     requires std::invocable<F&, Args...>
   void operator()(Args&&... args) noexcept {
-    try {
-      handler(std::forward<Args>(args)...);
-    } catch (...) {
-      hooks::ReportHandlerError(std::current_exception());
-    }
+    Guard([&] { handler(std::forward<Args>(args)...); });
   }
 };
 

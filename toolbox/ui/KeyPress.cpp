@@ -11,6 +11,7 @@
 
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/clsUtil__CtrlSpecFunc.h"
 
 namespace Toolbox37::ui {
@@ -52,7 +53,11 @@ bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   const int16_t typed = KeyAsciiOf(key->key(), key->modifiers(), key->text());
   if (typed == 0) return false;
   int16_t ascii = typed;
-  handler_(ascii);
+  const auto handle = [&] {
+    handler_(ascii);
+    return true;
+  };
+  if (!Guard(handle, false)) return true;  // what the handler raised is shown; the key goes no further
   if (ascii == typed) return false;
   // A handler that replaced the key (upper case, for example) gets its character typed instead.
   if (ascii > 0 && ascii <= 255) {

@@ -2,6 +2,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/ui/Handler.h"
 
 namespace Toolbox37::ui {
 
@@ -13,10 +14,10 @@ void QtMenuArray::Connect(QAction* action, int32_t index) {
   action->setObjectName(name_ + "(" + QString::number(index) + ")");
   action->setData(index);
   elements_[index] = action;
-  QObject::connect(action, &QAction::triggered, this, [this, index] {
-    int16_t i = static_cast<int16_t>(index);
-    Click.Raise(i);
-  });
+  QObject::connect(action, &QAction::triggered, this, ui::Handler([this, index] {
+                     int16_t i = static_cast<int16_t>(index);
+                     Click.Raise(i);
+                   }));
 }
 
 QAction* QtMenuArray::Element(int32_t index) const {

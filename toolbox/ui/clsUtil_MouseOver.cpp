@@ -6,6 +6,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/clsUtil__Form.h"
 #include "toolbox/ui/frm_Timer.h"
 
@@ -42,7 +43,7 @@ void frm_Timer::tmrMain_Timer() { emit TimeOut(); }
 // ---- the watcher ----------------------------------------------------------------------------------------
 
 clsUtil_MouseOver::clsUtil_MouseOver() : myTimer_(std::make_unique<frm_Timer>()) {
-  QObject::connect(myTimer_.get(), &frm_Timer::TimeOut, [this] { MyTimer_TimeOut(); });
+  QObject::connect(myTimer_.get(), &frm_Timer::TimeOut, ui::Handler([this] { MyTimer_TimeOut(); }));
   myTimer_->Interval(300);
 }
 

@@ -28,6 +28,7 @@
 #include "toolbox/core/clsUtil__String.h"
 #include "toolbox/core/clsUtil__System.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/LineControl.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -269,7 +270,8 @@ frmUtil_AboutView::frmUtil_AboutView()
   cmdSysInfo->setObjectName("cmdSysInfo");
   cmdSysInfo->setAutoDefault(false);
   Place(cmdSysInfo, 5640, 4275, 1245, 345);
-  connect(cmdSysInfo, &QPushButton::clicked, this, [] { detail::Internal<clsUtil__System>().ShowSysInfo(); });
+  connect(cmdSysInfo, &QPushButton::clicked, this,
+          ui::Handler([] { detail::Internal<clsUtil__System>().ShowSysInfo(); }));
 
   lbl_Copyright = new QLabel(this);
   lbl_Copyright->setObjectName("lbl_Copyright");
@@ -326,13 +328,14 @@ void frmUtil_About::Show_(AppObject* AppObject_I, const std::string& AppCaption_
   if (view_ && view_ == modalView_) RaisePlatform(errFormAlreadyDisplayed, "Show_");
   auto* v = new frmUtil_AboutView();
   view_ = v;
-  connect(v->picIcon, &AboutIconLabel::clicked, this, [this] { owner_.IconClick.Raise(); });
-  connect(v->picIcon, &AboutIconLabel::doubleClicked, this, [this] { owner_.IconDblClick.Raise(); });
-  connect(v->picIcon, &AboutIconLabel::pressed, this, [this](int16_t button, int16_t shift, float x, float y) {
-    owner_.IconMouseDown.Raise(button, shift, x, y);
-  });
+  connect(v->picIcon, &AboutIconLabel::clicked, this, ui::Handler([this] { owner_.IconClick.Raise(); }));
+  connect(v->picIcon, &AboutIconLabel::doubleClicked, this, ui::Handler([this] { owner_.IconDblClick.Raise(); }));
+  connect(v->picIcon, &AboutIconLabel::pressed, this,
+          ui::Handler([this](int16_t button, int16_t shift, float x, float y) {
+            owner_.IconMouseDown.Raise(button, shift, x, y);
+          }));
   // OK, Enter and Esc (the OK button is the default and the cancel button) and the window frame close it.
-  connect(v, &QDialog::finished, this, [this] { Unload(); });
+  connect(v, &QDialog::finished, this, ui::Handler([this] { Unload(); }));
   if (hasIcon) v->picIcon->setPixmap(icon);
   v->setWindowTitle(cp1252::ToQString(showing.Caption));
   v->lblTitle->setText(cp1252::ToQString(showing.Title));

@@ -16,6 +16,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/WindowRegistry.h"
 
 namespace Toolbox37 {
@@ -126,9 +127,9 @@ frmUtil_LoginDialog::frmUtil_LoginDialog() {
   if (!ui::HaveApplication()) return;
   auto* v = new frmUtil_LoginDialogView();
   view_ = v;
-  connect(v, &frmUtil_LoginDialogView::okClicked, this, [this] { OnOk(); });
-  connect(v, &frmUtil_LoginDialogView::cancelled, this, [this] { OnCancel(); });
-  connect(v, &frmUtil_LoginDialogView::waitTick, this, [this] { UpdateWait(); });
+  connect(v, &frmUtil_LoginDialogView::okClicked, this, ui::Handler([this] { OnOk(); }));
+  connect(v, &frmUtil_LoginDialogView::cancelled, this, ui::Handler([this] { OnCancel(); }));
+  connect(v, &frmUtil_LoginDialogView::waitTick, this, ui::Handler([this] { UpdateWait(); }));
   EmptyPasswordBox();
 }
 

@@ -17,6 +17,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/core/clsUtil__String.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/MsgDlgPictures.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -107,7 +108,7 @@ frmUtil_MsgDlgView::frmUtil_MsgDlgView()
     b->setGeometry(Design(box));
     if (k == 1) b->setText("OK");
     else b->hide();
-    connect(b, &QPushButton::clicked, this, [this, k] { emit buttonClicked(k); });
+    connect(b, &QPushButton::clicked, this, ui::Handler([this, k] { emit buttonClicked(k); }));
     cmdButton[static_cast<size_t>(k)] = b;
   }
 
@@ -202,12 +203,12 @@ frmUtil_MsgDlg::Native& frmUtil_MsgDlg::EnsureNative() {
   native_.emplace();
   frmUtil_MsgDlgView* v = MakeView();
   if (!v) return *native_;
-  connect(v, &frmUtil_MsgDlgView::buttonClicked, this, [this](int k) { Click(k); });
-  connect(v, &frmUtil_MsgDlgView::escapePressed, this, [this] { OnEscape(); });
-  connect(v, &frmUtil_MsgDlgView::activated, this, [this] { OnActivated(); });
-  connect(v, &frmUtil_MsgDlgView::closeRequested, this, [this] { OnFrameClose(); });
-  connect(v, &frmUtil_MsgDlgView::timerTick, this, [this] { CountdownStep(); });
-  connect(v->cmdDetails, &QPushButton::clicked, this, [this] { OnDetails(); });
+  connect(v, &frmUtil_MsgDlgView::buttonClicked, this, ui::Handler([this](int k) { Click(k); }));
+  connect(v, &frmUtil_MsgDlgView::escapePressed, this, ui::Handler([this] { OnEscape(); }));
+  connect(v, &frmUtil_MsgDlgView::activated, this, ui::Handler([this] { OnActivated(); }));
+  connect(v, &frmUtil_MsgDlgView::closeRequested, this, ui::Handler([this] { OnFrameClose(); }));
+  connect(v, &frmUtil_MsgDlgView::timerTick, this, ui::Handler([this] { CountdownStep(); }));
+  connect(v->cmdDetails, &QPushButton::clicked, this, ui::Handler([this] { OnDetails(); }));
   return *native_;
 }
 

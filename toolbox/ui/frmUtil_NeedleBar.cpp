@@ -10,6 +10,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/ui/ControlWidgets.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -119,15 +120,15 @@ frmUtil_NeedleBarView* frmUtil_NeedleBar::EnsureView() {
   view_ = v;
   v->lblScaleMin->setText(NumberLabel(scaleMin_));
   v->lblScaleMax->setText(NumberLabel(scaleMax_));
-  connect(v, &ui::IndicatorWindow::cancelClicked, this, [this] {
-    pressed_ = 1;
-    Unload();  // the disabled window stays disabled until Quit
-  });
+  connect(v, &ui::IndicatorWindow::cancelClicked, this, ui::Handler([this] {
+            pressed_ = 1;
+            Unload();  // the disabled window stays disabled until Quit
+          }));
   // Cancel is the Esc button: a close through the frame counts as Cancel.
-  connect(v, &ui::IndicatorWindow::frameClosed, this, [this] {
-    pressed_ = 1;
-    Unload();
-  });
+  connect(v, &ui::IndicatorWindow::frameClosed, this, ui::Handler([this] {
+            pressed_ = 1;
+            Unload();
+          }));
   return v;
 }
 

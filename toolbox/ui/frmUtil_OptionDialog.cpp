@@ -19,6 +19,7 @@
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/MsgDlgPictures.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -213,7 +214,7 @@ frmUtil_OptionDialogView::frmUtil_OptionDialogView(int buttons)
     b->setObjectName(QString("cmdButton(%1)").arg(i));
     b->setAutoDefault(false);
     b->setGeometry(ui::PixelRect(kButton.Left, kButton.Top, kButton.Width, kButton.Height));
-    connect(b, &QPushButton::clicked, this, [this, i] { emit buttonClicked(i); });
+    connect(b, &QPushButton::clicked, this, ui::Handler([this, i] { emit buttonClicked(i); }));
     cmdButton.push_back(b);
   }
   Command1 = new QPushButton("Command1", this);
@@ -253,12 +254,12 @@ Variant frmUtil_OptionDialog::Show_(int32_t, const std::string& Caption_I, int32
 
   auto* v = new frmUtil_OptionDialogView(static_cast<int>(captions.size()));
   view_ = v;
-  connect(v, &frmUtil_OptionDialogView::buttonClicked, this, [this](int i) { Click(i); });
-  connect(v, &frmUtil_OptionDialogView::optionDoubleClicked, this, [this] {
-    if (int32_t n = FirstSelected()) result_ = n;
-    Unload();
-  });
-  connect(v, &frmUtil_OptionDialogView::frameClosed, this, [this] { Unload(); });
+  connect(v, &frmUtil_OptionDialogView::buttonClicked, this, ui::Handler([this](int i) { Click(i); }));
+  connect(v, &frmUtil_OptionDialogView::optionDoubleClicked, this, ui::Handler([this] {
+            if (int32_t n = FirstSelected()) result_ = n;
+            Unload();
+          }));
+  connect(v, &frmUtil_OptionDialogView::frameClosed, this, ui::Handler([this] { Unload(); }));
 
   v->setWindowTitle(cp1252::ToQString(Caption_I));
   auto& font = detail::Internal<clsUtil__Font>();

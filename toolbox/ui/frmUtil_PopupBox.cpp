@@ -14,6 +14,7 @@
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Timer.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 #include "toolbox/ui/clsUtil__Form.h"
@@ -133,18 +134,19 @@ frmUtil_PopupBoxView* frmUtil_PopupBox::Load() {
   auto* v = new frmUtil_PopupBoxView();
   view_ = v;
   ApplyColours();
-  connect(v, &frmUtil_PopupBoxView::tick, this, [this] { OnTick(); });
-  connect(v, &frmUtil_PopupBoxView::escape, this, [this] {
-    dismissed_ = true;
-    if (view_) view_->hide();  // stays loaded: the timer unloads it once the pointer has left
-  });
+  connect(v, &frmUtil_PopupBoxView::tick, this, ui::Handler([this] { OnTick(); }));
+  connect(v, &frmUtil_PopupBoxView::escape, this, ui::Handler([this] {
+            dismissed_ = true;
+            if (view_) view_->hide();  // stays loaded: the timer unloads it once the pointer has left
+          }));
   connect(v, &frmUtil_PopupBoxView::keyDown, this,
-          [this](int16_t keyCode, int16_t shift) { events_.KeyDown.Raise(keyCode, shift); });
-  connect(v, &frmUtil_PopupBoxView::textClicked, this, [this] { events_.Click.Raise(); });
-  connect(v, &frmUtil_PopupBoxView::textDoubleClicked, this, [this] { events_.DblClick.Raise(); });
-  connect(v, &frmUtil_PopupBoxView::textMouseDown, this, [this](int16_t button, int16_t shift, float x, float y) {
-    events_.MouseDown.Raise(button, shift, x, y);
-  });
+          ui::Handler([this](int16_t keyCode, int16_t shift) { events_.KeyDown.Raise(keyCode, shift); }));
+  connect(v, &frmUtil_PopupBoxView::textClicked, this, ui::Handler([this] { events_.Click.Raise(); }));
+  connect(v, &frmUtil_PopupBoxView::textDoubleClicked, this, ui::Handler([this] { events_.DblClick.Raise(); }));
+  connect(v, &frmUtil_PopupBoxView::textMouseDown, this,
+          ui::Handler([this](int16_t button, int16_t shift, float x, float y) {
+            events_.MouseDown.Raise(button, shift, x, y);
+          }));
   Text_(text_);
   return v;
 }

@@ -11,6 +11,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -110,9 +111,9 @@ frmUtil_ProgressBarView* frmUtil_ProgressBar::EnsureView() {
   view_ = v;
   v->lblMessage->setText(ui::DisplayText(message_));
   v->prbProgress->setValue(value_);
-  connect(v, &ui::IndicatorWindow::cancelClicked, this, [this] { Close(1); });
+  connect(v, &ui::IndicatorWindow::cancelClicked, this, ui::Handler([this] { Close(1); }));
   // No button stands for the frame: -1, so that a polling caller's wait ends.
-  connect(v, &ui::IndicatorWindow::frameClosed, this, [this] { Close(-1); });
+  connect(v, &ui::IndicatorWindow::frameClosed, this, ui::Handler([this] { Close(-1); }));
   return v;
 }
 

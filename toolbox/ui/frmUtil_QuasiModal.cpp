@@ -17,6 +17,7 @@
 #include "toolbox/core/clsUtil__Sound.h"
 #include "toolbox/core/clsUtil__WinApi.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 #include "toolbox/ui/WrapButton.h"
@@ -92,17 +93,17 @@ void frmUtil_QuasiModal::EnsureView() {
   auto* v = new frmUtil_QuasiModalForm();
   view_ = v;
   v->lblText->setText(ui::DisplayText(text_));
-  connect(v, &frmUtil_QuasiModalForm::timerTick, this, [this] { OnTick(); });
-  connect(v, &frmUtil_QuasiModalForm::closed, this, [this] { OnClosed(); });
-  connect(v->Command1, &QPushButton::clicked, this, [] {
-    AppObject* app = detail::LibState::Get().ClientApp();
-    std::string title = app ? app->Title() : cp1252::FromQString(QCoreApplication::applicationName());
-    hooks::MsgBox("Hi there", hooks::mbOKOnly, title);
-  });
-  connect(v->Command2, &QPushButton::clicked, this, [this] {
-    if (!another_) another_ = std::make_unique<cls_frmUtil_QuasiModal>();
-    another_->Show();
-  });
+  connect(v, &frmUtil_QuasiModalForm::timerTick, this, ui::Handler([this] { OnTick(); }));
+  connect(v, &frmUtil_QuasiModalForm::closed, this, ui::Handler([this] { OnClosed(); }));
+  connect(v->Command1, &QPushButton::clicked, this, ui::Handler([] {
+            AppObject* app = detail::LibState::Get().ClientApp();
+            std::string title = app ? app->Title() : cp1252::FromQString(QCoreApplication::applicationName());
+            hooks::MsgBox("Hi there", hooks::mbOKOnly, title);
+          }));
+  connect(v->Command2, &QPushButton::clicked, this, ui::Handler([this] {
+            if (!another_) another_ = std::make_unique<cls_frmUtil_QuasiModal>();
+            another_->Show();
+          }));
 }
 
 void frmUtil_QuasiModal::Show_() {

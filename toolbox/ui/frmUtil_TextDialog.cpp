@@ -15,6 +15,7 @@
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/ui/DialogSupport.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 #include "toolbox/ui/clsUtil__Screen.h"
@@ -84,14 +85,14 @@ frmUtil_TextDialog::Native& frmUtil_TextDialog::EnsureNative() {
   native_.emplace();
   frmUtil_TextDialogView* v = MakeView();
   if (!v) return *native_;
-  connect(v, &frmUtil_TextDialogView::closeClicked, this, [this] { Close(1); });
+  connect(v, &frmUtil_TextDialogView::closeClicked, this, ui::Handler([this] { Close(1); }));
   // No button is defined for the frame: it counts as the Close button, so that a caller's wait ends.
-  connect(v, &frmUtil_TextDialogView::closeRequested, this, [this] { Close(1); });
+  connect(v, &frmUtil_TextDialogView::closeRequested, this, ui::Handler([this] { Close(1); }));
   // The window's outer size counts: once shown, the frame is known and the size is applied again.
-  connect(v, &frmUtil_TextDialogView::shown, this, [this] {
-    ApplySize(Qt::Vertical);
-    ApplySize(Qt::Horizontal);
-  });
+  connect(v, &frmUtil_TextDialogView::shown, this, ui::Handler([this] {
+            ApplySize(Qt::Vertical);
+            ApplySize(Qt::Horizontal);
+          }));
   return *native_;
 }
 
