@@ -289,7 +289,7 @@ TEST(MsgOverPty, TelegramsToTheSimulatedController) {
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db00_), 0x30);
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_Db02_), i);
     // The reply answers the last request the controller took: its counters and telegram.
-    const ControllerSim::Request& last = controller.Requests().back();
+    const ControllerSim::Request last = controller.Requests().back();
     EXPECT_EQ(last.telegram, 0x0512);
     EXPECT_EQ(last.data, (Bytes{static_cast<uint8_t>(i), 0x20, 0x30}));
     EXPECT_EQ(handler->MsgInput(cmhf_MSP_TaskNo_), last.taskA) << i;
