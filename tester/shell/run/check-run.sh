@@ -10,7 +10,11 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 build="$(cd "$1" && pwd)"
 work="$(mktemp -d)"
 script_pid=""
+pids=()
+# Waits that end on the processor time the programs had, never on the wall clock (the machine may be loaded).
+source "$top/cmake/install/processor-time-waits.sh"
 cleanup() {
+  stop
   if [ -n "$script_pid" ]; then
     kill "$script_pid" 2> /dev/null || true
     wait "$script_pid" 2> /dev/null || true
@@ -25,16 +29,6 @@ fail() {
   cat "$work/run.out" >&2 || true
   exit 1
 }
-# Waits (generously: the machine may be loaded) until the command succeeds.
-wait_for() {
-  local what="$1"
-  shift
-  for _ in $(seq 1 600); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for $what"
-}
 
 run="$work/run"
 # The session's own runtime folder (instance lock) and home: nothing is shared with other tests.
@@ -45,9 +39,14 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_
   bash "$top/tester/shell/run/run.sh" > "$work/run.out" 2>&1 &
 script_pid=$!
 
-wait_for "the tester's start" test -s "$run/RZ5KTest.pid"
+# Until the tester is up, the run script is the program watched.
+pids=("$script_pid")
+wait_for "the tester's start" 60 test -s "$run/RZ5KTest.pid"
 app_pid="$(cat "$run/RZ5KTest.pid")"
 sim_pid="$(cat "$run/kelbus-sim.pid")"
+# From here on the tester and the simulator: a wait fails when either ends, or when together they had the budget's
+# processor time without getting there.
+pids=("$app_pid" "$sim_pid")
 
 # The prepared run folder.
 grep -qx "GeneralReportFolder=$run/Reports" "$run/RZ5KTest.ini" || fail "report folder not set in RZ5KTest.ini"
@@ -62,16 +61,12 @@ kill -0 "$sim_pid" 2> /dev/null || fail "the simulator is not running"
 
 # The settings store opened COM1: the tester holds the simulator's terminal open.
 holds_port() { bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
-wait_for "the tester to open COM1 ($pty)" holds_port
+wait_for "the tester to open COM1 ($pty)" 60 holds_port
 
 # The full identification in the simulator's trace: the controller's device information (its ID 0601-1234 in the
-# reply) and then the identification's closing battery control 112, each on slave address 0 (up to 60 s: a loaded machine).
+# reply) and then the identification's closing battery control 112, each on slave address 0.
 identified() { awk -f "$top/tester/shell/run/identified.awk" "$run/kelbus-sim.out"; }
-for _ in $(seq 1 600); do
-  identified && break
-  sleep 0.1
-done
-identified || fail "no full identification in the simulator's trace within 60 s"
+wait_for "the full identification in the simulator's trace" 120 identified
 
 # A second start while this one runs touches nothing and starts nothing, through the same run folder (its pid file)
 # or another one (the tester's instance lock): the first session's port map, pid files and settings stay as they
@@ -101,14 +96,16 @@ kill -0 "$app_pid" 2> /dev/null || fail "the first tester ended"
 kill -0 "$sim_pid" 2> /dev/null || fail "the first simulator ended"
 
 # The tester ends; the script stops the simulator.
+pids=()
 kill "$app_pid"
 wait "$script_pid" || true
 script_pid=""
-for _ in $(seq 1 100); do
-  kill -0 "$sim_pid" 2> /dev/null || break
+# The simulator ends on the script's signal; how long it may take is its own processor time, not the wall clock.
+while kill -0 "$sim_pid" 2> /dev/null; do
+  [ "$(cpu_seconds "$sim_pid")" -lt 30 ] || break
   sleep 0.1
 done
-kill -0 "$sim_pid" 2> /dev/null && fail "the simulator still runs after the tester ended"
+kill -0 "$sim_pid" 2> /dev/null && { pids=("$sim_pid"); fail "the simulator still runs after the tester ended"; }
 [ -e "$run/kelbus-sim.pid" ] && fail "the simulator's pid file stayed"
 echo "check-run: run folder prepared, simulator on $pty, COM1 opened by the tester, controller identified," \
   "a second start refused untouched, simulator stopped"
