@@ -3,10 +3,12 @@
 # came, when a watched process ended, or when the watched processes together have had the given seconds of processor
 # time (what they are owed to get there) without getting there; ctest's limit stays the only clock.
 
-# Ends the watched processes (the tests' exit trap).
+# Ends the watched processes (the tests' exit trap), the last started first: a tester ends before the simulator it
+# talks to, so it never reopens the simulator's terminal number after the kernel has handed it to another test.
 stop() {
-  local pid
-  for pid in "${pids[@]}"; do
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid="${pids[i]}"
     kill "$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true
   done
