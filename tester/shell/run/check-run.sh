@@ -46,7 +46,7 @@ app_pid="$(cat "$run/RZ5KTest.pid")"
 sim_pid="$(cat "$run/kelbus-sim.pid")"
 # From here on the tester and the simulator: a wait fails when either ends, or when together they had the budget's
 # processor time without getting there.
-pids=("$app_pid" "$sim_pid")
+pids=("$sim_pid" "$app_pid")
 
 # The prepared run folder.
 grep -qx "GeneralReportFolder=$run/Reports" "$run/RZ5KTest.ini" || fail "report folder not set in RZ5KTest.ini"
