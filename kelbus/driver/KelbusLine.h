@@ -31,7 +31,7 @@ KELBUS55_API int64_t PollLimitNs(int32_t limit, int32_t ticks);
 // left out of the poll time, but the wait never lasts longer than the greater of 10 x budgetNs and 2 s.
 KELBUS55_API int64_t ReceiveCeilingNs(int64_t budgetNs);
 // The wall-clock ceiling of a whole receive-timer calibration (about 2 s of the thread's own time on an idle machine).
-inline constexpr int64_t kCalibrationCeilingNs = 20'000'000'000;
+inline constexpr int64_t kCalibrationCeilingNs = 60'000'000'000;
 
 // Waits longer than this are capped.
 inline constexpr double kMaxPauseUs = 54900.0;

@@ -391,10 +391,10 @@ TEST(KelbusLine, CalibrationCountsPollsAndWarns) {
       {"steady polls on a loaded machine", [](int64_t) { return 1500; }, 382067, {},
        [](int64_t i) { return i == 100 || i == 400000 ? (i == 100 ? 150'000'000 : 2'000'000'000) : 0; }},
       // A thread held back without end (a low priority among busy programs): 100 ms of waiting every 1000 polls of
-      // the final count would make it last about 105 s. It ends at the ceiling of 20 s on the wall clock, keeps
+      // the final count would make it last about 105 s. It ends at the ceiling of 60 s on the wall clock, keeps
       // the rate it measured so far and warns, as for an unstable timer.
       {"held back past the ceiling", [](int64_t) { return 1500; }, 382067, {"Warning - Initializing Kelbuss Handler"},
-       [](int64_t i) { return i >= 300000 && i % 1000 == 0 ? int64_t{100'000'000} : int64_t{0}; }, 20.2},
+       [](int64_t i) { return i >= 300000 && i % 1000 == 0 ? int64_t{100'000'000} : int64_t{0}; }, 60.2},
   };
   for (const Row& r : rows) {
     testsupport::NoticeRecorder notices;
