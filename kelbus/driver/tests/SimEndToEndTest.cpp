@@ -362,7 +362,9 @@ TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
   // A block can still come late: the simulator's thread, or the kernel's worker that carries its bytes, may not run
   // for a while, and neither side counts that time. Each exchange starts from the slave's state alone (its reply
   // queue and faults set afresh), so a late block costs that exchange, never the ones after it; an exchange that
-  // ended in a time-out is made again, up to three times in all, as a client would. Every other outcome counts.
+  // ended in a time-out is made again, up to ten times in all, as a client would (on two cores shared by a dozen
+  // busy threads three time-outs in a row were seen). Every other outcome counts.
+  constexpr int kAttempts = 10;
   auto late = [](int32_t code) {
     for (int32_t timeOut : {2, 3, 6, 7, 9, 10, 13, 14, 16, 17, 18, 19, 21, 22})
       if (code == timeOut) return true;
@@ -374,7 +376,7 @@ TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
     int32_t command = -1, token = -1;
     Bytes rx(258);
     int32_t n = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       b.sim.ClearReplies(1);
       b.sim.QueueReply(1, reply);
       Bytes tx(static_cast<size_t>(length + 2), static_cast<uint8_t>(0x50 + i));
@@ -397,7 +399,7 @@ TEST(KelbusOverPty, GenerousTimeOutsCarryEveryCycleAndFault) {
       {Fault::Silent, 9}, {Fault::ShortMessage, 14}, {Fault::S2SToSlave, 20}, {Fault::S2SToMaster, 0}};
   for (const auto& [fault, code] : faults) {
     int32_t got = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       b.sim.ClearReplies(1);
       b.sim.ClearFaults(1);
       b.sim.QueueReply(1, {1, 2, 3});
