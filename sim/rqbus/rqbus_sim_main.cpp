@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/OptionNumber.h"
 #include "sim/rqbus/RqbusPty.h"
 #include "sim/rqbus/RqbusSlave.h"
 
@@ -42,16 +43,6 @@ void Usage(std::FILE* to) {
                "                     within it drops the reply\n"
                "  --trace            print every frame\n"
                "Prints the pseudo-terminal's path on the first line and runs until interrupted.\n");
-}
-
-// A number as the options take it: decimal digits only (not empty, no blanks, no sign), within lo..hi.
-std::optional<long> Number(const char* text, long lo, long hi) {
-  const char* end = text + std::strlen(text);
-  long v = 0;
-  if (text == end || *text < '0' || *text > '9') return std::nullopt;
-  const auto [stop, error] = std::from_chars(text, end, v);
-  if (error != std::errc() || stop != end || v < lo || v > hi) return std::nullopt;
-  return v;
 }
 
 std::string Line(const RqbusSim::TraceEntry& e) {
@@ -78,7 +69,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](long lo, long hi) {
-      const std::optional<long> v = i + 1 < argc ? Number(argv[++i], lo, hi) : std::nullopt;
+      const std::optional<long> v = i + 1 < argc ? sim::OptionNumber(argv[++i], lo, hi) : std::nullopt;
       if (!v) {
         Usage(stderr);
         std::exit(2);

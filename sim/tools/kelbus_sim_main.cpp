@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/OptionNumber.h"
 #include "sim/controller/ControllerModel.h"
 #include "sim/controller/MessageLayer.h"
 #include "sim/kelbus/BusSim.h"
@@ -67,15 +68,12 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     // A number is decimal digits only: no blanks, no sign, not empty.
     auto value = [&](int lo, int hi) {
-      const char* text = i + 1 < argc ? argv[++i] : "";
-      int v = lo - 1;
-      const char* last = text + std::strlen(text);
-      const bool digits = text != last && std::all_of(text, last, [](char c) { return c >= '0' && c <= '9'; });
-      if (!digits || std::from_chars(text, last, v).ptr != last || v < lo || v > hi) {
+      const std::optional<long> v = sim::OptionNumber(i + 1 < argc ? argv[++i] : "", lo, hi);
+      if (!v) {
         Usage(stderr);
         std::exit(2);
       }
-      return v;
+      return static_cast<int>(*v);
     };
     if (a == "--model") {
       model = value(1, 5);
