@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "sim/FdIo.h"
 
@@ -58,6 +59,30 @@ PtyPair::~PtyPair() {
   }
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
+}
+
+namespace {
+// N of /dev/pts/N (-1 for another name).
+long terminalNumber(const std::string& devicePath) {
+  const std::string prefix = "/dev/pts/";
+  if (devicePath.rfind(prefix, 0) != 0 || devicePath.size() == prefix.size()) return -1;
+  char* end = nullptr;
+  const long n = std::strtol(devicePath.c_str() + prefix.size(), &end, 10);
+  return *end == '\0' ? n : -1;
+}
+}  // namespace
+
+std::unique_ptr<PtyPair> PtyPair::TakingTheNumberOf(int heldFd, const std::string& devicePath, Naming naming) {
+  const long wanted = terminalNumber(devicePath);
+  std::vector<std::unique_ptr<PtyPair>> fillers;  // the free numbers below the wanted one, taken meanwhile
+  while (wanted >= 0) {
+    fillers.push_back(std::make_unique<PtyPair>(Device));
+    if (terminalNumber(fillers.back()->DevicePath()) > wanted) break;
+  }
+  ::close(heldFd);
+  auto pair = std::make_unique<PtyPair>(naming);
+  if (pair->DevicePath() != devicePath) return nullptr;
+  return pair;
 }
 
 void PtyPair::Hangup() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ class PtyPair {
   // The peer goes away as an unplugged adapter does: its end closes, so the slave end hangs up (reads, writes and
   // settings fail with EIO). The pair's name stays taken until the pair goes.
   void Hangup();
+
+  // Another program's terminal that gets a number an ended terminal had (what the kernel does with a freed
+  // number): heldFd is a descriptor of the old terminal's slave end that keeps its number taken. Fills the lower
+  // free numbers, closes heldFd and at once makes a pair, which gets the lowest free number. nullptr (heldFd
+  // closed all the same) when another process took the number in between.
+  static std::unique_ptr<PtyPair> TakingTheNumberOf(int heldFd, const std::string& devicePath, Naming naming = Device);
 
   // Writes bytes as the peer (they arrive at the slave end).
   void Write(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -147,6 +148,15 @@ void CommControl::PortOpen(bool value) {
   const std::string path = portmap::SerialDevice(commPort_);
   const std::string port = "COM" + std::to_string(commPort_);
   if (path.empty()) raiseComm(comPortInvalid, port + " is not in the port map");
+  // The terminal that ended here is gone for good; a terminal of its number is another program's.
+  const auto isEndedTerminal = [&](const struct stat& st) {
+    return !endedPath_.empty() && path == endedPath_ && S_ISCHR(st.st_mode) &&
+           static_cast<uint64_t>(st.st_rdev) == endedDevice_;
+  };
+  const std::string endedReason =
+      port + " " + path + ": the pseudo-terminal that was open here has ended; the name now leads to another "
+      "program's terminal";
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && isEndedTerminal(st)) raiseComm(comPortInvalid, endedReason);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
@@ -158,6 +168,11 @@ void CommControl::PortOpen(bool value) {
   if (!::isatty(fd)) {
     ::close(fd);
     raiseComm(comPortInvalid, port + " " + path + ": not a serial device");
+  }
+  // (The number may have been given out between the look above and the open.)
+  if (struct stat st {}; ::fstat(fd, &st) == 0 && isEndedTerminal(st)) {
+    ::close(fd);
+    raiseComm(comPortInvalid, endedReason);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -182,6 +197,7 @@ void CommControl::PortOpen(bool value) {
   fd_ = fd;
   exclusive_ = exclusive;
   devicePath_ = path;
+  endedPath_.clear();
   in_.clear();
   markState_ = 0;
   marking_ = p.MarkParityErrors && parity_ != 'N';
@@ -200,6 +216,15 @@ void CommControl::PortOpen(bool value) {
 
 void CommControl::CloseFd() {
   if (fd_ < 0) return;
+  // A pseudo-terminal whose other side closed has ended (its name is gone, its number goes to the next terminal).
+  if (tty::IsPseudoTerminal(fd_)) {
+    pollfd p{fd_, POLLIN, 0};
+    struct stat st {};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) && ::fstat(fd_, &st) == 0) {
+      endedPath_ = devicePath_;
+      endedDevice_ = static_cast<uint64_t>(st.st_rdev);
+    }
+  }
   StopWatcher();
   if (viewBinding_) portio::Unbind(viewBinding_);
   viewBinding_ = 0;

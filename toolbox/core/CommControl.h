@@ -59,6 +59,9 @@ class TOOLBOX37_API CommControl {
 
   // True opens (8005 when already open or in use, 8002 when the port does not exist, 8015 when the device
   // refuses the settings, 57 when it is gone); false closes (nothing happens when closed).
+  // A pseudo-terminal whose other side ended while this control had it open never comes back: the kernel gives
+  // its number to the next terminal any program makes. So its name is not opened again while it leads to a
+  // terminal of that number (8002, "... has ended; the name now leads to another program's terminal").
   bool PortOpen() const { return fd_ >= 0; }
   void PortOpen(bool value);
 
@@ -210,6 +213,9 @@ class TOOLBOX37_API CommControl {
   std::vector<int16_t> pending_;
   bool raising_ = false;
   bool hangup_ = false;      // the device reported a hang-up (the other end of a pseudo-terminal closed)
+  // The pseudo-terminal that ended while open here: the path it was opened by and its device number.
+  std::string endedPath_;
+  uint64_t endedDevice_ = 0;
   std::shared_ptr<UartRegisterView> view_;
   int viewBinding_ = 0;
   struct Watcher;

@@ -335,6 +335,66 @@ TEST(CommControlVanishedDevice, IsADeviceIOErrorNotRefusedSettings) {
   EXPECT_EQ(ErrorNumberOf([&] { com.Input(); }), errDeviceIO);
 }
 
+// A pseudo-terminal whose other side ended never comes back, and the kernel gives its number to the next terminal
+// any program makes: the control does not open that program's terminal by the old name, as a program that reopens
+// its lost port at every poll would otherwise do (and lock it, and write into it).
+TEST(CommControlEndedTerminal, ItsNameIsNotOpenedWhenItLeadsToAnotherProgramsTerminal) {
+  sim::TestPortMap map;
+  bool tried = false;
+  // Another process may take the freed number first; then the scenario is made again with a new terminal.
+  for (int attempt = 0; attempt < 10 && !tried; ++attempt) {
+    auto peer = std::make_unique<sim::PtyPair>(sim::PtyPair::Device);  // a simulator's terminal, named as printed
+    const std::string device = peer->DevicePath();
+    const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // keeps the number this test's
+    ASSERT_GE(held, 0) << device;
+    map.Serial(1, device);
+    CommControl com;
+    com.PortOpen(true);
+    // Closed and opened again while the peer runs: the same terminal, opened as before.
+    com.PortOpen(false);
+    com.PortOpen(true);
+    ASSERT_TRUE(com.PortOpen());
+
+    peer.reset();  // the peer program ends: the port is lost and closed
+    EXPECT_EQ(ErrorNumberOf([&] { com.Input(); }), errDeviceIO);
+    com.PortOpen(false);
+    EXPECT_EQ(ErrorNumberOf([&] { com.PortOpen(true); }), comPortInvalid) << "the name leads nowhere yet";
+
+    std::unique_ptr<sim::PtyPair> other = sim::PtyPair::TakingTheNumberOf(held, device);
+    if (!other) continue;
+    tried = true;
+    for (int poll = 0; poll < 3; ++poll) {
+      const Error e = ErrorOf([&] { com.PortOpen(true); });
+      EXPECT_EQ(e.Number(), comPortInvalid) << poll;
+      EXPECT_EQ(e.Description(), "Invalid port number (COM1 " + device +
+                                     ": the pseudo-terminal that was open here has ended; the name now leads to "
+                                     "another program's terminal)");
+      EXPECT_FALSE(com.PortOpen());
+    }
+    // Nothing reached the other program's terminal, and its program still has it to itself.
+    EXPECT_EQ(other->ReadAvailable(), "");
+    const int otherSide = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(otherSide, 0);
+    EXPECT_EQ(::flock(otherSide, LOCK_EX | LOCK_NB), 0);
+    ::close(otherSide);
+    // A control that never had the ended terminal opens what the map names (another program, a new start).
+    CommControl fresh;
+    fresh.PortOpen(true);
+    EXPECT_TRUE(fresh.PortOpen());
+    fresh.PortOpen(false);
+
+    // The peer starts again on another terminal and the map names it: opened.
+    sim::PtyPair restarted(sim::PtyPair::Device);
+    map.Serial(1, restarted.DevicePath());
+    com.PortOpen(true);
+    EXPECT_TRUE(com.PortOpen());
+    com.Output(std::string_view("x"));
+    EXPECT_EQ(restarted.ReadExactly(1), "x");
+    com.PortOpen(false);
+  }
+  EXPECT_TRUE(tried) << "the freed terminal number went to another process in every attempt";
+}
+
 TEST_F(CommControlTest, BinaryAndTextInput) {
   com.InputMode(comInputModeBinary);
   com.PortOpen(true);
