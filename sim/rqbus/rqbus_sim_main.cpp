@@ -13,10 +13,8 @@
 #include <signal.h>
 #include <time.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
