@@ -174,7 +174,9 @@ std::string ForMessage(const QString& text) {
   return out;
 }
 
-uint8_t UpperChar(uint8_t c) {
+namespace {
+
+constexpr uint8_t upperOf(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<uint8_t>(c - 32);
   switch (c) {
@@ -185,6 +187,27 @@ uint8_t UpperChar(uint8_t c) {
     default: return c;
   }
 }
+
+// The comparisons that ignore case run in every look-up of a data file's keys: one table read per byte.
+struct UpperTable {
+  uint8_t of[256];
+  constexpr UpperTable() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = upperOf(static_cast<uint8_t>(c));
+  }
+};
+constexpr UpperTable kUpper;
+
+inline uint8_t up(char c) { return kUpper.of[static_cast<uint8_t>(c)]; }
+
+inline bool sameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (up(a[i]) != up(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+uint8_t UpperChar(uint8_t c) { return kUpper.of[c]; }
 
 uint8_t LowerChar(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
@@ -215,8 +238,7 @@ std::string Lower(std::string_view text) {
 int CompareIgnoreCase(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    uint8_t x = UpperChar(static_cast<uint8_t>(a[i]));
-    uint8_t y = UpperChar(static_cast<uint8_t>(b[i]));
+    const uint8_t x = up(a[i]), y = up(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -224,14 +246,15 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareIgnoreCase(a, b) == 0;
+  return a.size() == b.size() && sameIgnoringCase(a.data(), b.data(), a.size());
 }
 
 size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from) {
   if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
   if (needle.size() > hay.size()) return std::string_view::npos;
+  const uint8_t first = up(needle[0]);
   for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    if (EqualsIgnoreCase(hay.substr(i, needle.size()), needle)) return i;
+    if (up(hay[i]) == first && sameIgnoringCase(hay.data() + i + 1, needle.data() + 1, needle.size() - 1)) return i;
   }
   return std::string_view::npos;
 }

@@ -111,6 +111,14 @@ Currency Currency::operator-(Currency o) const {
 Currency Currency::operator-() const { return Currency() - *this; }
 
 Currency Currency::operator*(Currency o) const {
+  // Products that fit 64 bits (every stopwatch reading) take the processor's own division; the same rounding.
+  int64_t small = 0;
+  if (!__builtin_mul_overflow(raw_, o.raw_, &small)) {
+    int64_t q = small / Scale, rem = small % Scale;
+    const int64_t twice = rem < 0 ? -rem * 2 : rem * 2;
+    if (twice > Scale || (twice == Scale && (q % 2 != 0))) q += (small < 0) ? -1 : 1;
+    return FromRaw(q);
+  }
   __int128 p = static_cast<__int128>(raw_) * o.raw_;
   __int128 q = p / Scale;
   __int128 rem = p % Scale;

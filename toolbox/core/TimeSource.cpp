@@ -70,7 +70,7 @@ bool VirtualTimeSource::PerfCounter(int64_t& count) {
     count = 0;
     return false;
   }
-  count = static_cast<int64_t>(static_cast<__int128>(t) * frequency_ / 1000000000);
+  count = frequency_ == 1000000000 ? t : static_cast<int64_t>(static_cast<__int128>(t) * frequency_ / 1000000000);
   return true;
 }
 

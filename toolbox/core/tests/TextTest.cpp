@@ -159,4 +159,9 @@ TEST(Cp1252, ComparisonIgnoringCase) {
   EXPECT_EQ(cp1252::FindIgnoreCase("abc", "x"), std::string_view::npos);
   EXPECT_EQ(cp1252::FindIgnoreCase("abc", ""), 0u);
   EXPECT_EQ(cp1252::FindIgnoreCase("ab", "abc"), std::string_view::npos);
+  // A first byte that matches where the rest does not, the last place, a start past the end.
+  EXPECT_EQ(cp1252::FindIgnoreCase("aAb", "AB"), 1u);
+  EXPECT_EQ(cp1252::FindIgnoreCase(u("[a] [Å]"), u("[å]")), 4u);
+  EXPECT_EQ(cp1252::FindIgnoreCase("xyz", "Z"), 2u);
+  EXPECT_EQ(cp1252::FindIgnoreCase("abc", "c", 5), std::string_view::npos);
 }
