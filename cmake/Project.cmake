@@ -93,7 +93,8 @@ endfunction()
 
 # project_tests(<name> DIR <folder> LIBS ... [PROPERTIES <test property> <value> ...]): every tests/*.cpp of a
 # folder in one GoogleTest program; each test case is registered with CTest so that ctest runs them in parallel
-# (with the given test properties added).
+# (with the given test properties added). A test case has no time limit of its own: ctest's --timeout (the
+# Makefile's, longer for the sanitizer build) is the one wall-clock limit, for a test that hangs.
 function(project_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;PROPERTIES" ${ARGN})
   if(NOT BUILD_TESTS)
@@ -115,7 +116,7 @@ function(project_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
 
 # project_install_library(<name> DESCRIPTION <text> FOLDERS <folder>... [DEPENDS <package>...]
