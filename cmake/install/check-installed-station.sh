@@ -5,7 +5,10 @@
 # kelbus-sim mapped to COM1 in the home's port map. Waits until the tester has set up its per-user program folder
 # from the installed files, run its first-run handling (the INI file saved with the per-user report folder), opened
 # COM1 with the installed libraries and identified the simulated controller; then ends it and the simulator.
-# Usage: check-installed-station.sh <build folder>
+# The operator's hands (a module preloaded into the tester, copied out of the build tree) answer the first start's
+# prompts with "later" and write every window they see; a window they were not told of fails the test at once, with
+# what it says, instead of leaving the tester waiting for an answer.
+# Usage: check-installed-station.sh <build folder> <operator's hands module>
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -19,11 +22,16 @@ trap 'stop; rm -rf "$work"' EXIT
 fail() {
   echo "check-installed-station: $*" >&2
   local log
-  for log in install.log tester.out kelbus-sim.log; do
+  for log in install.log tester.out kelbus-sim.log hands.log; do
     [ -s "$work/$log" ] && { echo "--- $log" >&2; tail -n 40 "$work/$log" >&2; }
   done
   exit 1
 }
+[ -r "${2:-}" ] || fail "no operator's hands: ${2:-}"
+mkdir "$work/hands"
+hands="$work/hands/$(basename "$2")"
+cp "$2" "$hands"
+: > "$work/hands.log"
 prefix="$work/prefix"
 data="$prefix/share/RZ5KTest"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed"
@@ -54,14 +62,19 @@ reported_pty() { pty="$(head -n 1 "$work/kelbus-sim.out" 2> /dev/null)" && [[ "$
 wait_for "the simulator's terminal" 60 reported_pty
 printf '[Ports]\r\nCOM1=%s\r\n' "$pty" > "$home/.config/Toolbox37/serial-ports.ini"
 
-"${session[@]}" "$prefix/bin/RZ5KTest" > "$work/tester.out" 2>&1 &
+"${session[@]}" "LD_PRELOAD=$hands" "RZ5K_HANDS_REPORT=$work/hands.log" "RZ5K_HANDS_LOOK_ONLY=1" \
+  "$prefix/bin/RZ5KTest" > "$work/tester.out" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 
 # The per-user program folder, set up from the installed files; the first-run handling saved the INI file with its
 # defaults put in place and the report folder in the per-user folder.
 folder="$home/.local/share/RZ5KTest"
-saved_by_first_run() { grep -qx "GeneralReportFolder= *$folder/Reports"$'\r' "$folder/RZ5KTest.ini" 2> /dev/null; }
+# A window the hands were not told of ends the test at once: nothing answers it, and the tester waits for an answer.
+no_unexpected_window() {
+  ! grep -q '^unexpected ' "$work/hands.log" || fail "a window the operator was not told of: $(grep '^unexpected ' "$work/hands.log")"
+}
+saved_by_first_run() { no_unexpected_window; grep -qx "GeneralReportFolder= *$folder/Reports"$'\r' "$folder/RZ5KTest.ini" 2> /dev/null; }
 wait_for "the first-run handling's saved INI file in $folder" 300 saved_by_first_run
 for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
   cmp -s "$data/$name" "$folder/$name" || fail "$name not set up in the per-user folder"
@@ -72,7 +85,7 @@ done
 [ -z "$(find "$station" -mindepth 1)" ] || fail "the tester wrote into the folder it was started from"
 
 # COM1 open on the simulator's terminal, with the installed libraries (none of the build tree).
-holds_port() { bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
+holds_port() { no_unexpected_window; bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
 wait_for "the tester to open COM1 ($pty)" 300 holds_port
 maps="$(cat /proc/"$app_pid"/maps)"
 for lib in libToolbox37.so libKelbus55.so libTelh55.so; do
@@ -80,9 +93,10 @@ for lib in libToolbox37.so libKelbus55.so libTelh55.so; do
 done
 grep -q " $build/" <<< "$maps" && fail "the installed tester loaded files of the build tree"
 
-identified() { awk -f "$top/tester/shell/run/identified.awk" "$work/kelbus-sim.out"; }
+identified() { no_unexpected_window; awk -f "$top/tester/shell/run/identified.awk" "$work/kelbus-sim.out"; }
 wait_for "the controller's identification in the simulator's trace" 300 identified
 
+no_unexpected_window
 kill "$app_pid"
 wait "$app_pid" 2> /dev/null || true
 kill -0 "$app_pid" 2> /dev/null && fail "the tester did not end"

@@ -7,8 +7,10 @@
 //   result <caption>                          the controller test's status once the run has ended
 //   unexpected <object name> "<title>"        any other window than the splash, the main window, the test progress
 //                                             and the two prompts (the test fails on it)
-// The hands answer the first start's welcome and dealer prompts with "later", and once the main window says "Online"
-// they press "Test Controller" (once).
+// The hands answer the first start's welcome and dealer prompts with "later", acknowledge the bus driver's warning
+// of an unstable receive timer (its measurement of the machine's speed, which a machine loaded so heavily that every
+// program runs slower can throw out of range; the driver goes on), and once the main window says "Online" they press
+// "Test Controller" (once) unless RZ5K_HANDS_LOOK_ONLY is set.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,6 +66,11 @@ class Hands : public QObject {
       if (name == "frm__Main") main = window;
       if (!seen_.contains(window)) {
         seen_.insert(window);
+        // A later window may be made at the same address (a box on the stack): it is a window of its own.
+        connect(window, &QObject::destroyed, this, [this, window] {
+          seen_.remove(window);
+          answered_.remove(window);
+        });
         Write("shown " + name + " \"" + window->windowTitle() + "\": " + Texts(window));
       }
       // The journey's own windows; any other one asks the operator for something the journey does not know.
@@ -71,18 +78,24 @@ class Hands : public QObject {
       const bool box = qobject_cast<QMessageBox*>(window) != nullptr;
       if (answered_.contains(window)) continue;
       const QString title = window->windowTitle();
-      QAbstractButton* later = box || name != "frmUtil_MsgDlg"  ? nullptr
-                               : title.startsWith("Welcome To ") ? Button(window, "Configure &Later")
-                               : title == "Important"          ? Button(window, "&Later")
-                                                               : nullptr;
+      QAbstractButton* answer = nullptr;
+      if (box) {
+        auto* message = static_cast<QMessageBox*>(window);
+        if (title == "Warning - Initializing Kelbuss Handler" && message->text().startsWith("Receive-timer unstable!"))
+          answer = message->button(QMessageBox::Ok);
+      } else if (name == "frmUtil_MsgDlg") {
+        answer = title.startsWith("Welcome To ") ? Button(window, "Configure &Later")
+                 : title == "Important"          ? Button(window, "&Later")
+                                                 : nullptr;
+      }
       answered_.insert(window);
-      if (later) Press(later, title + ": " + later->text());
+      if (answer) Press(answer, title + ": " + answer->text());
       else Write("unexpected " + name + " \"" + title + "\"");
     }
     if (!main) return;
     const QString line = Caption(main, "pnlLineStatus");
     if (line != line_) Write("line " + (line_ = line));
-    if (!pressed_ && line == "Online") {
+    if (!pressed_ && !lookOnly_ && line == "Online") {
       if (auto* test = main->findChild<QAbstractButton*>("cmdTestController_InUnitTest"); test && test->isEnabled()) {
         pressed_ = true;
         Press(test, "Test Controller");
@@ -111,6 +124,7 @@ class Hands : public QObject {
   QString line_, status_;
   bool pressed_ = false;
   bool reported_ = false;
+  const bool lookOnly_ = !qEnvironmentVariableIsEmpty("RZ5K_HANDS_LOOK_ONLY");
 };
 
 void StartHands() {
