@@ -5,8 +5,8 @@
 //   clicked <button>                          what the hands did
 //   line <caption>                            the main window's line status, when it changes
 //   result <caption>                          the controller test's status once the run has ended
-//   unexpected <object name> "<title>"        any other window than the splash, the main window, the test progress
-//                                             and the two prompts (the test fails on it)
+//   unexpected <object name> "<title>"        any other window than the splash, the main window, the test progress,
+//                                             the two prompts and the warning below (the test fails on it)
 // The hands answer the first start's welcome and dealer prompts with "later", acknowledge the bus driver's warning
 // of an unstable receive timer (its measurement of the machine's speed, which a machine loaded so heavily that every
 // program runs slower can throw out of range; the driver goes on), and once the main window says "Online" they press
