@@ -110,21 +110,25 @@ Currency Currency::operator-(Currency o) const {
 
 Currency Currency::operator-() const { return Currency() - *this; }
 
+namespace {
+
+// p / Scale rounded half to even, in the width of p.
+template <typename Wide>
+Wide DividedByScale(Wide p) {
+  Wide q = p / Currency::Scale;
+  const Wide rem = p % Currency::Scale;
+  const Wide twice = rem < 0 ? -rem * 2 : rem * 2;
+  if (twice > Currency::Scale || (twice == Currency::Scale && (q % 2 != 0))) q += (p < 0) ? -1 : 1;
+  return q;
+}
+
+}  // namespace
+
 Currency Currency::operator*(Currency o) const {
-  // Products that fit 64 bits (every stopwatch reading) take the processor's own division; the same rounding.
+  // Products that fit 64 bits (every stopwatch reading) take the processor's own division.
   int64_t small = 0;
-  if (!__builtin_mul_overflow(raw_, o.raw_, &small)) {
-    int64_t q = small / Scale, rem = small % Scale;
-    const int64_t twice = rem < 0 ? -rem * 2 : rem * 2;
-    if (twice > Scale || (twice == Scale && (q % 2 != 0))) q += (small < 0) ? -1 : 1;
-    return FromRaw(q);
-  }
-  __int128 p = static_cast<__int128>(raw_) * o.raw_;
-  __int128 q = p / Scale;
-  __int128 rem = p % Scale;
-  // Round half to even.
-  __int128 twice = rem < 0 ? -rem * 2 : rem * 2;
-  if (twice > Scale || (twice == Scale && (q % 2 != 0))) q += (p < 0) ? -1 : 1;
+  if (!__builtin_mul_overflow(raw_, o.raw_, &small)) return FromRaw(DividedByScale(small));
+  const __int128 q = DividedByScale(static_cast<__int128>(raw_) * o.raw_);
   if (q > INT64_MAX || q < INT64_MIN) RaisePlatform(errOverflow, "Currency");
   return FromRaw(static_cast<int64_t>(q));
 }

@@ -75,14 +75,13 @@ class Hands : public QObject {
       }
       // The journey's own windows; any other one asks the operator for something the journey does not know.
       if (name == "frmShareStartUp_Vrk_V110" || name == "frm__Main" || name == "frm_TestProgress") continue;
-      const bool box = qobject_cast<QMessageBox*>(window) != nullptr;
+      auto* box = qobject_cast<QMessageBox*>(window);
       if (answered_.contains(window)) continue;
       const QString title = window->windowTitle();
       QAbstractButton* answer = nullptr;
       if (box) {
-        auto* message = static_cast<QMessageBox*>(window);
-        if (title == "Warning - Initializing Kelbuss Handler" && message->text().startsWith("Receive-timer unstable!"))
-          answer = message->button(QMessageBox::Ok);
+        if (title == "Warning - Initializing Kelbuss Handler" && box->text().startsWith("Receive-timer unstable!"))
+          answer = box->button(QMessageBox::Ok);
       } else if (name == "frmUtil_MsgDlg") {
         answer = title.startsWith("Welcome To ") ? Button(window, "Configure &Later")
                  : title == "Important"          ? Button(window, "&Later")
