@@ -28,10 +28,12 @@ const std::map<std::string, int32_t> kDriverSettings = {
     {"CRCScheme", 0},
 };
 
-// The message handler's eight settings (retries and extra tokens), at their usual values.
+// The message handler's eight settings (retries and extra tokens), at their usual values but for the repetitions of
+// an unanswered command or poll and of a failed exchange: twice, as over a USB adapter or a pseudo-terminal an
+// answer can come too late now and then (a simulated slave runs beside the client on the same processors).
 const std::map<std::string, int32_t> kHandlerSettings = {
-    {"ErrorRetryMaxCount", 0},          {"CommandRejectRetryMaxCount", 3}, {"CommandNoResponseRetryMaxCount", 0},
-    {"TokenRejectRetryMaxCount", 3},    {"TokenNoResponseRetryMaxCount", 0}, {"PreTokens", 1},
+    {"ErrorRetryMaxCount", 2},          {"CommandRejectRetryMaxCount", 3}, {"CommandNoResponseRetryMaxCount", 2},
+    {"TokenRejectRetryMaxCount", 3},    {"TokenNoResponseRetryMaxCount", 2}, {"PreTokens", 1},
     {"PostTokens", 1},                  {"ErrorTokens", 1},
 };
 
