@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace sim {
 
-ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& options) {
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& options) : program_(program) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   std::vector<std::string> args{(std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string()};
@@ -84,10 +84,24 @@ std::string ToolProcess::RestOfOutput() {
   }
 }
 
-int ToolProcess::Wait(int signal) {
+int ToolProcess::Wait(int signal, int64_t limitMs) {
   if (signal != 0) ::kill(pid_, signal);
+  const int64_t end = MonotonicMs() + limitMs;
   int status = 0;
-  ::waitpid(pid_, &status, 0);
+  for (;;) {
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
+    if (MonotonicMs() >= end) {
+      const pid_t pid = pid_;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid_ = -1;
+      throw std::runtime_error(program_ + " (pid " + std::to_string(pid) + ") still ran " + std::to_string(limitMs) +
+                               " ms after " + (signal != 0 ? "signal " + std::to_string(signal) : "the wait began") +
+                               ": killed");
+    }
+    ::poll(nullptr, 0, 10);
+  }
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

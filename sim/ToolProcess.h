@@ -24,11 +24,15 @@ class ToolProcess {
   // The next line of the output, without its end (nullopt when none came within waitMs or the output ended).
   std::optional<std::string> NextLine(int64_t waitMs);
   // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
-  int Wait(int signal = 0);
+  // A program still running after limitMs (one that missed or ignores the signal) is killed and std::runtime_error
+  // thrown, which fails the test that waits.
+  static constexpr int64_t kWaitLimitMs = 60000;
+  int Wait(int signal = 0, int64_t limitMs = kWaitLimitMs);
   // After Wait: the output after the lines read so far, up to its end.
   std::string RestOfOutput();
 
  private:
+  std::string program_;
   pid_t pid_ = -1;
   int out_ = -1;
   std::string rest_;  // read beyond the lines handed out

@@ -275,9 +275,10 @@ TEST(KelbusDriver, WithoutHighResolutionCounterOpeningFailsAndLeavesThePortOpen)
   auto clock = std::make_shared<Toolbox37::VirtualTimeSource>(1'000'000, 100);
   clock->SetPerformanceCounter(1'000'000'000, false);  // a frequency, but no counter readings
   Toolbox37::ScopedClock scoped(clock);
+  // The simulator outlives the driver, which still holds the open port when it goes.
+  KelbusSim::BusSim sim;
   clsDriver d;
   EXPECT_EQ(d.Info(cdra_Misc_UsesHiResTimer_), Variant(false));
-  KelbusSim::BusSim sim;
   auto link = std::make_shared<KelbusSim::InProcessLink>(sim);
   d.ComControl_(link);
   testsupport::AnswerSettings(d);
