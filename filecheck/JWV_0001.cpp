@@ -425,23 +425,34 @@ bool JWV_0001::IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& Fi
 
 // The stamp goes into the body of the line a lookup of "[AboutFile]" finds; when that line is not the header of a
 // section listed as "AboutFile" (a header "[[AboutFile]", a comment naming the section inside another one), the
-// stamp lands where the checksum counts it and would not check. The stamp is tried on the content first and taken
-// back when the checksum moves.
+// stamp lands where the checksum counts it and would not check. Nor would a stamp whose saved file is larger than a
+// data file may be: the four digits and a CR LF after every line (also where the file had LF ends, or no end after
+// its last line) can take a file near the bound past it, and the file would no longer load. The stamp is tried on
+// the content first and taken back.
 bool JWV_0001::StampWouldCheck() {
   auto& ini = iniFile();
   const std::vector<std::string> lines = Toolbox37::detail::IniFileLines(ini);
   const std::string stamp = checksumText();
   ini.PutValue(kSection, kChecksumKey, Toolbox37::Variant(stamp));
   const bool checks = checksumText() == stamp;
+  int64_t savedBytes = 0;  // as the file object saves them: every line followed by CR LF
+  for (const std::string& line : Toolbox37::detail::IniFileLines(ini))
+    savedBytes += static_cast<int64_t>(line.size()) + 2;
   Toolbox37::detail::SetIniFileLines(ini, lines);
-  if (checks) return true;
+  if (checks && savedBytes <= kMaxDataFileBytes) return true;
   const std::string header = std::string("[") + kSection + "]";
-  size_t at = 0;
-  while (at < lines.size() && cp1252::FindIgnoreCase(lines[at], header) == std::string::npos) ++at;
-  const std::string where = at < lines.size() ? "Line " + std::to_string(at + 1) + " (" + lines[at] + ")" : "A line";
+  std::string why;
+  if (!checks) {
+    size_t at = 0;
+    while (at < lines.size() && cp1252::FindIgnoreCase(lines[at], header) == std::string::npos) ++at;
+    why = (at < lines.size() ? "Line " + std::to_string(at + 1) + " (" + lines[at] + ")" : "A line") +
+          " is taken for the " + header + " header, so the stamp would land where the checksum counts it.";
+  } else {
+    why = "Stamped, the data file would be too large to load (" + std::to_string(savedBytes) + " bytes, at most " +
+          std::to_string(kMaxDataFileBytes) + ").";
+  }
   snd().Play(Toolbox37::cmia_Error_);
-  detail::box("Checksum NOT stamped, the file is unchanged:\r\n" + ini.File() + "\r\n" + where +
-                  " is taken for the " + header + " header, so the stamp would land where the checksum counts it.",
+  detail::box("Checksum NOT stamped, the file is unchanged:\r\n" + ini.File() + "\r\n" + why,
               hooks::mbOKOnly | hooks::mbCritical, "Invalid Data File");
   return false;
 }

@@ -65,7 +65,8 @@ class CHK15_01_API JWV_0001 {
   bool IsValidCur_(Toolbox37::AppObject* AppObj_I, const std::string& FileSpec_I, bool ViewErrorMessages_I = false);
   // MakeValid¤_: checks the loaded content, offers to remove a read-only state, stamps the checksum and saves. A
   // stamp that would not check (the line read as the "[AboutFile]" header is not that section's header, so the
-  // stamp would change the checksum) is refused with a box: false, the file and the content unchanged.
+  // stamp would change the checksum; or the saved file, with the digits and CR LF line ends, would be larger than
+  // kMaxDataFileBytes and no longer load) is refused with a box: false, the file and the content unchanged.
   bool MakeValidCur_();
   // Puts a value of "[AboutFile]" into the loaded content (saved by MakeValidCur_); the checksum (id 1) and
   // ids outside 0..7 raise 20000.

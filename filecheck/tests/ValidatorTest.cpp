@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -586,6 +587,73 @@ TEST_F(ValidatorTest, AFileLargerThanTheBoundIsRefusedUnread) {
   EXPECT_FALSE(quiet.IsValidCur_(&app, larger));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(quiet.GetLastError_(), reason);
+}
+
+// Stamping writes four digits and a CR LF after every line (where the file had LF ends, or none after its last
+// line): a file that would pass the largest size so is refused as a stamp that would not check (it would no longer
+// load), with a box, the error tone, the file and the content unchanged. A file that comes to just the largest
+// size is stamped and loads.
+TEST_F(ValidatorTest, AStampThatWouldMakeTheFileTooLargeToLoadIsRefused) {
+  constexpr size_t kLimit = JWV_0001::kMaxDataFileBytes;
+  const std::vector<std::string> about = dataFile("", "Tester.exe", "2.10");  // "Checksum= " takes four digits
+  // The "[AboutFile]" section, "[Pad]" and lines of ten bytes, all ended by `end`, then a comment that makes the
+  // text `size` bytes long, ended by `end` or not (`lastEnded`).
+  const auto padded = [&](const std::string& end, size_t size, bool lastEnded) {
+    std::string text;
+    for (const std::string& line : about) text += line + end;
+    text += "[Pad]" + end;
+    const std::string line = "p=" + std::string(8 - end.size(), '0') + end;
+    const size_t last = end.size() + 1 + (lastEnded ? end.size() : 0);  // a comment of one character at least
+    while (text.size() + line.size() + last <= size) text += line;
+    text += ";" + std::string(size - text.size() - 1 - (lastEnded ? end.size() : 0), 'x');
+    if (lastEnded) text += end;
+    return text;
+  };
+  const auto lineEnds = [](const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t stamped;  // the size the stamp would give
+  } cases[] = {
+      {"LF ends", padded("\n", 954158, true), 0},
+      {"CR LF, no end after the last line, the largest size", padded("\r\n", kLimit, false), kLimit + 6},
+      {"CR LF, no end after the last line, a byte over once stamped", padded("\r\n", kLimit - 5, false),
+       kLimit + 1},
+  };
+  cases[0].stamped = 954158 + lineEnds(cases[0].text) + 4;  // a CR before every LF, and the digits
+  ASSERT_GT(cases[0].stamped, kLimit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = writeBytes("large.lim", c.text);
+    ASSERT_EQ(readBytes(file).size(), c.text.size());
+    JWV_0001 validator;
+    ASSERT_TRUE(validator.File_(file));
+    boxes.clear();
+    EXPECT_FALSE(validator.MakeValidCur_());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Title, "Invalid Data File");
+    EXPECT_EQ(boxes[0].Style, Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical);
+    EXPECT_EQ(boxes[0].Text, "Checksum NOT stamped, the file is unchanged:\n" + file +
+                                 "\nStamped, the data file would be too large to load (" + std::to_string(c.stamped) +
+                                 " bytes, at most 1048576).");
+    EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{66, 500}));  // the error tone pattern
+    EXPECT_EQ(readBytes(file), c.text);
+    EXPECT_EQ(validator.GetValidationData_(cvaa_Checksum_), "");
+  }
+
+  const std::string text = padded("\r\n", kLimit - 6, false);
+  const std::string file = writeBytes("largest.lim", text);
+  JWV_0001 validator;
+  ASSERT_TRUE(validator.File_(file));
+  boxes.clear();
+  EXPECT_TRUE(validator.MakeValidCur_());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(readBytes(file).size(), kLimit);
+  Toolbox37::SimpleAppObject app("/opt/tester", "Tester", "Tester", 2, 10, 0);
+  JWV_0001 checker;
+  EXPECT_TRUE(checker.IsValidCur_(&app, file)) << checker.GetLastError_();
 }
 
 // A name of a FIFO, a device or a folder is told as what it is, not as a missing file, and nothing is opened (a FIFO
