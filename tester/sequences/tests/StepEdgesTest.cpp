@@ -314,4 +314,55 @@ TEST(RelayboardStepEdges, TheManualHeaterToggleKeepsBothHalvesOfItsCycle) {
   EXPECT_EQ(run.bench.op.Pending(), 0u);
 }
 
+// Steps 23a and 23b of a confirmed VFD evaporator: while the operator looks, each switches its evaporator relay
+// alone. Phase relay 2 stays off in both (its output and its contact), so no fan runs while the operator checks
+// the relays by sight.
+TEST(RelayboardStepEdges, TheVfdRelayChecksSwitchTheirEvaporatorRelayAloneWithPhaseRelay2Off) {
+  struct Case {
+    const char* caption;  // the operator's dialog of the item
+    std::vector<std::string> outputsOn;
+    std::vector<std::string> relaysClosed;
+  };
+  const Case cases[] = {
+      {"VFD Evaporator Relay Test - Step 1 of 2", {"B1"}, {"evap-high"}},
+      {"VFD Evaporator Relay Test - Step 2 of 2", {"B2"}, {"evap-low"}},
+  };
+  TestKit::PowerKnobs power;
+  power.unit = TestKit::UnitKind::VfdEvaporator;
+  JudgedPowerRun run(power);
+  const TestKit::Kit& kit = run.bench.kit;
+  std::vector<std::vector<std::string>> outputsSeen, relaysSeen;
+  run.bench.op.Answer("VFD Evaporator Relay Test", 1);  // the VFD evaporator confirmed
+  for (const Case& c : cases) {
+    run.bench.op.AnswerBy(c.caption, [&] {
+      std::vector<std::string> outputs, relays;
+      const std::vector<bool> on = run.ControllerOutputs();
+      for (int32_t o = 0; o < TestKit::kOutputCount; ++o)
+        if (on[size_t(o)]) outputs.push_back(TestKit::Kit::OutputName(TestKit::Output(o)));
+      for (int32_t r = 0; r < int32_t(TestKit::Relay::kCount); ++r)
+        if (kit.RelayClosed(TestKit::Relay(r))) relays.push_back(TestKit::RelayName(TestKit::Relay(r)));
+      outputsSeen.push_back(outputs);
+      relaysSeen.push_back(relays);
+      return 1;
+    });
+  }
+  EXPECT_EQ(HighPowerRelays(run, 0), 0);
+  EXPECT_TRUE(run.Failed().empty());
+  ASSERT_EQ(outputsSeen.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].caption);
+    EXPECT_EQ(outputsSeen[i], cases[i].outputsOn);
+    EXPECT_EQ(relaysSeen[i], cases[i].relaysClosed);
+  }
+  // Phase relay 2's contact opened at the turn-off measurement before the checks and stayed open.
+  const std::vector<TimelineEntry> timeline = kit.Timeline();
+  const std::vector<TimelineEntry> evapHigh = Of(timeline, "B1");
+  ASSERT_GE(evapHigh.size(), 2u);  // the last time on in 23a, off in 23b
+  ASSERT_EQ(evapHigh[evapHigh.size() - 2].value, 1);
+  const double checksStart = evapHigh[evapHigh.size() - 2].seconds;
+  EXPECT_EQ(ValueAt(timeline, "relay phase-2", checksStart), 0);
+  for (const TimelineEntry& e : Of(timeline, "relay phase-2")) EXPECT_LT(e.seconds, checksStart) << e.value;
+  EXPECT_EQ(run.bench.op.Pending(), 0u);
+}
+
 }  // namespace
