@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DWERROR=ON
 ASAN_DIR ?= build-asan
+ASAN_CLANG_DIR ?= build-asan-clang
 FUZZ_DIR ?= build-fuzz
 INSTALL_BUILD_DIR ?= build-install
 FUZZ_SECONDS ?= 25
@@ -12,7 +13,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:d
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test bench run install asan fuzz clean
+.PHONY: all deps configure build test bench run install asan asan-clang fuzz clean
 
 all: build
 
@@ -52,6 +53,15 @@ asan: deps
 	cmake --build $(ASAN_DIR) --parallel $(JOBS)
 	cd $(ASAN_DIR) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 900
 
+# The same with clang (the fuzzing build's packages), whose AddressSanitizer also finds a stack object used after its
+# scope ended (GCC's does not), in a build folder of its own.
+asan-clang:
+	bash scripts/install-deps.sh fuzz
+	cmake -S . -B $(ASAN_CLANG_DIR) -G Ninja $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DSANITIZE=address,undefined \
+	  -DBUILD_BENCHMARKS=OFF
+	cmake --build $(ASAN_CLANG_DIR) --parallel $(JOBS)
+	cd $(ASAN_CLANG_DIR) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 900
+
 # Every libFuzzer harness of fuzz/ (clang, with ASan and UBSan) for FUZZ_SECONDS each, from the seeds in
 # fuzz/corpus/<harness> where there are any; an input that crashes or runs over 5 s is left in $(FUZZ_DIR) as crash-* / timeout-*.
 fuzz:
@@ -67,4 +77,4 @@ fuzz:
 	done; if [ -n "$$failed" ]; then echo "make fuzz: findings in$$failed (inputs in $(FUZZ_DIR))"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(INSTALL_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(ASAN_CLANG_DIR) $(FUZZ_DIR) $(INSTALL_BUILD_DIR)
