@@ -251,9 +251,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from) {
   if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
-  if (needle.size() > hay.size()) return std::string_view::npos;
+  // No place for the needle from the start on (a start past the end too): nothing is read. The last place is
+  // worked out without adding to the start, which could wrap past the top of size_t.
+  if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
   const uint8_t first = up(needle[0]);
-  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+  const size_t last = hay.size() - needle.size();
+  for (size_t i = from; i <= last; ++i) {
     if (up(hay[i]) == first && sameIgnoringCase(hay.data() + i + 1, needle.data() + 1, needle.size() - 1)) return i;
   }
   return std::string_view::npos;

@@ -153,15 +153,45 @@ TEST(Cp1252, ComparisonIgnoringCase) {
   EXPECT_EQ(cp1252::CompareIgnoreCase("b", "A"), 1);
   EXPECT_EQ(cp1252::CompareIgnoreCase("ab", "AB "), -1);
   EXPECT_EQ(cp1252::CompareIgnoreCase("", ""), 0);
-  EXPECT_EQ(cp1252::FindIgnoreCase(u("Blå Kasse"), u("KASSE")), 4u);
-  EXPECT_EQ(cp1252::FindIgnoreCase(u("Blå Kasse"), u("BLÅ")), 0u);
-  EXPECT_EQ(cp1252::FindIgnoreCase("abcabc", "BC", 2), 4u);
-  EXPECT_EQ(cp1252::FindIgnoreCase("abc", "x"), std::string_view::npos);
-  EXPECT_EQ(cp1252::FindIgnoreCase("abc", ""), 0u);
-  EXPECT_EQ(cp1252::FindIgnoreCase("ab", "abc"), std::string_view::npos);
-  // A first byte that matches where the rest does not, the last place, a start past the end.
-  EXPECT_EQ(cp1252::FindIgnoreCase("aAb", "AB"), 1u);
-  EXPECT_EQ(cp1252::FindIgnoreCase(u("[a] [Å]"), u("[å]")), 4u);
-  EXPECT_EQ(cp1252::FindIgnoreCase("xyz", "Z"), 2u);
-  EXPECT_EQ(cp1252::FindIgnoreCase("abc", "c", 5), std::string_view::npos);
+}
+
+TEST(Cp1252, FindIgnoringCase) {
+  constexpr size_t npos = std::string_view::npos;
+  struct Row {
+    std::string hay, needle;
+    size_t from, found;
+  } rows[] = {
+      {cp1252::FromUtf8("Blå Kasse"), cp1252::FromUtf8("KASSE"), 0, 4},
+      {cp1252::FromUtf8("Blå Kasse"), cp1252::FromUtf8("BLÅ"), 0, 0},
+      {"abcabc", "BC", 2, 4},
+      {"abc", "x", 0, npos},
+      {"abc", "", 0, 0},
+      {"ab", "abc", 0, npos},
+      // A first byte that matches where the rest does not, the last place, a start past the end.
+      {"aAb", "AB", 0, 1},
+      {cp1252::FromUtf8("[a] [Å]"), cp1252::FromUtf8("[å]"), 0, 4},
+      {"xyz", "Z", 0, 2},
+      {"abc", "c", 5, npos},
+      {"abcdef", "EF", 4, 4},
+      {"abcdef", "EF", 5, npos},
+      {"abcdef", "", 6, 6},
+      {"abcdef", "", 7, npos},
+      // Starts near the top of size_t: past the end, however close the start plus the needle's length comes to
+      // wrapping round.
+      {"abcdef", "cd", npos, npos},
+      {"abcdef", "cd", npos - 1, npos},
+      {"abcdef", "cd", npos - 2, npos},
+      {"abcdef", "cd", npos - 3, npos},
+      {"abcdef", "c", npos, npos},
+      {"abcdef", "abcdef", npos - 5, npos},
+      {"abcdef", "abcdef", npos - 6, npos},
+      {"abcdef", "", npos, npos},
+  };
+  for (const Row& row : rows) {
+    // The text lies between bytes that would match the needle: a read outside it would find them.
+    const std::string framed = row.needle + row.hay + row.needle;
+    const std::string_view hay = std::string_view(framed).substr(row.needle.size(), row.hay.size());
+    EXPECT_EQ(cp1252::FindIgnoreCase(hay, row.needle, row.from), row.found)
+        << '"' << row.hay << "\" \"" << row.needle << "\" from " << row.from;
+  }
 }
