@@ -57,34 +57,39 @@ void clsUtil__Array::BubleSort_String(std::vector<std::string>& Array_IO) {
   }
 }
 
+// Each pass draws a random pivot and splits the range in three: the texts below the pivot, the texts equal to it
+// (case ignored), gathered in the middle and left where they are, and the texts above it. The smaller outer part
+// is sorted by a call, the larger one by the next pass, so the calls nest at most about log2 n deep, and a list of
+// many equal texts takes one pass per distinct text instead of one per element.
 void clsUtil__Array::QuickSort_String(std::vector<std::string>& Array_IO, int32_t Low_I, int32_t High_I) {
   if (Array_IO.empty() || Low_I >= High_I) return;
   if (Low_I < 0 || static_cast<size_t>(High_I) >= Array_IO.size())
     RaisePlatform(errSubscriptOutOfRange, "QuickSort_String");
-  auto upper = [&Array_IO](int32_t i) { return cp1252::Upper(Array_IO[static_cast<size_t>(i)]); };
-  auto swap = [&Array_IO](int32_t a, int32_t b) {
-    std::swap(Array_IO[static_cast<size_t>(a)], Array_IO[static_cast<size_t>(b)]);
-  };
-  if (High_I - Low_I == 1) {
-    if (upper(Low_I) > upper(High_I)) swap(Low_I, High_I);
-    return;
-  }
-  auto r = static_cast<int32_t>(std::nearbyint((High_I - Low_I) * nextRandom() + Low_I));
-  swap(r, High_I);
-  const std::string pivot = upper(High_I);
-  int32_t i = Low_I, j = High_I;
-  do {
-    while (i < j && upper(i) <= pivot) ++i;
-    while (j > i && upper(j) >= pivot) --j;
-    if (i < j) swap(i, j);
-  } while (i < j);
-  swap(i, High_I);
-  if (i - Low_I < High_I - i) {
-    QuickSort_String(Array_IO, Low_I, i - 1);
-    QuickSort_String(Array_IO, i + 1, High_I);
-  } else {
-    QuickSort_String(Array_IO, i + 1, High_I);
-    QuickSort_String(Array_IO, Low_I, i - 1);
+  auto at = [&Array_IO](int64_t i) -> std::string& { return Array_IO[static_cast<size_t>(i)]; };
+  int64_t low = Low_I, high = High_I;
+  while (low < high) {
+    if (high - low == 1) {
+      if (cp1252::CompareIgnoreCase(at(low), at(high)) > 0) std::swap(at(low), at(high));
+      return;
+    }
+    const auto r = static_cast<int64_t>(std::nearbyint(static_cast<double>(high - low) * nextRandom() + static_cast<double>(low)));
+    std::swap(at(r), at(high));
+    const std::string pivot = at(high);
+    // low..less-1 below the pivot, less..i-1 equal to it, more+1..high above it; i..more not yet looked at.
+    int64_t less = low, i = low, more = high;
+    while (i <= more) {
+      const int order = cp1252::CompareIgnoreCase(at(i), pivot);
+      if (order < 0) std::swap(at(less++), at(i++));
+      else if (order > 0) std::swap(at(i), at(more--));
+      else ++i;
+    }
+    if (less - low < high - more) {
+      QuickSort_String(Array_IO, static_cast<int32_t>(low), static_cast<int32_t>(less - 1));
+      low = more + 1;
+    } else {
+      QuickSort_String(Array_IO, static_cast<int32_t>(more + 1), static_cast<int32_t>(high));
+      high = less - 1;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,5 +106,34 @@ TEST(Array, QuickSortStringMatchesACaseIgnoringSort) {
     std::sort(a.begin(), a.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(a, expected);
+  }
+}
+
+// Long lists of texts equal ignoring case: each sort runs in a process of its own, so a sort that nests too deep
+// ends that process (a failed test) instead of the test run. The child reports 0 for a sorted result holding the
+// same texts.
+TEST(Array, QuickSortStringOfManyEqualTextsStaysShallow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr size_t kCount = 100000;
+  struct Case {
+    const char* what;
+    Texts texts;
+  } cases[] = {{"equal", Texts(kCount, "x")}, {"alternating case", {}}, {"few distinct among equal", {}}};
+  for (size_t i = 0; i < kCount; ++i) cases[1].texts.push_back(i % 2 ? "AB" : "ab");
+  for (size_t i = 0; i < kCount; ++i) cases[2].texts.push_back(i % 1000 == 0 ? std::to_string(i % 7) : "Same");
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          Texts a = c.texts;
+          Arr().QuickSort_String(a, 0, static_cast<int32_t>(a.size()) - 1);
+          bool sorted = true;
+          for (size_t i = 1; i < a.size(); ++i) sorted = sorted && cp1252::CompareIgnoreCase(a[i - 1], a[i]) <= 0;
+          Texts given = c.texts;
+          std::sort(a.begin(), a.end());
+          std::sort(given.begin(), given.end());
+          std::_Exit(sorted && a == given ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
   }
 }
