@@ -22,6 +22,7 @@
 #include <cerrno>
 
 #include "tester/common/AppContext.h"
+#include "tester/common/SystemErrorLog.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
@@ -547,13 +548,24 @@ void frm_ReportExplorer::zDeleteSelectedFiles(const std::vector<ListedFile>& fil
       files.size() == 1 ? "\"" + files.front().shown + "\"" : std::to_string(files.size()) + " files";
   if (hooks::MsgBox("Delete " + what + "?", hooks::mbYesNo | hooks::mbQuestion, "Delete") != hooks::mrYes) return;
   hooks::BusyCursor(true);
+  std::string reasonTold;
   for (const ListedFile& file : files) {
     // The trash move without the library's own failure box: the explorer's box below is the one the operator gets.
-    if (Toolbox37::detail::MoveNativeFileToTrash(file.NativePath()) == 0) continue;
+    std::string whyNoTrash;
+    if (Toolbox37::detail::MoveNativeFileToTrash(file.NativePath(), &whyNoTrash) == 0) continue;
     Bip(3);
-    if (hooks::MsgBox("Could not delete the file: " + file.shown + ".", hooks::mbOKCancel | hooks::mbExclamation,
-                      "Error - Delete File") == hooks::mrCancel)
-      break;
+    const std::string failure = "Could not delete the file: " + file.shown + ".";
+    const int32_t answer = hooks::MsgBox(failure, hooks::mbOKCancel | hooks::mbExclamation, "Error - Delete File");
+    // Without a trash of the operator's own the box cannot say why: the reason follows it (once while it stays the
+    // same) and goes into the test-system error log.
+    if (!whyNoTrash.empty() && whyNoTrash != reasonTold) {
+      reasonTold = whyNoTrash;
+      AppendToExistingFile(MainApp().Settings().FileLocation_(0), SystemErrorLogHeading(kCaption) +
+                                                                      SystemErrorLogLine(failure) +
+                                                                      SystemErrorLogLine(whyNoTrash));
+      hooks::MsgBox(whyNoTrash, hooks::mbOKOnly | hooks::mbExclamation, "Error - Delete File");
+    }
+    if (answer == hooks::mrCancel) break;
   }
   hooks::BusyCursor(false);
 }

@@ -34,11 +34,13 @@ TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::stri
 
 // Moves one file (or link) into the desktop's trash without telling the user anything: 0 when it went, else the
 // platform file error number (53 / 76 when missing, 75 when it could not be moved). DeleteFileToRecycleBin is this
-// with its boxes.
-TOOLBOX37_API int32_t MoveFileToTrash(const std::string& path);
+// with its boxes. Only a trash of the user's own is used (its folders real folders the user owns, never reached
+// through a link); where there is none the file stays, 75 is returned and whyNoTrash (when given) gets the reason
+// as a sentence for the user (Windows-1252); it is empty after every other outcome.
+TOOLBOX37_API int32_t MoveFileToTrash(const std::string& path, std::string* whyNoTrash = nullptr);
 // The same for a path in the system's form. Like every member here that takes a path in the system's form, it acts
 // on exactly the bytes given, which need not be UTF-8: a name is never decoded and encoded again.
-TOOLBOX37_API int32_t MoveNativeFileToTrash(const std::string& nativePath);
+TOOLBOX37_API int32_t MoveNativeFileToTrash(const std::string& nativePath, std::string* whyNoTrash = nullptr);
 
 // CopyFile of the file helpers (flags, questions and error box alike) for paths in the system's form (their bytes).
 TOOLBOX37_API int32_t CopyNativeFile(const std::string& nativeSource, const std::string& nativeDestination,

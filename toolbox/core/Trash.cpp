@@ -1,16 +1,24 @@
 // The desktop's trash (the freedesktop.org trash layout), worked by the bytes of the path given: a name is never
 // decoded and encoded again, so the file moved is exactly the file named, whatever bytes its name holds.
+// A trash is used only where it is the user's own: every folder of it is opened by descriptor, never through a
+// link, and checked for its owner before anything is written there, so a folder another user made (or swapped in
+// while the move runs) never receives the file or its info file.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
@@ -20,17 +28,47 @@
 namespace Toolbox37::detail {
 namespace {
 
-// A trash folder, and how its info files name the trashed file (absolute in the home trash, relative to the top
-// folder of the mount in a trash there).
+// A descriptor closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// A trash folder's "files" and "info" folders, opened, and how its info files name the trashed file (absolute in
+// the home trash, relative to the top folder of the mount in a trash there).
 struct TrashFolder {
-  std::string path;
+  Descriptor files;
+  Descriptor info;
   std::string topFolder;  // empty: the home trash
 };
 
-bool IsFolder(const std::string& path, bool followLinks = true) {
+// A path in a message: its Windows-1252 form (a name without one is written as its characters can be).
+std::string Shown(const std::string& nativePath) {
+  if (std::optional<std::string> text = FromNativeName(nativePath)) return *text;
+  return cp1252::ForMessage(QString::fromUtf8(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
+}
+
+bool IsFolder(const std::string& path) {
   struct stat st {};
-  const int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  return rc == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Makes one folder (an existing one is fine).
@@ -45,10 +83,58 @@ bool MakeFolders(const std::string& path, mode_t mode) {
   return MakeFolder(path, mode);
 }
 
-// A trash folder with its "files" and "info" folders, made where missing; a link never stands for one.
-bool SetUpTrash(const std::string& trash) {
-  if (!MakeFolder(trash, 0700) || !IsFolder(trash, false)) return false;
-  return MakeFolder(trash + "/files", 0700) && MakeFolder(trash + "/info", 0700);
+Descriptor OpenFolder(int parent, const char* name) {
+  return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The folder `name` in the folder open as `parent` (shown as `path` in a reason), made with mode 0700 where missing,
+// opened when it is a real folder (a link is never followed) that the user owns; else nothing, and `why` says why.
+// A private one (a trash folder of the user's on a shared mount) is made 0700 when others have access to it.
+Descriptor OwnFolder(int parent, const std::string& name, const std::string& path, bool makePrivate, std::string& why) {
+  Descriptor folder = OpenFolder(parent, name.c_str());
+  if (!folder && errno == ENOENT) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+      why = Shown(path) + " could not be made (" + std::strerror(errno) + ")";
+      return Descriptor();
+    }
+    folder = OpenFolder(parent, name.c_str());
+  }
+  struct stat st {};
+  if (!folder) {
+    const int err = errno;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      why = Shown(path) + " is a link";
+    else if (err == ENOTDIR)
+      why = Shown(path) + " is not a folder";
+    else
+      why = Shown(path) + " could not be opened (" + std::strerror(err) + ")";
+    return Descriptor();
+  }
+  if (::fstat(folder.Get(), &st) != 0) {
+    why = Shown(path) + " could not be examined (" + std::strerror(errno) + ")";
+    return Descriptor();
+  }
+  if (st.st_uid != ::geteuid()) {
+    why = Shown(path) + " belongs to another user (user ID " + std::to_string(st.st_uid) + ")";
+    return Descriptor();
+  }
+  if (makePrivate && (st.st_mode & 07777) != 0700 && ::fchmod(folder.Get(), 0700) != 0) {
+    why = Shown(path) + " could not be made private (" + std::strerror(errno) + ")";
+    return Descriptor();
+  }
+  return folder;
+}
+
+// The "files" and "info" folders of the trash folder `name` in `parent` (shown as `path`), each the user's own.
+std::optional<TrashFolder> OwnTrash(int parent, const std::string& name, const std::string& path, bool makePrivate,
+                                    std::string topFolder, std::string& why) {
+  const Descriptor trash = OwnFolder(parent, name, path, makePrivate, why);
+  if (!trash) return std::nullopt;
+  TrashFolder folder{OwnFolder(trash.Get(), "files", path + "/files", false, why), Descriptor(), std::move(topFolder)};
+  if (!folder.files) return std::nullopt;
+  folder.info = OwnFolder(trash.Get(), "info", path + "/info", false, why);
+  if (!folder.info) return std::nullopt;
+  return folder;
 }
 
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
@@ -80,26 +166,50 @@ std::string TopFolder(const std::string& folder) {
   return top;
 }
 
-// The trash for a file in a folder (an absolute, resolved path): the home trash when the folder is on the data
-// folder's mount; else $top/.Trash/$uid when an administrator made $top/.Trash (a real folder with the sticky bit),
-// else $top/.Trash-$uid.
-std::optional<TrashFolder> TrashFor(const std::string& folder) {
+// The trash for a file in a folder (an absolute, resolved path), or nothing with the reason in `why`. The home trash
+// when the folder is on the data folder's mount (the data folder itself may be reached through a link: it is the
+// user's own setting); else $top/.Trash/$uid when an administrator made $top/.Trash (a real folder with the sticky
+// bit), else $top/.Trash-$uid. Every folder of a trash is a real folder the user owns; the user's folder on a
+// mount is private (0700).
+std::optional<TrashFolder> TrashFor(const std::string& folder, std::string& why) {
   const std::string data = DataHome();
   // The data folder must exist first: the home trash is set up there.
-  if (data.empty() || !MakeFolders(data, 0700)) return std::nullopt;
+  if (data.empty() || !MakeFolders(data, 0700)) {
+    why = "the data folder " + Shown(data) + " could not be made";
+    return std::nullopt;
+  }
   if (DeviceOf(data) == DeviceOf(folder)) {
-    const std::string trash = data + "/Trash";
-    if (!SetUpTrash(trash)) return std::nullopt;
-    return TrashFolder{trash, ""};
+    const Descriptor dataFolder(::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dataFolder) {
+      why = Shown(data) + " could not be opened (" + std::strerror(errno) + ")";
+      return std::nullopt;
+    }
+    return OwnTrash(dataFolder.Get(), "Trash", data + "/Trash", false, "", why);
   }
   const std::string top = TopFolder(folder);
   const std::string base = top == "/" ? "" : top;
   const std::string uid = std::to_string(::getuid());
+  const Descriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!topFolder) {
+    why = Shown(top) + " could not be opened (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  std::string whyNotShared;
   struct stat st {};
-  if (::lstat((base + "/.Trash").c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-      SetUpTrash(base + "/.Trash/" + uid))
-    return TrashFolder{base + "/.Trash/" + uid, top};
-  if (SetUpTrash(base + "/.Trash-" + uid)) return TrashFolder{base + "/.Trash-" + uid, top};
+  if (const Descriptor shared = OpenFolder(topFolder.Get(), ".Trash"); shared) {
+    if (::fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+      if (auto trash = OwnTrash(shared.Get(), uid, base + "/.Trash/" + uid, true, top, whyNotShared)) return trash;
+    } else {
+      whyNotShared = Shown(base + "/.Trash") + " has no sticky bit";
+    }
+  } else if (errno != ENOENT) {
+    whyNotShared = Shown(base + "/.Trash") + (::fstatat(topFolder.Get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                      S_ISLNK(st.st_mode)
+                                                  ? " is a link"
+                                                  : " is not a folder");
+  }
+  if (auto trash = OwnTrash(topFolder.Get(), ".Trash-" + uid, base + "/.Trash-" + uid, true, top, why)) return trash;
+  if (!whyNotShared.empty()) why = whyNotShared + "; " + why;
   return std::nullopt;
 }
 
@@ -148,9 +258,12 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-int32_t MoveFileToTrash(const std::string& path) { return MoveNativeFileToTrash(NativePath(path)); }
+int32_t MoveFileToTrash(const std::string& path, std::string* whyNoTrash) {
+  return MoveNativeFileToTrash(NativePath(path), whyNoTrash);
+}
 
-int32_t MoveNativeFileToTrash(const std::string& nativePath) {
+int32_t MoveNativeFileToTrash(const std::string& nativePath, std::string* whyNoTrash) {
+  if (whyNoTrash) whyNoTrash->clear();
   struct stat st {};
   if (::lstat(nativePath.c_str(), &st) != 0) return NativeFileErrorNumber(errno, nativePath);
 
@@ -167,32 +280,48 @@ int32_t MoveNativeFileToTrash(const std::string& nativePath) {
   if (!::realpath(folderGiven.c_str(), resolved)) return errPathFileAccess;
   const std::string folder = resolved;
   const std::string source = (folder == "/" ? "" : folder) + "/" + name;
+  const Descriptor sourceFolder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!sourceFolder) return errPathFileAccess;
 
-  const std::optional<TrashFolder> trash = TrashFor(folder);
-  if (!trash) return errPathFileAccess;
+  std::string why;
+  const std::optional<TrashFolder> trash = TrashFor(folder, why);
+  if (!trash) {
+    if (whyNoTrash)
+      *whyNoTrash = "There is no trash of your own for this file, so it stays where it is: " + why + ".";
+    return errPathFileAccess;
+  }
   std::string infoPath = source;
   if (!trash->topFolder.empty() && trash->topFolder != "/") infoPath = source.substr(trash->topFolder.size() + 1);
   else if (!trash->topFolder.empty()) infoPath = source.substr(1);
   const std::string info =
       "[Trash Info]\nPath=" + PercentEncoded(infoPath) + "\nDeletionDate=" + DeletionDate() + "\n";
 
-  // The info file is made first, exclusively: two moves of files of the same name never take the same place.
+  // The info file is made first, exclusively: two moves of files of the same name never take the same place. The
+  // file then goes into the trash's "files" folder by the descriptors checked, never replacing a file there.
   for (int attempt = 1; attempt < 10000; ++attempt) {
     const std::string trashName = TrashName(name, attempt);
-    const std::string infoFile = trash->path + "/info/" + trashName + ".trashinfo";
-    const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string infoName = trashName + ".trashinfo";
+    const int fd = ::openat(trash->info.Get(), infoName.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return errPathFileAccess;
     }
     const bool written = WriteAll(fd, info);
     ::close(fd);
-    const std::string target = trash->path + "/files/" + trashName;
-    struct stat taken {};
-    const bool free = ::lstat(target.c_str(), &taken) != 0 && errno == ENOENT;
-    if (written && free && ::rename(source.c_str(), target.c_str()) == 0) return 0;
-    ::unlink(infoFile.c_str());
-    if (written && !free) continue;  // a file of that name without its info file: the next name
+    int moved = -1;
+    if (written) {
+      moved = ::renameat2(sourceFolder.Get(), name.c_str(), trash->files.Get(), trashName.c_str(), RENAME_NOREPLACE);
+      if (moved != 0 && errno == EINVAL) {  // a file system without the exclusive rename: looked at first
+        struct stat taken {};
+        if (::fstatat(trash->files.Get(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+        else moved = ::renameat(sourceFolder.Get(), name.c_str(), trash->files.Get(), trashName.c_str());
+      }
+    }
+    if (moved == 0) return 0;
+    const bool taken = written && errno == EEXIST;
+    ::unlinkat(trash->info.Get(), infoName.c_str(), 0);
+    if (taken) continue;  // a file of that name without its info file: the next name
     return errPathFileAccess;
   }
   return errPathFileAccess;

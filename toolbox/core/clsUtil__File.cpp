@@ -481,13 +481,17 @@ Variant clsUtil__File::DeleteFileToRecycleBin(const std::string& FileSpec_I, int
       return Variant();
     }
   }
-  const int32_t code = detail::MoveFileToTrash(FileSpec_I);
+  std::string whyNoTrash;
+  const int32_t code = detail::MoveFileToTrash(FileSpec_I, &whyNoTrash);
   if (code != 0) {
     if (Flags_I & cpre_WindowsErrorUI_)
       hooks::MsgBox("Cannot delete " + FileSpec_I + ": " + PlatformErrorText(code) + ".",
                     hooks::mbOKOnly | hooks::mbCritical, "Error Deleting File");
     hooks::MsgBox("Could not delete file into recycle bin ( " + std::to_string(code) + " )!", hooks::mbOKOnly,
                   "Unexpected Error - ID: 202028");
+    // Without a trash of the user's own the boxes above cannot say why: the reason follows them.
+    if (!whyNoTrash.empty())
+      hooks::MsgBox(whyNoTrash, hooks::mbOKOnly | hooks::mbExclamation, "Unexpected Error - ID: 202028");
   }
   return Variant();
 }

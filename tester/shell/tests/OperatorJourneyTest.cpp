@@ -658,6 +658,48 @@ TEST_F(Station, TheReportExplorerListsALoneNameThatIsNoUtf8AsWindows1252) {
   ExitEndsCleanly();
 }
 
+// A trash that is not the operator's own (its "files" folder a link to another folder) takes nothing: the explorer's
+// box for each file as ever, the reason after the first one (once while it stays the same) and in the test-system
+// error log; the files stay and nothing reaches the link's folder.
+TEST_F(Station, TheReportExplorerMovesNothingIntoATrashThatIsNotTheOperatorsOwn) {
+  const std::string reports = guard.AppDir() + "/Reports";
+  const std::string trash = home_.path().toStdString() + "/XDG_DATA_HOME/Trash";
+  const std::string elsewhere = home_.path().toStdString() + "/elsewhere";
+  ASSERT_TRUE(std::filesystem::create_directories(trash + "/info"));
+  ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+  std::filesystem::create_directory_symlink(elsewhere, trash + "/files");
+  std::ofstream(reports + "/SECOND.TXT", std::ios::binary) << "Second\r\n";
+  Start();
+  const auto [explorer, list, toolbar] = OpenExplorer();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  list->selectAll();
+  op.Answer("Delete", mrYes).Answer("Error - Delete File", mrOK).Answer("Error - Delete File", mrOK);
+  op.Answer("Error - Delete File", mrOK);
+  toolbar->findChild<QAction*>("Delete")->trigger();
+
+  const std::string reason =
+      "There is no trash of your own for this file, so it stays where it is: " + trash + "/files is a link.";
+  const std::vector<std::string>& seen = op.Transcript();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "box Delete: Delete 2 files? -> 6");
+  EXPECT_EQ(seen[1].rfind("box Error - Delete File: Could not delete the file: ", 0), 0u) << seen[1];
+  EXPECT_EQ(seen[2], "box Error - Delete File: " + reason + " -> 1");
+  EXPECT_EQ(seen[3].rfind("box Error - Delete File: Could not delete the file: ", 0), 0u) << seen[3];
+  EXPECT_EQ(filetest::ReadBytes(reports + "/STORED.TXT"), "A stored report\r\n");
+  EXPECT_EQ(filetest::ReadBytes(reports + "/SECOND.TXT"), "Second\r\n");
+  EXPECT_EQ(filetest::FolderEntries(elsewhere), std::vector<std::string>{});
+  EXPECT_EQ(filetest::FolderEntries(trash + "/info"), std::vector<std::string>{});
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+
+  const std::string log = filetest::ReadBytes(guard.AppDir() + "/TSysErr.log");
+  EXPECT_NE(log.find(" Report Explorer]\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("= " + seen[1].substr(25, seen[1].size() - 25 - 5) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("= " + reason + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(reason), log.rfind(reason)) << "the same reason logged twice";
+  ExitEndsCleanly();
+}
+
 TEST_F(Station, AnExplorerRowLooksSelectedOnlyWhenTheButtonsActOnIt) {
   Start();
   Menu("mnuReportExplorer")->trigger();
