@@ -522,10 +522,15 @@ void frmSetup::TestTimer_() {
   lblAccuracy_->setEnabled(false);
   timerTestCancelled_ = false;
   hooks::BusyCursor(true);
-  struct RestoreCursor {
-    ~RestoreCursor() { hooks::BusyCursor(false); }
-  } restore;
   QPointer<frmSetup> self(this);
+  // However the test ends (a calibration that raises too), the pointer and the label are given back.
+  struct Restore {
+    QPointer<frmSetup>& window;
+    ~Restore() {
+      hooks::BusyCursor(false);
+      if (window) window->lblAccuracy_->setEnabled(true);
+    }
+  } restore{self};
   Toolbox37::clsUtil_NumPool pool;
   for (int round = 0; round < 8; ++round) {
     for (int i = 0; i < 100; ++i) QApplication::processEvents();

@@ -1,8 +1,12 @@
 #include "toolbox/core/Hooks.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdio>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/Error.h"
+#include "toolbox/core/clsUtil__Appl.h"
 
 namespace Toolbox37::hooks {
 namespace {
@@ -76,16 +80,64 @@ HandlerErrorReporter& errorReporter() {
   static HandlerErrorReporter reporter;
   return reporter;
 }
-}  // namespace
 
-void ReportHandlerError(std::exception_ptr error) noexcept {
+// The program's name as its message boxes show it (Qt's application name: the program file's name unless the
+// program set one).
+std::string ProgramName() {
+  const std::string name = QCoreApplication::instance() ? cp1252::FromQString(QCoreApplication::applicationName())
+                                                        : std::string();
+  return name.empty() ? std::string("Error") : name;
+}
+
+// The box of an error without a reporter of the program's own, as the library's error boxes read: the procedure
+// (the error's source, else the program's name) and "Error n: " with the description.
+std::string ErrorBoxText(std::exception_ptr error) {
+  std::string source, description;
   try {
-    if (errorReporter()) return errorReporter()(error);
+    std::rethrow_exception(error);
+  } catch (const Error& e) {
+    source = e.Source();
+    description = "Error " + std::to_string(e.Number()) + ": " + e.Description();
+  } catch (const std::exception& e) {
+    description = "Error " + std::to_string(LibError) + ": " + e.what();
+  } catch (...) {
+    description = "Error " + std::to_string(LibError) + ": Unknown error";
+  }
+  return detail::Internal<clsUtil__Appl>().ErrDescription(source.empty() ? ProgramName() : source, description);
+}
+
+void PrintHandlerError(std::exception_ptr error) noexcept {
+  try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Error in an event handler: %s\n", e.what());
   } catch (...) {
     std::fprintf(stderr, "Error in an event handler\n");
+  }
+}
+
+// Shows the error through the message box service where a box can be shown: on the application's thread, a box
+// service other than the headless one (which only prints), and no such box up already (its own event loop may
+// bring the next error, which then goes to stderr only).
+void ShowErrorBox(std::exception_ptr error) {
+  static bool showing = false;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (showing || IsHeadless(svcMsgBox) || !app || QThread::currentThread() != app->thread()) return;
+  showing = true;
+  struct Done {
+    ~Done() { showing = false; }
+  } done;
+  MsgBox(ErrorBoxText(error), mbOKOnly | mbCritical, ProgramName());
+}
+}  // namespace
+
+void ReportHandlerError(std::exception_ptr error) noexcept {
+  try {
+    if (errorReporter()) return errorReporter()(error);
+    PrintHandlerError(error);
+    ShowErrorBox(error);
+  } catch (...) {
+    PrintHandlerError(std::current_exception());
   }
 }
 

@@ -103,8 +103,14 @@ TOOLBOX37_API void BusyCursor(bool busy);
 TOOLBOX37_API std::function<void(bool)> SetBusyCursorHandler(std::function<void(bool)> handler);
 
 // An error out of an event handler (a click, a timer, a menu command), caught where the handler is called from a
-// Qt signal (ui::Handler), before it reaches Qt's frames. The program installs its error box; without one the error
-// is written to stderr. The reporter itself must not throw.
+// Qt signal (ui::Handler), before it reaches Qt's frames, and handed to the program's reporter. A program that
+// reports such errors its own way sets its reporter once, after creating its QApplication:
+//   Toolbox37::hooks::SetHandlerErrorReporter([](std::exception_ptr error) { /* log it, show it */ });
+// (RZ5KTest shows its error box); nullptr puts the default back. The default writes "Error in an event handler: "
+// and the error's text to stderr, then shows the error through MsgBox (OK, critical icon, titled with Qt's
+// application name; "Procedure:" the error's source, "Description:" "Error n: " and its description), on the
+// application's thread only, not while such a box is up (the next error then goes to stderr only), and not with the
+// headless box service (which would only print it again). The reporter itself must not throw.
 using HandlerErrorReporter = std::function<void(std::exception_ptr)>;
 TOOLBOX37_API void ReportHandlerError(std::exception_ptr error) noexcept;
 TOOLBOX37_API HandlerErrorReporter SetHandlerErrorReporter(HandlerErrorReporter reporter);

@@ -2,6 +2,7 @@
 // reporter where Qt calls the handler: it never crosses Qt's own frames.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/ui/Handler.h"
 #include "toolbox/ui/KeyPress.h"
 #include "toolbox/ui/QtMenuArray.h"
 
@@ -63,6 +65,52 @@ TEST(HandlerGuard, AnErrorOutOfAMenuItemOrAKeyHandlerGoesToTheReporterAndTheProg
   EXPECT_EQ(reporter.reported, (std::vector<std::string>{"mnuDoc_Click: Refused", "mnuDoc_Click: Refused",
                                                           "txtBox_KeyPress: Refused"}));
   EXPECT_EQ(box->text(), "ab") << "the key whose handler raised is not typed; the next one is";
+}
+
+// Counts the places where `part` stands in `text`.
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A program that set no reporter of its own (a host of the library's windows): the error is printed and shown in a
+// box of the message box service, one box at a time; the headless service, which only prints, shows none.
+TEST(HandlerGuard, WithoutAReporterAnErrorIsPrintedAndShownInOneBoxAtATime) {
+  struct Restore {
+    hooks::HandlerErrorReporter reporter = hooks::SetHandlerErrorReporter(nullptr);
+    hooks::MsgBoxHandler box = hooks::SetMsgBoxHandler(nullptr);
+    ~Restore() {
+      hooks::SetHandlerErrorReporter(reporter);
+      hooks::SetMsgBoxHandler(box);
+    }
+  } restore;
+  QMenu menu;
+  QAction* item = menu.addAction("Document");
+  QObject::connect(item, &QAction::triggered, &menu,
+                   ui::Handler([] { Raise(UsageError, "mnuDoc_Click", "Refused"); }));
+  std::vector<hooks::MsgBoxRequest> boxes;
+  hooks::SetMsgBoxHandler([&](const hooks::MsgBoxRequest& r) {
+    boxes.push_back(r);
+    if (boxes.size() == 1) item->trigger();  // the next error while the box is up
+    return hooks::mrOK;
+  });
+  testing::internal::CaptureStderr();
+  item->trigger();
+  std::string printed = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "Procedure:     mnuDoc_Click\nDescription:    Error " + std::to_string(UsageError) +
+                               ": Refused");
+  EXPECT_EQ(boxes[0].Title, QCoreApplication::applicationName().toStdString());
+  EXPECT_EQ(boxes[0].Style, hooks::mbOKOnly | hooks::mbCritical);
+  const std::string line = "Error in an event handler: mnuDoc_Click: Refused (" + std::to_string(UsageError) + ")\n";
+  EXPECT_EQ(Occurrences(printed, line), 2u) << printed;
+
+  hooks::SetMsgBoxHandler(nullptr);
+  testing::internal::CaptureStderr();
+  item->trigger();
+  printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Occurrences(printed, "Refused"), 1u) << printed;
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -35,6 +38,7 @@ class Operator {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible() || answers_.empty()) return;
       texts.push_back(box->text().toStdString());
+      titles.push_back(box->windowTitle().toStdString());
       QAbstractButton* button = box->button(answers_.front());
       answers_.pop_front();
       if (button) button->click();
@@ -42,6 +46,7 @@ class Operator {
     timer_.start(10);
   }
   std::vector<std::string> texts;
+  std::vector<std::string> titles;
 
  private:
   QTimer timer_;
@@ -69,6 +74,49 @@ TEST(SetupWindowInAnyHost, DriverWindowShowsTheKeyChecksBox) {
   EXPECT_EQ(op.texts[0], "Input is inconsistent with the 'unsigned integer' number-format!");
   EXPECT_EQ(box->text(), before);
   EXPECT_FALSE(quiet.sink->Tones().empty());  // the beep came first
+  kelbus.Setup()->Visible(false);
+}
+
+// A button whose work raises (the timer calibration on a port that was never opened), in a host that set no error
+// reporter of its own: the error is shown in a box and written to stderr, and the window stays usable.
+TEST(SetupWindowInAnyHost, DriverWindowShowsAButtonsErrorAndStaysUsable) {
+  Quiet quiet;
+  Kelbus55::Main kelbus;
+  kelbus.Setup()->Visible(true);
+  Kelbus55::frmSetup* w = kelbus.Setup()->Form_();
+  ASSERT_TRUE(w);
+  auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("tabKelbusMain"));
+  auto* test = w->findChild<QPushButton*>(QStringLiteral("cmdTestTimer"));
+  auto* init = w->findChild<QPushButton*>(QStringLiteral("cmdInitializeTimer"));
+  auto* accuracy = w->findChild<QLabel*>(QStringLiteral("lblAccuracy"));
+  ASSERT_TRUE(tabs && test && init && accuracy);
+  tabs->setCurrentIndex(1);  // Misc.
+  ASSERT_TRUE(test->isEnabled() && test->isVisible());
+  const std::string error = "Procedure:     CommControl\nDescription:    Error 8012: The device is not open";
+  const std::string title = QCoreApplication::applicationName().toStdString();
+
+  testing::internal::CaptureStderr();
+  {
+    Operator op({QMessageBox::Yes, QMessageBox::Ok});
+    QTest::mouseClick(test, Qt::LeftButton);
+    ASSERT_EQ(op.texts.size(), 2u);
+    EXPECT_EQ(op.texts[0], "This test takes approx. 20 seconds.\n\nContinue?");
+    EXPECT_EQ(op.texts[1], error);
+    EXPECT_EQ(op.titles[1], title);
+  }
+  EXPECT_TRUE(accuracy->isEnabled());
+  EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the busy pointer is given back";
+  {
+    Operator op({QMessageBox::Ok});
+    QTest::mouseClick(init, Qt::LeftButton);
+    ASSERT_EQ(op.texts.size(), 1u);
+    EXPECT_EQ(op.texts[0], error);
+  }
+  const std::string printed = testing::internal::GetCapturedStderr();
+  const std::string line = "Error in an event handler: CommControl: The device is not open (8012)\n";
+  size_t lines = 0;
+  for (size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << printed;
   kelbus.Setup()->Visible(false);
 }
 
