@@ -266,7 +266,7 @@ bool KelbusLine::WaitInputCount(int32_t n, int32_t limit) {
     const int32_t waiting = comm.InBufferCount();
     // The time spent polling: what has passed, less the time this thread waited for a processor (a counted loop
     // makes no polls then; on a busy machine the bytes may have come in time while the thread was not running).
-    // A thread held back for very long (a low priority among busy programs) still ends at the ceiling.
+    // A thread held back for very long (a low priority among busy programs) ends at its first turn past the ceiling.
     const int64_t used = now - start - (ThreadRunDelayNs() - delayedAtStart);
     // As with a counted loop, the last poll counts as the time-out even when it finds the bytes.
     if (used >= budget || now >= ceiling) return true;
@@ -343,8 +343,8 @@ void KelbusLine::CalibrateReceiveTimer() {
 
   int32_t polls = 0;
   double seconds = 0;
-  // A thread held back for very long (a low priority among busy programs) ends the calibration at a ceiling on the
-  // wall clock, with what it measured so far and the warning of an unstable timer.
+  // A thread held back for very long (a low priority among busy programs) ends the calibration at its first turn past
+  // a ceiling on the wall clock, with what it measured so far and the warning of an unstable timer.
   const int64_t deadline = Clock().NowNs() + kCalibrationCeilingNs;
   bool cut = false;
   // The time the polls took is the time this thread ran: on a loaded machine a measurement on the wall clock

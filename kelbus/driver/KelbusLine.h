@@ -28,9 +28,11 @@ KELBUS55_API ReceiveLimits ReceiveLimitsFor(float f, int32_t ticks, int32_t n, i
 KELBUS55_API int64_t PollLimitNs(int32_t limit, int32_t ticks);
 
 // The wall-clock ceiling of a receive wait whose poll time is budgetNs: time the thread waited for a processor is
-// left out of the poll time, but the wait never lasts longer than the greater of 10 x budgetNs and 2 s.
+// left out of the poll time, but the wait ends once the clock is past the greater of 10 x budgetNs and 2 s (at the
+// thread's first turn after it: a thread that gets no processor cannot end it sooner).
 KELBUS55_API int64_t ReceiveCeilingNs(int64_t budgetNs);
-// The wall-clock ceiling of a whole receive-timer calibration (about 2 s of the thread's own time on an idle machine).
+// The wall-clock ceiling of a whole receive-timer calibration (about 2 s of the thread's own time on an idle machine),
+// looked at every 1024 polls, which the thread makes only while it runs.
 inline constexpr int64_t kCalibrationCeilingNs = 60'000'000'000;
 
 // Waits longer than this are capped.
