@@ -13,6 +13,7 @@
 
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
 #include "tester/common/Paths.h"
+#include "tester/common/ProgramFolderWrites.h"
 #include "tester/common/ProgramVersion.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
@@ -298,7 +299,13 @@ bool cls_Test_Main::zConfirmReportDataAndSave(int32_t TestType_I, const std::str
         Utl().File()->MakeFileNameDuplicate(JoinPath(folder, GetDefaultReportFileName_(TestType_I)), "(0)");
     // The name comes partly from operator text: it must stay inside the report folder.
     if (!LiesDirectlyIn(path, folder)) Toolbox37::RaisePlatform(Toolbox37::errPathFileAccess, kSaveSource);
-    CreateReportFile(path, log->ReportText_());
+    // In the program folder (its Reports folder) the report is made from the folder the start checked, never
+    // through a link that leads out of it.
+    const std::shared_ptr<const Toolbox37::detail::ConfinedFolder> programFolder = KeptProgramFolder();
+    if (programFolder && programFolder->Holds(path))
+      programFolder->CreateNewFile(path, log->ReportText_(), kSaveSource);
+    else
+      CreateReportFile(path, log->ReportText_());
     log->ReportData_(rdi_ReportPath_, path);
   } catch (const Toolbox37::Error& error) {
     SaveFailed(error.Description());

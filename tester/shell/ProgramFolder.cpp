@@ -7,14 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "tester/common/Paths.h"
+#include "tester/common/ProgramFolderWrites.h"
 #include "tester/shell/ShellApp.h"
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Cp1252.h"
@@ -38,6 +41,10 @@ std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
+
+// The set-up folder of a per-user folder is made beside it: ".<name>.~setup-" and six letters or digits, a name
+// nobody gives a folder of his own.
+std::string SetUpFolderPrefix(const fs::path& folder) { return "." + folder.filename().string() + ".~setup-"; }
 
 bool IsInstalledDataFolder(const std::string& folder) {
   std::error_code error;
@@ -86,7 +93,7 @@ std::string SetUpProgramFolder(const std::string& folder, const std::string& ins
   fs::create_directories(target.parent_path(), error);
   if (error) return Shown(target.parent_path()) + ": " + error.message();
 
-  std::string staging = target.string() + ".setup-XXXXXX";
+  std::string staging = (target.parent_path() / SetUpFolderPrefix(target)).string() + "XXXXXX";
   if (!::mkdtemp(staging.data())) return Shown(target.parent_path()) + ": " + std::strerror(errno);
   std::string failure;
   for (const char* name : kInstalledProgramFiles) {
@@ -113,7 +120,11 @@ std::string SetUpProgramFolder(const std::string& folder, const std::string& ins
   return failure;
 }
 
-std::string ProgramFolderRefusal(const std::string& folder, bool perUser) {
+namespace {
+
+// Why the folder cannot be the program folder ("" when it can); the folder checked, as opened, into opened.
+std::string Refusal(const std::string& folder, bool perUser,
+                    std::shared_ptr<const Toolbox37::detail::ConfinedFolder>& opened) {
   const fs::path path = Native(folder);
   struct stat link {}, target {};
   if (::lstat(path.c_str(), &link) != 0) return Shown(path) + ": " + std::strerror(errno);
@@ -124,11 +135,21 @@ std::string ProgramFolderRefusal(const std::string& folder, bool perUser) {
     target = link;
   }
   if (!S_ISDIR(target.st_mode)) return Shown(path) + ": not a folder";
+  // The checks below are made on the folder as opened, the one the program then writes in.
+  int err = 0;
+  opened = Toolbox37::detail::ConfinedFolder::Open(folder, &err);
+  if (!opened) return Shown(path) + ": " + std::strerror(err);
+  if (::fstat(opened->Descriptor(), &target) != 0) return Shown(path) + ": " + std::strerror(errno);
+  if (!S_ISDIR(target.st_mode)) return Shown(path) + ": not a folder";
   if (perUser) {
     if (target.st_uid != ::geteuid()) return Shown(path) + ": the folder belongs to another user";
     if ((target.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Shown(path) + ": others than its owner may write in it";
-  } else if ((target.st_mode & S_IWOTH) != 0 && (target.st_mode & S_ISVTX) == 0) {
-    return Shown(path) + ": everyone may write in it and it has no sticky bit";
+  } else {
+    // A station folder is the user's own, or root's (which a group may share): never one another user could
+    // change under the program, nor one everyone may write in.
+    if (target.st_uid != ::geteuid() && target.st_uid != 0)
+      return Shown(path) + ": the folder belongs to another user";
+    if ((target.st_mode & S_IWOTH) != 0) return Shown(path) + ": everyone may write in it";
   }
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
     return Shown(path) + ": the user may not read and write in it (" + std::strerror(errno) + ")";
@@ -149,9 +170,16 @@ std::string ProgramFolderRefusal(const std::string& folder, bool perUser) {
   return "";
 }
 
+}  // namespace
+
+std::string ProgramFolderRefusal(const std::string& folder, bool perUser) {
+  std::shared_ptr<const Toolbox37::detail::ConfinedFolder> opened;
+  return Refusal(folder, perUser, opened);
+}
+
 namespace {
 
-// Whether name is prefix followed by the six letters or digits that mkstemp and mkdtemp put in.
+// Whether name is prefix followed by the six letters or digits that mkdtemp puts in.
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   for (size_t i = prefix.size(); i < name.size(); ++i)
@@ -159,17 +187,48 @@ bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   return true;
 }
 
-// Removes the entries of folder named prefix + XXXXXX that are this user's and of the expected kind.
-void RemoveTemporaries(const fs::path& folder, const std::string& prefix, bool folders) {
+bool IsOwnEntry(int dir, const char* name, mode_t type) {
+  struct stat st {};
+  return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
+         (st.st_mode & S_IFMT) == type;
+}
+
+// Whether a set-up folder holds nothing but plain files of this user that a set-up copies in.
+bool HoldsSetUpFilesOnly(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const bool copied = std::any_of(std::begin(kInstalledProgramFiles), std::end(kInstalledProgramFiles),
+                                    [&name](const char* file) { return name == file; });
+    if (!copied || !IsOwnEntry(AT_FDCWD, it->path().c_str(), S_IFREG)) return false;
+  }
+  return !error;
+}
+
+// Removes the set-up folders of this user beside the per-user folder, each only when it holds nothing but the files
+// a set-up copies in.
+void RemoveSetUpFolders(const fs::path& folder) {
+  const std::string prefix = SetUpFolderPrefix(folder);
+  std::error_code error;
+  for (fs::directory_iterator it(folder.parent_path(), error), end; !error && it != end; it.increment(error)) {
     const fs::path entry = it->path();
-    if (!IsTemporaryName(entry.filename().string(), prefix)) continue;
-    struct stat st {};
-    if (::lstat(entry.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    std::error_code ignored;
-    if (folders && S_ISDIR(st.st_mode)) fs::remove_all(entry, ignored);
-    else if (!folders && S_ISREG(st.st_mode)) fs::remove(entry, ignored);
+    if (!IsTemporaryName(entry.filename().string(), prefix) || !IsOwnEntry(AT_FDCWD, entry.c_str(), S_IFDIR) ||
+        !HoldsSetUpFilesOnly(entry))
+      continue;
+    for (const char* file : kInstalledProgramFiles) ::unlink((entry / file).c_str());
+    ::rmdir(entry.c_str());
+  }
+}
+
+// Removes the temporary files this user's killed saves of the program's files left in the program folder.
+void RemoveSaveTemporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    bool temporary = false;
+    for (const char* file : kProgramFolderFiles)
+      temporary = temporary || Toolbox37::detail::ConfinedFolder::IsSaveTemporaryName(name, file);
+    if (temporary && IsOwnEntry(AT_FDCWD, it->path().c_str(), S_IFREG)) ::unlink(it->path().c_str());
   }
 }
 
@@ -177,17 +236,24 @@ void RemoveTemporaries(const fs::path& folder, const std::string& prefix, bool f
 
 void RemoveLeftovers(const std::string& folder, bool perUser) {
   const fs::path path = Native(folder);
-  if (perUser) RemoveTemporaries(path.parent_path(), path.filename().string() + ".setup-", true);
-  RemoveTemporaries(path, std::string(kProgramFolderFiles[0]) + ".", false);
+  if (perUser) RemoveSetUpFolders(path);
+  RemoveSaveTemporaries(path);
 }
 
 bool PrepareProgramFolder(const ProgramFolderChoice& choice) {
   const bool perUser = !choice.installedDataFolder.empty();
-  if (!perUser && !choice.named) return true;
+  KeepProgramFolder(nullptr);
+  if (!perUser && !choice.named) {
+    KeepProgramFolder(Toolbox37::detail::ConfinedFolder::Open(choice.folder));
+    return true;
+  }
   std::string failure;
+  std::shared_ptr<const Toolbox37::detail::ConfinedFolder> opened;
   if (perUser) failure = SetUpProgramFolder(choice.folder, choice.installedDataFolder);
-  if (failure.empty()) failure = ProgramFolderRefusal(choice.folder, perUser);
+  if (failure.empty()) failure = Refusal(choice.folder, perUser, opened);
   if (failure.empty()) {
+    // The program's files there are written from the folder checked, whatever its name leads to later.
+    KeepProgramFolder(opened);
     RemoveLeftovers(choice.folder, perUser);
     return true;
   }

@@ -40,24 +40,26 @@ std::string ExecutableFolder();
 std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder);
 
 // Why the folder cannot be the program folder ("" when it can). The per-user folder must be a real folder (not a link)
-// owned by the user and writable by no one else. A folder RZ5KTEST_APP_DIR names (a station folder, which a group
-// may share) must be a folder (a link to one is followed) the user may read and write in, and one that everyone may
-// write must carry the sticky bit. In either, the files the program names there (kProgramFolderFiles) may be links
-// only to files inside the folder.
+// owned by the user and writable by no one else. A folder RZ5KTEST_APP_DIR names (a station folder) must be a folder
+// (a link to one is followed) owned by the user or by root (a group may share a folder of root's through its group
+// bits), that the user may read and write in and that not everyone may write in (sticky bit or not). In either, the
+// files the program names there (kProgramFolderFiles) may be links only to files inside the folder.
 std::string ProgramFolderRefusal(const std::string& folder, bool perUser);
 
-// The files the program itself names in its program folder.
-inline constexpr const char* kProgramFolderFiles[] = {"RZ5KTest.ini", "IUT_Ctl.dat",  "IUT_Cbl.dat",  "IUT_Rlb.dat",
-                                                     "TSysErr.log",  "FirstRun.Flg", "FirstRun~.Flg"};
+// The files (and the report folder) the program itself names in its program folder.
+inline constexpr const char* kProgramFolderFiles[] = {"RZ5KTest.ini", "IUT_Ctl.dat",   "IUT_Cbl.dat", "IUT_Rlb.dat",
+                                                     "TSysErr.log",  "FirstRun.Flg",  "FirstRun~.Flg", "Reports"};
 
-// Removes what a killed start of this user left: set-up folders "RZ5KTest.setup-XXXXXX" beside the per-user folder
-// (perUser) and the INI file's save files "RZ5KTest.ini.XXXXXX" in the program folder; only those names, only the
-// user's own, a set-up folder only as a real folder, a save file only as a plain file. Called while the instance lock
-// is held, so no start of the same user is making them.
+// Removes what a killed start of this user left: its set-up folders ".RZ5KTest.~setup-XXXXXX" beside the per-user
+// folder (perUser; only the files a set-up copies in, then the folder if that emptied it) and the temporary files of
+// its saves ".~<file>.saving-XXXXXX" of the program's files in the program folder (plain files only). Names a person
+// would not choose, and only the user's own: a file or folder of the user's is never removed. Called while the
+// instance lock is held, so no start of the same user is making them.
 void RemoveLeftovers(const std::string& folder, bool perUser);
 
 // Sets up the chosen folder when it is an installed tester's per-user folder and checks the per-user folder and a
-// folder RZ5KTEST_APP_DIR names (ProgramFolderRefusal) before anything in it is read or written. A failure is
+// folder RZ5KTEST_APP_DIR names (ProgramFolderRefusal) before anything in it is read or written; the folder checked
+// (or the executable's folder) is kept, opened, for the program's writes (KeepProgramFolder). A failure is
 // reported (critical box, the program's title: "The program folder could not be set up!", the folder, why) and ends
 // the program with status 1; returns false then.
 bool PrepareProgramFolder(const ProgramFolderChoice& choice);

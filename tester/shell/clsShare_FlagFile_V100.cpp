@@ -52,8 +52,8 @@ void clsShare_FlagFile_V100::Acknowledge_(const std::string& AckIdentifier_I) {
   if (::unlink(acknowledged.c_str()) != 0 && errno != ENOENT) error = std::error_code(errno, std::generic_category());
   if (!error) std::filesystem::copy_file(flag, acknowledged, std::filesystem::copy_options::none, error);
   if (error) RaiseFileError(error, "Copying " + flagFile_);
-  // Read-only is no obstacle: the write permission is given back before the delete.
-  std::filesystem::permissions(flag, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);
+  // Read-only is no obstacle: removing a name needs no write permission on the file, so nothing is changed on it
+  // (a link swapped in under its name would have its target changed).
   if (!std::filesystem::remove(flag, error) || error) RaiseFileError(error, "Deleting " + flagFile_);
 }
 

@@ -10,6 +10,7 @@
 #include "tester/engine/cls_TestLanguage.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
+#include "tester/common/ProgramFolderWrites.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/engine/frm_MakeReport.h"
@@ -85,6 +86,9 @@ std::shared_ptr<Toolbox37::clsUtil_IniFile> cls__Main::LoadSupportFile(const std
   auto file = std::make_shared<Toolbox37::clsUtil_IniFile>();
   file->File(Utl().File()->UNC2Drive(GetSupportFilePath(fileName, useAppFolder, false)));
   file->Load();
+  // A file of the program folder is saved only inside it, never through a link that leads out.
+  const std::shared_ptr<const Toolbox37::detail::ConfinedFolder> folder = ProgramFolderForWrites(App().Path());
+  if (folder && folder->Holds(file->File())) Toolbox37::detail::SaveWithin(*file, folder);
   return file;
 }
 

@@ -1,5 +1,6 @@
 #include "toolbox/core/clsUtil_FileBuff.h"
 
+#include "toolbox/core/ConfinedFolder.h"
 #include "toolbox/core/FileOps.h"
 
 namespace Toolbox37 {
@@ -20,7 +21,12 @@ void clsUtil_FileBuff::Save() {
     bytes += list_->Line();
     bytes += "\r\n";
   }
-  detail::SaveFileSafely(file_, bytes, "Save");
+  if (within_) within_->SaveFile(file_, bytes, "Save");
+  else detail::SaveFileSafely(file_, bytes, "Save");
+}
+
+void detail::SaveWithin(clsUtil_FileBuff& file, std::shared_ptr<const ConfinedFolder> folder) {
+  file.within_ = std::move(folder);
 }
 
 }  // namespace Toolbox37

@@ -11,6 +11,12 @@
 
 namespace Toolbox37 {
 
+class clsUtil_FileBuff;
+namespace detail {
+class ConfinedFolder;
+TOOLBOX37_API void SaveWithin(clsUtil_FileBuff& file, std::shared_ptr<const ConfinedFolder> folder);
+}  // namespace detail
+
 class TOOLBOX37_API clsUtil_FileBuff {
  public:
   clsUtil_FileBuff();
@@ -41,8 +47,11 @@ class TOOLBOX37_API clsUtil_FileBuff {
   std::shared_ptr<clsUtil_LinkedList> xGetLListObjectRef() const { return list_; }
 
  private:
+  // Save writes through the folder's SaveFile (ConfinedFolder.h) while one is set.
+  friend void detail::SaveWithin(clsUtil_FileBuff& file, std::shared_ptr<const detail::ConfinedFolder> folder);
   std::string file_;
   std::shared_ptr<clsUtil_LinkedList> list_;
+  std::shared_ptr<const detail::ConfinedFolder> within_;  // where Save writes, when it is confined to a folder
 };
 
 }  // namespace Toolbox37

@@ -462,6 +462,10 @@ void detail::SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string
   for (const std::string& line : lines) ini.list_->Insert(line);
 }
 
+void detail::SaveWithin(clsUtil_IniFile& file, std::shared_ptr<const ConfinedFolder> folder) {
+  SaveWithin(*file.buffer_, std::move(folder));
+}
+
 void clsUtil_IniFile::RaiseAbnormalTermination() { Raise(LibError, "", "Abnormal termination!"); }
 
 }  // namespace Toolbox37

@@ -28,6 +28,10 @@ namespace detail {
 TOOLBOX37_API std::vector<std::string> IniFileLines(clsUtil_IniFile& ini);
 // Puts back lines taken with IniFileLines (the value cache emptied): for a reader that takes back a change it tried.
 TOOLBOX37_API void SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string>& lines);
+class ConfinedFolder;
+// From now on Save writes through folder->SaveFile (ConfinedFolder.h; File must lie inside the folder), nothing
+// written through a link that leads out of it; without a folder, through SaveFileSafely again.
+TOOLBOX37_API void SaveWithin(clsUtil_IniFile& file, std::shared_ptr<const ConfinedFolder> folder);
 }  // namespace detail
 
 enum conIniFileErrorBehaviors : int32_t {
@@ -106,6 +110,7 @@ class TOOLBOX37_API clsUtil_IniFile {
  private:
   friend std::vector<std::string> detail::IniFileLines(clsUtil_IniFile& ini);
   friend void detail::SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string>& lines);
+  friend void detail::SaveWithin(clsUtil_IniFile& file, std::shared_ptr<const detail::ConfinedFolder> folder);
   std::string CacheKey(const std::string& s, const std::string& k) const { return "[" + s + "]" + k; }
   // Section lookup: true with the cursor on the header line.
   bool FindSection(const std::string& section);

@@ -20,7 +20,7 @@ for program in "$sim" "$tester"; do
 done
 
 # A tester that runs already is left alone: this start touches nothing (no run folder, port map, pid file or
-# simulator) and ends. Both the run folder's pid file and the tester's own instance lock (a Qt lock file whose
+# simulator) and ends. Both the run folder's pid file and the tester's own instance lock (a lock file whose
 # first line is the holder's pid, in the runtime folder as Qt finds it, else in the user's cache folder) name it.
 tester_pid_in() {
   local pid
@@ -36,6 +36,21 @@ for holder in "$run/RZ5KTest.pid" "$runtime/RZ5KTest.lock" "${XDG_CACHE_HOME:-$H
     exit 1
   fi
 done
+
+# The tester takes a program folder of the user's own or of root's, never one everyone may write in; the run folder
+# (or, before it exists, the folder it is made in) is held to that before anything is written there, so root never
+# works in a plain user's build tree (`sudo make run`).
+where="$run"
+while [ ! -e "$where" ]; do where="$(dirname "$where")"; done
+owner="$(stat -L -c %u "$where")"
+if [ "$owner" != "$(id -u)" ] && [ "$owner" != 0 ]; then
+  echo "run: $where belongs to another user (uid $owner); run make run as that user" >&2
+  exit 1
+fi
+if [ "$where" = "$run" ] && (( 8#$(stat -L -c %a "$run") & 8#002 )); then
+  echo "run: everyone may write in $run; the tester refuses such a program folder" >&2
+  exit 1
+fi
 
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"

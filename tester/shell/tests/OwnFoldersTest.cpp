@@ -41,6 +41,7 @@ using testsupport::ScriptedOperator;
 using testsupport::ShellTestGuard;
 
 constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 12345;  // neither root nor nobody
 
 // A folder every user can reach, for cases that a plain user's child looks at too.
 class OpenFolder {
@@ -98,10 +99,19 @@ const std::vector<FolderCase>& FolderCases() {
          Folder(p.string() + "-real", 0750, u);
          fs::create_symlink(p.string() + "-real", p);
        }, "", ""},
+      {"station: a folder of root's a group shares", false, [](const fs::path& p, uid_t u) {
+         Folder(p, 02770, 0);
+         if (::chown(p.c_str(), 0, u == 0 ? 0 : kNobody) != 0) FAIL() << "chown " << p;
+       }, "", ""},
+      {"station: another user's folder the user's group may write in", false, [](const fs::path& p, uid_t u) {
+         Folder(p, 02770, kOtherUser);
+         if (::chown(p.c_str(), kOtherUser, u == 0 ? 0 : kNobody) != 0) FAIL() << "chown " << p;
+       }, ": the folder belongs to another user", ": the folder belongs to another user"},
       {"station: everyone may write, with the sticky bit", false,
-       [](const fs::path& p, uid_t) { Folder(p, 01777, 0); }, "", ""},
+       [](const fs::path& p, uid_t) { Folder(p, 01777, 0); }, ": everyone may write in it",
+       ": everyone may write in it"},
       {"station: everyone may write, no sticky bit", false, [](const fs::path& p, uid_t u) { Folder(p, 0777, u); },
-       ": everyone may write in it and it has no sticky bit", ": everyone may write in it and it has no sticky bit"},
+       ": everyone may write in it", ": everyone may write in it"},
       {"station: a file", false, [](const fs::path& p, uid_t u) { File(p, "", u); }, ": not a folder",
        ": not a folder"},
       {"station: a FIFO", false, [](const fs::path& p, uid_t) { ::mkfifo(p.c_str(), 0666); }, ": not a folder",
@@ -111,8 +121,8 @@ const std::vector<FolderCase>& FolderCases() {
       {"station: missing", false, [](const fs::path&, uid_t) {}, ": No such file or directory",
        ": No such file or directory"},
       {"station: another user's folder the user may not write in", false,
-       [](const fs::path& p, uid_t u) { Folder(p, 0755, u == 0 ? kNobody : 0); }, "",
-       ": the user may not read and write in it"},
+       [](const fs::path& p, uid_t u) { Folder(p, 0755, u == 0 ? kNobody : 0); },
+       ": the folder belongs to another user", ": the user may not read and write in it"},
       {"station: the INI file a link out of the folder", false, [](const fs::path& p, uid_t u) {
          Folder(p, 0770, u);
          File(p.parent_path() / "elsewhere.ini", "[Settings]\r\n", u);
@@ -128,6 +138,11 @@ const std::vector<FolderCase>& FolderCases() {
          fs::create_symlink("/etc/passwd", p / "FirstRun~.Flg");
        }, "/FirstRun~.Flg: a link that leads out of the program folder",
        "/FirstRun~.Flg: a link that leads out of the program folder"},
+      {"station: the report folder a link out of the folder", false, [](const fs::path& p, uid_t u) {
+         Folder(p, 0770, u);
+         fs::create_directory_symlink(p.parent_path(), p / "Reports");
+       }, "/Reports: a link that leads out of the program folder",
+       "/Reports: a link that leads out of the program folder"},
       {"station: the INI file a link inside the folder", false, [](const fs::path& p, uid_t u) {
          Folder(p, 0770, u);
          Folder(p / "kept", 0770, u);
@@ -187,7 +202,7 @@ TEST(ProgramFolderCheck, StartEndsWithTheReasonBeforeAnythingIsReadOrWritten) {
   ASSERT_EQ(op.Transcript().size(), 1u);
   EXPECT_EQ(op.Transcript()[0], "box RZ-5000 Tester: The program folder could not be set up!\n\n" + guard.AppDir() +
                                     "\n\n" + guard.AppDir() +
-                                    ": everyone may write in it and it has no sticky bit -> 1");
+                                    ": everyone may write in it -> 1");
   EXPECT_EQ(ReadWholeFile(guard.AppDir() + "/RZ5KTest.ini"), ini);
   EXPECT_FALSE(fs::exists(guard.AppDir() + "/Reports"));
   EXPECT_EQ(fs::file_size(guard.AppDir() + "/TSysErr.log"), 0u);
@@ -209,6 +224,16 @@ TEST(ProgramFolderCheck, TheFlagsAcknowledgementFollowsNoLink) {
   EXPECT_FALSE(fs::is_symlink(folder.path().toStdString() + "/FirstRun~.Flg"));
   EXPECT_EQ(ReadWholeFile(folder.path().toStdString() + "/FirstRun~.Flg"), "flag");
   EXPECT_FALSE(fs::exists(flag));
+
+  // The flag itself a link to a read-only file elsewhere: the link goes, the file keeps its permissions.
+  const std::string readOnly = elsewhere.path().toStdString() + "/read-only.txt";
+  std::ofstream(readOnly, std::ios::binary) << "kept";
+  fs::permissions(readOnly, fs::perms::owner_read);
+  fs::create_symlink(readOnly, flag);
+  ASSERT_TRUE(firstRun.Detected_(flag));
+  firstRun.Acknowledge_("~");
+  EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(flag)));
 }
 
 // An installation's data folder with the files a per-user folder is set up from.
@@ -219,9 +244,9 @@ std::string InstalledData(const std::string& prefix) {
   return data.string();
 }
 
-// A start after one that was killed while it set up the per-user folder, and during its first INI save: the user's
-// leftovers go, nothing else does.
-TEST(ProgramFolderCheck, StartAfterAKilledSetUpRemovesTheUsersLeftoversOnly) {
+// A start after one that was killed while it set up the per-user folder, and during its first INI save: the program's
+// own leftovers go (names nobody gives a file of his own), the user's files and folders stay, whatever their names.
+TEST(ProgramFolderCheck, StartAfterAKilledSetUpRemovesTheProgramsLeftoversOnly) {
   ShellTestGuard guard;
   OpenFolder base;
   const std::string data = InstalledData(base.Path() + "/prefix");
@@ -229,36 +254,49 @@ TEST(ProgramFolderCheck, StartAfterAKilledSetUpRemovesTheUsersLeftoversOnly) {
   const fs::path folder = share / "RZ5KTest";
   fs::create_directories(share);
   // What the killed set-up left: a set-up folder half filled.
-  fs::create_directories(share / "RZ5KTest.setup-Ab12Cd");
-  std::ofstream(share / "RZ5KTest.setup-Ab12Cd/RZ5KTest.ini") << "half";
-  // What stays: other names, another user's set-up folder, a link with the name.
-  const std::vector<std::string> kept = {"RZ5KTest.setup-Ab12C", "RZ5KTest.setup-Ab12Cde", "RZ5KTest.setup-Ab_2Cd",
-                                         "RZ5KTest.setups", "Other.setup-Ab12Cd", "RZ5KTest.setup-Lnk123"};
+  fs::create_directories(share / ".RZ5KTest.~setup-Ab12Cd");
+  std::ofstream(share / ".RZ5KTest.~setup-Ab12Cd/RZ5KTest.ini") << "half";
+  // What stays: the user's folders (one with the old set-up's name pattern), other names, a link with the name, a
+  // set-up's name on a folder holding a file of the user's.
+  const std::vector<std::string> kept = {"RZ5KTest.setup-backup",  "RZ5KTest.setup-Ab12Cd",  ".RZ5KTest.~setup-Ab12C",
+                                         ".RZ5KTest.~setup-Ab_2Cd", "Other.~setup-Ab12Cd",     ".RZ5KTest.~setup-Lnk123",
+                                         ".RZ5KTest.~setup-Mine12"};
   for (const std::string& name : kept) {
-    if (name == "RZ5KTest.setup-Lnk123") fs::create_directory_symlink(share / "RZ5KTest.setups", share / name);
+    if (name == ".RZ5KTest.~setup-Lnk123") fs::create_directory_symlink(share / "RZ5KTest.setup-backup", share / name);
     else fs::create_directories(share / name);
   }
+  std::ofstream(share / "RZ5KTest.setup-backup/RZ5KTest.ini") << "the user's";
+  std::ofstream(share / ".RZ5KTest.~setup-Mine12/RZ5KTest.ini") << "the user's";
+  std::ofstream(share / ".RZ5KTest.~setup-Mine12/notes.txt") << "the user's";
   std::vector<std::string> keptAlso;
   if (::geteuid() == 0) {
-    Folder(share / "RZ5KTest.setup-NoBody", 0700, kNobody);
-    keptAlso.push_back("RZ5KTest.setup-NoBody");
+    Folder(share / ".RZ5KTest.~setup-NoBody", 0700, kNobody);
+    keptAlso.push_back(".RZ5KTest.~setup-NoBody");
   }
 
   ASSERT_TRUE(PrepareProgramFolder({folder.string(), data}));
-  EXPECT_FALSE(fs::exists(share / "RZ5KTest.setup-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(share / ".RZ5KTest.~setup-Ab12Cd"));
   EXPECT_TRUE(fs::is_directory(folder));
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(share / name))) << name;
   for (const std::string& name : keptAlso) EXPECT_TRUE(fs::exists(share / name)) << name;
+  EXPECT_EQ(ReadWholeFile((share / "RZ5KTest.setup-backup/RZ5KTest.ini").string()), "the user's");
+  EXPECT_EQ(ReadWholeFile((share / ".RZ5KTest.~setup-Mine12/RZ5KTest.ini").string()), "the user's");
 
-  // A kill during the first INI save left its save file in the folder: the next start removes it, not the others.
-  std::ofstream(folder / "RZ5KTest.ini.Xy12Z9") << "[Settings]\r\n";
-  std::ofstream(folder / "RZ5KTest.ini.bak") << "kept";
-  fs::create_directory(folder / "RZ5KTest.ini.Dir123");
-  fs::create_symlink(folder / "RZ5KTest.ini.bak", folder / "RZ5KTest.ini.Lnk123");
+  // A kill during a save left its temporary files in the folder: the next start removes them, not the others.
+  std::ofstream(folder / ".~RZ5KTest.ini.saving-Xy12Z9") << "[Settings]\r\n";
+  std::ofstream(folder / ".~IUT_Ctl.dat.saving-Xy12Z9") << "[About]\r\n";
+  const std::vector<std::string> keptFiles = {"RZ5KTest.ini.backup", "RZ5KTest.ini.orig01", "RZ5KTest.ini.Xy12Z9",
+                                              ".~RZ5KTest.ini.saving-Dir123", ".~RZ5KTest.ini.saving-Lnk123",
+                                              ".~Other.ini.saving-Xy12Z9", "RZ5KTest.ini"};
+  for (const std::string& name : keptFiles) {
+    if (name == ".~RZ5KTest.ini.saving-Dir123") fs::create_directory(folder / name);
+    else if (name == ".~RZ5KTest.ini.saving-Lnk123") fs::create_symlink(folder / "RZ5KTest.ini.backup", folder / name);
+    else if (name != "RZ5KTest.ini") std::ofstream(folder / name) << "the user's";
+  }
   ASSERT_TRUE(PrepareProgramFolder({folder.string(), data}));
-  EXPECT_FALSE(fs::exists(folder / "RZ5KTest.ini.Xy12Z9"));
-  for (const char* name : {"RZ5KTest.ini.bak", "RZ5KTest.ini.Dir123", "RZ5KTest.ini.Lnk123", "RZ5KTest.ini"})
-    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / name))) << name;
+  EXPECT_FALSE(fs::exists(folder / ".~RZ5KTest.ini.saving-Xy12Z9"));
+  EXPECT_FALSE(fs::exists(folder / ".~IUT_Ctl.dat.saving-Xy12Z9"));
+  for (const std::string& name : keptFiles) EXPECT_TRUE(fs::exists(fs::symlink_status(folder / name))) << name;
 }
 
 // What a start's instance check gives in this process: the lock's path, or the box that refused the start.

@@ -82,17 +82,7 @@ TEST(RunOnSimulator, StartsIdentifiesTheControllerAndRunsTheControllerTest) {
   });
   // The test's own prompts: the report data are asked for first, the IDs typed where the form asks for them.
   op.Answer("Test Report", Toolbox37::hooks::mrOK);
-  op.Answer("frm_TestFinish", 0, [ctm] {
-    frm_TestFinish& form = ctm->TestFinish();
-    if (form.BoxEnabled(frm_TestFinish::kDeviceID0)) {
-      form.Text(frm_TestFinish::kDeviceID0, "0601");
-      form.Text(frm_TestFinish::kDeviceID1, "1234");
-    }
-    if (form.BoxEnabled(frm_TestFinish::kContainerID0)) {
-      form.Text(frm_TestFinish::kContainerID0, "CSQU");
-      form.Text(frm_TestFinish::kContainerID1, "3054383");
-    }
-  });
+  testsupport::AnswerReportData(op, ctm);
   window.tlbTestReport_ButtonClick(0, "SaveAs");
   Toolbox37::ui::CommonDialog::SetResponder(oldSave);
   EXPECT_EQ(offered, reports);
