@@ -6,7 +6,9 @@
 
 namespace RZ5KTest {
 
-// Writes the whole text to an existing file's end; 0, or the errno of the failure.
+// Writes the whole text to an existing file's end; 0, or the errno of the failure. Only a regular file is written,
+// and never through a link that leads out of the file's folder (EXDEV, or ELOOP where the kernel cannot tell: then no
+// link is followed); a FIFO, a device or a socket is refused (ENXIO, EINVAL) without waiting.
 int AppendToExistingFile(const std::string& path, const std::string& text);
 
 // An entry of the log: a heading line "[yyyy-mm-dd hh:nn:ss <heading>]" after an empty line, then each line as

@@ -1,22 +1,24 @@
 #include "tester/shell/modToolbox37__Common.h"
 
 #include <QApplication>
-#include <QLockFile>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <utility>
 
 #include "tester/common/Paths.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/shell/ShellPrompts.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Appl.h"
@@ -34,8 +36,9 @@ bool& ShutdownGuard() {
   return guard;
 }
 
-std::unique_ptr<QLockFile>& InstanceLock() {
-  static std::unique_ptr<QLockFile> lock;
+// The open lock file whose kernel lock this process holds (-1: none).
+int& InstanceLock() {
+  static int lock = -1;
   return lock;
 }
 
@@ -179,20 +182,47 @@ std::string InstanceLockPath() {
   return folder.empty() ? "" : folder + "/RZ5KTest.lock";
 }
 
+namespace {
+
+// The instance lock: the lock file, made for the user alone where it is missing (a link is never followed, a FIFO
+// never waited on), and the kernel's exclusive lock on it. The kernel lets go of the lock when its process ends,
+// however it ends, so what is in the file and how old it is count for nothing: a file that a tester killed or a
+// power cut left does not keep a start from taking the lock. The file stays (removing it would let a start lock a
+// file that the next start no longer finds); its holder's pid is its first line while the lock is held, for tools
+// that look for a running tester. The descriptor, or -1 and why, "" when another process holds the lock.
+int LockInstance(const std::string& path, std::string& why) {
+  const std::string shown = Toolbox37::cp1252::ForMessage(QString::fromStdString(path));
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = shown + ": " + (errno == ELOOP ? "a link, not a file of its own" : std::strerror(errno));
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = shown + ": not a regular file";
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    why = errno == EWOULDBLOCK ? "" : shown + ": " + std::strerror(errno);
+  } else {
+    const std::string holder = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, holder.data(), holder.size(), 0);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
 void CheckPrevInstance(const std::string& AppTitle_I) {
-  if (InstanceLock()) return;  // this process holds it
+  if (InstanceLock() >= 0) return;  // this process holds it
   std::string why;
   const std::string folder = InstanceLockFolder(&why);
-  if (folder.empty()) {
+  if (!folder.empty()) InstanceLock() = LockInstance(Toolbox37::detail::NativePath(folder + "/RZ5KTest.lock"), why);
+  if (InstanceLock() >= 0) return;
+  if (!why.empty()) {
     Toolbox37::hooks::MsgBox("The instance lock could not be set up!\n\n" + why,
                              Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, AppTitle_I);
     EndApp(kExitRefused);
-    return;
-  }
-  auto lock = std::make_unique<QLockFile>(Toolbox37::cp1252::ToQString(folder + "/RZ5KTest.lock"));
-  lock->setStaleLockTime(0);  // a lock whose process is gone is taken over
-  if (lock->tryLock(0)) {
-    InstanceLock() = std::move(lock);
     return;
   }
   Utl().Snd()->Bip(2);
@@ -204,6 +234,11 @@ void CheckPrevInstance(const std::string& AppTitle_I) {
   EndApp(kExitRefused);
 }
 
-void ReleaseInstanceLock() { InstanceLock().reset(); }
+void ReleaseInstanceLock() {
+  const int fd = std::exchange(InstanceLock(), -1);
+  if (fd < 0) return;
+  (void)!::ftruncate(fd, 0);  // no holder named any more
+  ::close(fd);
+}
 
 }  // namespace RZ5KTest

@@ -38,9 +38,10 @@ Toolbox37::hooks::MsgDlgRequest SupportFileErrorRequest(const std::string& path,
 std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_I, bool AllowContinue_I);
 
 // Ends the program (status 1) when another instance of it runs for this user; otherwise holds the instance lock
-// until EndApp. The lock "RZ5KTest.lock" lives in the user's runtime folder, else in "RZ5KTest" of the user's cache
-// folder (~/.cache), made for the user alone; a lock whose process ended is taken over. Without either folder the
-// start ends (status 1) with "The instance lock could not be set up!" and why.
+// until EndApp. The lock is the kernel's lock on the file "RZ5KTest.lock" in the user's runtime folder, else in
+// "RZ5KTest" of the user's cache folder (~/.cache), made for the user alone: it ends with its process, so a file left
+// behind (empty, old, of a killed tester) never blocks a start. Without either folder, or with a lock file that is
+// a link or no regular file, the start ends (status 1) with "The instance lock could not be set up!" and why.
 void CheckPrevInstance(const std::string& AppTitle_I);
 // The folder of the instance lock (see CheckPrevInstance); "" and why (when asked) when there is none.
 std::string InstanceLockFolder(std::string* why);

@@ -42,8 +42,16 @@ std::string PortsNotOpenedText(const std::vector<std::string>& why) {
   return text;
 }
 
-// The same in the test-system error log (when the program folder holds one).
+// Whether the program folder may be written in before the start has prepared it: a folder the start checks must
+// exist and pass that check (a per-user folder is not set up for this).
+bool ProgramFolderPassesItsCheck(const ProgramFolderChoice& choice) {
+  const bool perUser = !choice.installedDataFolder.empty();
+  return (!perUser && !choice.named) || ProgramFolderRefusal(choice.folder, perUser).empty();
+}
+
+// The same in the test-system error log (when the program folder holds one and passes its check).
 void LogPortsNotOpened(const std::vector<std::string>& why) {
+  if (!ProgramFolderPassesItsCheck(ProgramFolder())) return;
   std::string entry = SystemErrorLogHeading("Start-up") + SystemErrorLogLine("No serial port is available!");
   if (why.empty()) entry += SystemErrorLogLine("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
   for (const std::string& line : why) entry += SystemErrorLogLine(line);

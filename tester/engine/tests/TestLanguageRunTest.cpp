@@ -2,6 +2,8 @@
 // set on the simulated controller.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -196,6 +198,29 @@ TEST(TestSystemErrorLog, AMissingFileIsNotCreatedAndLeavesTheFlag) {
   filetest::WriteBytes(b.LogPath(), "");
   b.tl.AddTestSystemError("back");
   EXPECT_EQ(filetest::ReadBytes(b.LogPath()), "\r\n[2009-06-04 16:13:22 Controller/In-Unit Test]\r\n16:13:22= back\r\n");
+}
+
+// A log in the file's place that is a FIFO or a link out of the folder is not written: the error is raised at once,
+// and nothing outside the folder changes.
+TEST(TestSystemErrorLog, AFifoOrALinkOutOfTheFolderIsNotWritten) {
+  struct Case {
+    const char* what;
+    const char* error;
+  };
+  for (const Case c : {Case{"a FIFO", "Could not log testsystem-error (68)!"},
+                       Case{"a link out of the folder", "Could not log testsystem-error (75)!"}}) {
+    SCOPED_TRACE(c.what);
+    TesterBench b;
+    b.tl.InitializeTest_(0, "", "");
+    const std::string victim = b.supportFolder + "-victim.log";
+    filetest::WriteBytes(victim, "victim");
+    std::filesystem::remove(b.LogPath());
+    if (std::string(c.what) == "a FIFO") ASSERT_EQ(::mkfifo(b.LogPath().c_str(), 0600), 0);
+    else std::filesystem::create_symlink(victim, b.LogPath());
+    ExpectTesterError([&] { b.tl.AddTestSystemError("lost"); }, c.error, "AddTestSystemError");
+    EXPECT_EQ(filetest::ReadBytes(victim), "victim");
+    EXPECT_FALSE(b.tl.TestSystemErrorLogged());
+  }
 }
 
 TEST(TestSystemErrorLog, BadDataInTheDataFileHaltsTheNextItem) {

@@ -4,13 +4,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLockFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "sim/PtyPair.h"
@@ -192,27 +194,99 @@ TEST(EndApp, WindowsThatRefuseAreListedAfterTheEleventhPass) {
   EXPECT_EQ(box.find("frm_Third"), std::string::npos);
 }
 
+// Whether a start could take the instance lock now (the kernel's lock on the lock file is free).
+bool InstanceLockFree() {
+  const int fd = ::open(InstanceLockPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// Another tester of the same user, in a child process: its own instance check, then it runs on (holding the lock)
+// until End.
+class RunningTester {
+ public:
+  RunningTester() {
+    int ready[2], hold[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      Toolbox37::hooks::SetMsgBoxHandler([](const Toolbox37::hooks::MsgBoxRequest&) { return Toolbox37::hooks::mrOK; });
+      const char* answer = "locked";
+      try {
+        CheckPrevInstance("RZ-5000 Tester");
+      } catch (const testsupport::ProcessEnded&) {
+        answer = "refused";
+      }
+      (void)!::write(ready[1], answer, std::strlen(answer));
+      ::close(ready[1]);
+      char c;
+      (void)!::read(hold[0], &c, 1);  // until End closes the other side
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    char buffer[16];
+    for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) > 0;) answer_.append(buffer, static_cast<size_t>(n));
+    ::close(ready[0]);
+  }
+  ~RunningTester() { End(); }
+  RunningTester(const RunningTester&) = delete;
+  RunningTester& operator=(const RunningTester&) = delete;
+
+  // "locked" when its instance check took the lock.
+  const std::string& Answer() const { return answer_; }
+  void End() {
+    if (hold_ >= 0) ::close(hold_);
+    hold_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  std::string answer_;
+};
+
+// A start of the tester where no serial port opens, on the virtual clock, and a folder outside its program folder.
+struct NoPortScene {
+  ShellTestGuard guard{"/NoSplash"};
+  sim::TestPortMap ports;  // no port at all
+  Toolbox37::sound::ScopedSink sounds{std::make_shared<sim::RecordingSink>()};
+  Toolbox37::ScopedClock clock{std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000)};
+  QTemporaryDir outside;
+  std::string Outside() const { return outside.path().toStdString(); }
+};
+
+constexpr char kAlreadyRunning[] =
+    "box RZ-5000 Tester:       Program already running!      \n\n      Use ALT+TAB to activate      \n"
+    "      program in background.       -> 1";
+
 TEST(SingleInstance, SecondInstanceIsRefused) {
   ShellTestGuard guard;
   EXPECT_EQ(InstanceLockPath(), guard.RuntimeDir() + "/RZ5KTest.lock");
-  QLockFile other(QString::fromStdString(InstanceLockPath()));
-  ASSERT_TRUE(other.tryLock(0));
+  RunningTester other;
+  ASSERT_EQ(other.Answer(), "locked");
   ScriptedOperator op;
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
   EXPECT_EQ(EndStatusOf([&] { CheckPrevInstance("RZ-5000 Tester"); }), kExitRefused);
   ASSERT_EQ(op.Transcript().size(), 1u);
-  EXPECT_EQ(op.Transcript()[0],
-            "box RZ-5000 Tester:       Program already running!      \n\n      Use ALT+TAB to activate      \n"
-            "      program in background.       -> 1");
+  EXPECT_EQ(op.Transcript()[0], kAlreadyRunning);
 }
 
 TEST(SingleInstance, FirstInstanceHoldsTheLockUntilTheEnd) {
   ShellTestGuard guard;
   CheckPrevInstance("RZ-5000 Tester");
-  QLockFile other(QString::fromStdString(InstanceLockPath()));
-  EXPECT_FALSE(other.tryLock(0));
+  EXPECT_FALSE(InstanceLockFree());
+  EXPECT_EQ(testsupport::ReadWholeFile(InstanceLockPath()), std::to_string(::getpid()) + "\n");
   EXPECT_THROW(EndApp(kExitNormal), ProcessEnded);
-  EXPECT_TRUE(other.tryLock(0));
+  EXPECT_TRUE(InstanceLockFree());
+  EXPECT_EQ(testsupport::ReadWholeFile(InstanceLockPath()), "");
 }
 
 TEST(SubMain, HelpIsShownAndTheProgramEnds) {
@@ -228,19 +302,89 @@ TEST(SubMain, HelpIsShownAndTheProgramEnds) {
               "[/UseAppFolderINI]  Use app-folder INI-file (when app is installed on a remote drive).\n"
               "[/RunAsExe]  Don't use. For application test only.\n"
               "[/FirstRun]  Don't use. For application test only.\n -> 1");
-    QLockFile lock(QString::fromStdString(InstanceLockPath()));
-    EXPECT_TRUE(lock.tryLock(0)) << "the help is shown before the instance check";
+    EXPECT_TRUE(InstanceLockFree()) << "the help is shown before the instance check";
   }
 }
 
-TEST(SubMain, HeldLockEndsWithStatusOne) {
-  ShellTestGuard guard("/NoSplash");
-  QLockFile other(QString::fromStdString(InstanceLockPath()));
-  ASSERT_TRUE(other.tryLock(0));
+// A second start is refused while the first tester runs, however old the first one's lock file is; once it has
+// ended the next start goes on (here to the port check).
+TEST(SubMain, HeldLockEndsWithStatusOneWhileItsTesterRuns) {
+  NoPortScene scene;
+  RunningTester first;
+  ASSERT_EQ(first.Answer(), "locked");
+  const timespec dayOld[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, InstanceLockPath().c_str(), dayOld, 0), 0);
+  {
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
+    ASSERT_EQ(op.Transcript().size(), 1u);
+    EXPECT_EQ(op.Transcript()[0], kAlreadyRunning);
+    EXPECT_EQ(scene.guard.ends, 1);
+  }
+  first.End();
+  ResetEndAppGuardForTest();
   ScriptedOperator op;
-  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+  op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK).Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
   EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
-  EXPECT_EQ(guard.ends, 1);
+  ASSERT_EQ(op.Transcript().size(), 2u);
+  EXPECT_EQ(op.Transcript()[0].rfind("box RZ-5000 Tester: No serial port is available!", 0), 0u) << op.Transcript()[0];
+}
+
+// What a power cut or a killed tester leaves as the lock file never blocks a start; a lock file that is a link or
+// no regular file refuses it with the reason, and nothing is written through the link.
+TEST(SubMain, ALeftLockFileNeverBlocksAStart) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& lock, const std::string& outside)> make;
+    const char* refusal;  // after the lock file's path ("" : the start goes on)
+  };
+  const auto write = [](const std::string& text) {
+    return [text](const std::string& lock, const std::string&) { std::ofstream(lock, std::ios::binary) << text; };
+  };
+  const std::vector<Case> cases = {
+      {"empty", write(""), ""},
+      {"zero bytes", write(std::string(4096, '\0')), ""},
+      {"not a lock of the program", write("garbage"), ""},
+      {"a dead process's lock", [](const std::string& lock, const std::string&) {
+         const pid_t ended = ::fork();
+         if (ended == 0) ::_exit(0);
+         ::waitpid(ended, nullptr, 0);
+         std::ofstream(lock) << ended << "\nRZ5KTest\n";
+       }, ""},
+      {"a link to a file elsewhere", [](const std::string& lock, const std::string& outside) {
+         std::filesystem::create_symlink(outside + "/kept", lock);
+       }, ": a link, not a file of its own"},
+      {"a link that leads nowhere", [](const std::string& lock, const std::string& outside) {
+         std::filesystem::create_symlink(outside + "/new", lock);
+       }, ": a link, not a file of its own"},
+      {"a FIFO", [](const std::string& lock, const std::string&) { ::mkfifo(lock.c_str(), 0600); },
+       ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoPortScene scene;
+    const std::string elsewhere = scene.Outside();
+    std::ofstream(elsewhere + "/kept", std::ios::binary) << "kept";
+    const std::string lock = InstanceLockPath();
+    c.make(lock, elsewhere);
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    if (*c.refusal == 0) op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);  // the two boxes of no port
+    EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
+    ASSERT_FALSE(op.Transcript().empty());
+    if (*c.refusal == 0) {
+      EXPECT_EQ(op.Transcript().size(), 2u);
+      EXPECT_EQ(op.Transcript()[0].rfind("box RZ-5000 Tester: No serial port is available!", 0), 0u)
+          << op.Transcript()[0];
+    } else {
+      ASSERT_EQ(op.Transcript().size(), 1u);
+      EXPECT_EQ(op.Transcript()[0],
+                "box RZ-5000 Tester: The instance lock could not be set up!\n\n" + lock + c.refusal + " -> 1");
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(elsewhere + "/kept"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/new"));
+  }
 }
 
 TEST(SubMain, NoSerialPortBeepsFiveTimesAndEndsWithStatusOne) {
@@ -327,8 +471,10 @@ TEST(SubMain, NoSerialPortSaysForEachPortWhy) {
 TEST(SubMain, NoSerialPortSaysAPortWasRefused) {
   ShellTestGuard guard("/NoSplash");
   guard.WriteAppFile("TSysErr.log", "");
-  ::chmod(guard.AppDir().c_str(), 0777);
-  ::chmod((guard.AppDir() + "/TSysErr.log").c_str(), 0666);
+  if (::geteuid() == 0) {  // the station folder of the user who starts
+    ASSERT_EQ(::chown(guard.AppDir().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((guard.AppDir() + "/TSysErr.log").c_str(), 65534, 65534), 0);
+  }
   Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
   Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
   QTemporaryDir dir;
@@ -350,6 +496,64 @@ TEST(SubMain, NoSerialPortSaysAPortWasRefused) {
   const std::string why = "Invalid port number (COM1 " + device + ": Permission denied; is the user in the group dialout?)";
   EXPECT_EQ(answer.substr(0, answer.find('|')), "box RZ-5000 Tester: Why no serial port opened:\n\n" + why + " -> 1");
   EXPECT_NE(answer.find("= " + why + "\r\n"), std::string::npos) << answer;
+}
+
+// Before the program folder is checked nothing there is written: the start without a port logs its reason only in
+// a folder that passes the check, only into a regular file, never through a link out of the folder, and never waits
+// on a FIFO; where the log cannot be used, the boxes come all the same.
+TEST(SubMain, NoSerialPortLogsOnlyIntoARegularFileOfACheckedFolder) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder, const std::string& outside)> make;
+    const char* logged;  // the file, in the folder, that gets the lines ("": none)
+  };
+  const std::vector<Case> cases = {
+      {"a regular file", [](const std::string& f, const std::string&) { std::ofstream(f + "/TSysErr.log") << ""; },
+       "TSysErr.log"},
+      {"a FIFO", [](const std::string& f, const std::string&) { ::mkfifo((f + "/TSysErr.log").c_str(), 0600); }, ""},
+      {"a FIFO something reads", [](const std::string& f, const std::string&) {
+         ::mkfifo((f + "/TSysErr.log").c_str(), 0600);
+       }, ""},
+      {"a link out of the folder", [](const std::string& f, const std::string& o) {
+         std::filesystem::create_symlink(o + "/victim.log", f + "/TSysErr.log");
+       }, ""},
+      {"a refused folder", [](const std::string& f, const std::string&) {
+         std::ofstream(f + "/TSysErr.log") << "";
+         ::chmod(f.c_str(), 0777);  // everyone may write in it
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoPortScene scene;
+    const ShellTestGuard& guard = scene.guard;
+    const std::string victim = scene.Outside() + "/victim.log";
+    std::ofstream(victim, std::ios::binary) << "victim\n";
+    c.make(guard.AppDir(), scene.Outside());
+    const std::string log = guard.AppDir() + "/TSysErr.log";
+    const int reader = std::string(c.what) == "a FIFO something reads"
+                           ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK).Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([&] { SubMain(); }), kExitRefused);
+    const std::vector<std::string> transcript = op.Transcript();
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].rfind("box RZ-5000 Tester: No serial port is available!\n\n", 0), 0u) << transcript[0];
+    EXPECT_EQ(transcript[1].rfind("box RZ-5000 Tester: Why no serial port opened:", 0), 0u) << transcript[1];
+    EXPECT_EQ(testsupport::ReadWholeFile(victim), "victim\n");
+    if (*c.logged) {
+      EXPECT_NE(testsupport::ReadWholeFile(guard.AppDir() + "/" + c.logged).find("= No serial port is available!\r\n"),
+                std::string::npos);
+    } else if (std::filesystem::is_regular_file(std::filesystem::symlink_status(log))) {
+      EXPECT_EQ(testsupport::ReadWholeFile(log), "");
+    }
+    if (reader >= 0) {
+      char buffer[16];
+      EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0) << "something went into the FIFO";
+      ::close(reader);
+    }
+    ::chmod(guard.AppDir().c_str(), 0700);
+  }
 }
 
 // A whole start on a pseudo-terminal port: splash for its minimum time, the objects built, the instance lock held,
@@ -404,8 +608,7 @@ TEST(SubMain, StartsOnASerialPort) {
     EXPECT_EQ(logins, c.options ? 1 : 0);
     frm_DevelopmentModeOptions& options = app.DevelopmentModeOptionsWindow();
     EXPECT_EQ(options.OptionsActive(), c.options);
-    QLockFile other(QString::fromStdString(InstanceLockPath()));
-    EXPECT_FALSE(other.tryLock(0));
+    EXPECT_FALSE(InstanceLockFree());
     if (c.options) {
       ASSERT_TRUE(options.Window() && options.Window()->isVisible());
       ScriptedOperator op;
