@@ -639,7 +639,8 @@ TEST_F(ValidatorTest, AStampThatWouldMakeTheFileTooLargeToLoadIsRefused) {
                                  "\nStamped, the data file would be too large to load (" + std::to_string(c.stamped) +
                                  " bytes, at most 1048576).");
     EXPECT_EQ(sink->Tones().back(), (std::pair<int32_t, int32_t>{66, 500}));  // the error tone pattern
-    EXPECT_EQ(readBytes(file), c.text);
+    const std::string after = readBytes(file);
+    EXPECT_TRUE(after == c.text) << "the file changed: " << c.text.size() << " bytes, now " << after.size();
     EXPECT_EQ(validator.GetValidationData_(cvaa_Checksum_), "");
   }
 

@@ -195,20 +195,40 @@ TEST_F(ValidatorWindowTest, ChangeMarksAreExactTextComparisons) {
   });
 }
 
+// A stamp refused for a file kept read-only, or for a file the stamp would make too large to load (LF line ends
+// that the save turns into CR LF): the window, the edits and the file stay as they were, no OK tones.
 TEST_F(ValidatorWindowTest, RefusedStampLeavesWindowAndEdits) {
-  const std::string file = unstampedFile();
-  makeReadOnly(file);
-  const std::string before = readBytes(file);
-  boxAnswers = {Toolbox37::hooks::mrNo, Toolbox37::hooks::mrNo};  // at loading, at stamping
-  showAndOperate(file, [&](frm__Main& form, QDialog* window) {
-    control<QLineEdit>(window, "txtComments")->setText("second");
-    form.cmdValidateDataFile_Click();
-    EXPECT_TRUE(shown(window, "lblCommentsChng"));
-    EXPECT_TRUE(shown(window, "lblChecksumInvalid"));
-    EXPECT_EQ(data(window, "Comments"), "first");
-  });
-  EXPECT_EQ(readBytes(file), before);
-  EXPECT_EQ(boxes.back().Title, "Read-Only file");
+  struct Case {
+    const char* what;
+    bool readOnly;
+    size_t padLines;  // lines of ten bytes with LF ends after the data
+    const char* title;
+  } cases[] = {{"read-only", true, 0, "Read-Only file"}, {"too large once stamped", false, 100000, "Invalid Data File"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = readBytes(unstampedFile()) + "\n";
+    for (size_t i = 0; i < c.padLines; ++i) text += "p=0000000\n";
+    ASSERT_LE(text.size(), size_t{JWV_0001::kMaxDataFileBytes});
+    const std::string file = writeBytes("data.lim", text);
+    if (c.readOnly) makeReadOnly(file);
+    boxAnswers = {Toolbox37::hooks::mrNo, Toolbox37::hooks::mrNo};  // at loading, at stamping
+    boxes.clear();
+    const size_t tones = sink->Tones().size();
+    showAndOperate(file, [&](frm__Main& form, QDialog* window) {
+      control<QLineEdit>(window, "txtComments")->setText("second");
+      form.cmdValidateDataFile_Click();
+      EXPECT_TRUE(shown(window, "lblCommentsChng"));
+      EXPECT_TRUE(shown(window, "lblChecksumInvalid"));
+      EXPECT_EQ(data(window, "Comments"), "first");
+    });
+    const std::string after = readBytes(file);
+    EXPECT_TRUE(after == text) << "the file changed: " << text.size() << " bytes, now " << after.size();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().Title, c.title);
+    for (size_t i = tones; i < sink->Tones().size(); ++i)
+      EXPECT_NE(sink->Tones()[i], (std::pair<int32_t, int32_t>{1500, 40}));  // the end of the OK tone pattern
+    ::chmod(file.c_str(), 0600);
+  }
 }
 
 TEST_F(ValidatorWindowTest, OpenDialogIsPreparedAndCancelChangesNothing) {
