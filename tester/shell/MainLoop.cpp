@@ -8,8 +8,10 @@
 #include "kelbus/driver/clsDriver.h"
 #include "kelbus/msghandler/clsHandler.h"
 #include "tester/commandset/clsShareTlgRZ5KCtrl_V550.h"
+#include "tester/common/SystemErrorLog.h"
 #include "tester/common/TesterError.h"
 #include "tester/common/TesterUtl.h"
+#include "tester/common/AppContext.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
 #include "tester/shell/KeyboardDisplayPage.h"
@@ -17,6 +19,7 @@
 #include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
@@ -112,12 +115,26 @@ bool MainLoop::Reopen() {
   if (!driver) return false;
   try {
     driver->Open_(true);
-  } catch (const Toolbox37::Error&) {
+  } catch (const Toolbox37::Error& e) {
     Telh_AfterMsgExecute(Telh55::cmha_Error_);
+    TellReopenFailure("The serial port could not be opened again:\n" + e.Description());
     return false;
   }
   reopenPending_ = false;
+  TellReopenFailure("");
   return true;
+}
+
+void MainLoop::TellReopenFailure(const std::string& reason) {
+  if (reason == reopenFailure_) return;
+  reopenFailure_ = reason;
+  // The caption stays "Connecting..."; the panel's tip says why, and each new reason goes into the log once.
+  window_.pnlLineStatus()->setToolTip(QString::fromStdString(reason));
+  if (reason.empty() || !links_.SystemErrorLog) return;
+  std::string entry = SystemErrorLogHeading("Serial port");
+  for (const std::string& line : Toolbox37::detail::SplitLines(reason))
+    if (!line.empty()) entry += SystemErrorLogLine(line);
+  AppendToExistingFile(links_.SystemErrorLog(), entry);
 }
 
 void MainLoop::UpdateMain_(bool ForcedUpdate_I) {
@@ -267,7 +284,8 @@ MainLoop& ProgramMainLoop() {
                                      []() -> std::shared_ptr<Kelbus55::clsDriver> {
                                        auto kelbus = ShellMainApp().Kelbus();
                                        return kelbus ? kelbus->Driver() : nullptr;
-                                     }}));
+                                     },
+                                     [] { return MainApp().Settings().FileLocation_(0); }}));
   return loop;
 }
 

@@ -3,7 +3,9 @@
 // the start of every test it identifies the controller in full, fills the main window's information list, forgets
 // the test results of a different controller and puts the controller's display and housekeeping outputs into a
 // defined state. A port that fails under the poll (the serial control raising out of a telegram) is closed and
-// reopened, one attempt per poll, while the line shows "Connecting...".
+// reopened, one attempt per poll, while the line shows "Connecting..."; why a reopen fails (a pseudo-terminal that
+// ended, whose number now leads to another program's terminal, 8002) is the line status panel's tip and goes into
+// the test-system error log once per new reason.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,8 @@ struct MainLoopLinks {
   std::function<clsShareTlgRZ5KCtrl_V550*()> Tlg;
   std::function<cls_Test_Main*()> CTM;
   std::function<std::shared_ptr<Kelbus55::clsDriver>()> Driver;
+  // The test-system error log ("TSysErr.log"), where a port's reason not to open again goes.
+  std::function<std::string()> SystemErrorLog;
 };
 
 class MainLoop {
@@ -63,6 +67,8 @@ class MainLoop {
   void RestoreListColor();
   void PortFailed();
   bool Reopen();
+  // Why the last reopen failed (nothing: it opened), in the line status panel's tip and, when new, in the log.
+  void TellReopenFailure(const std::string& reason);
 
   frm__Main& window_;
   MainLoopLinks links_;
@@ -72,6 +78,7 @@ class MainLoop {
   int32_t shownStatus_ = 0;
   bool blink_ = false;
   bool reopenPending_ = false;
+  std::string reopenFailure_;
 };
 
 // The text of an information row from its device-information value (2 the controller ID, formatted "@@@@-@@@@";

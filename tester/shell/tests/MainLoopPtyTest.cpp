@@ -46,7 +46,7 @@ class MainLoopOverPty : public ::testing::Test {
     window.tmrMain()->stop();
     loop = std::make_unique<MainLoop>(
         window, MainLoopLinks{[this] { return &stack->tlg; }, [] { return static_cast<cls_Test_Main*>(nullptr); },
-                              [this] { return stack->driver; }});
+                              [this] { return stack->driver; }, {}});
     stack->handler->AfterMsgExecute.Connect(
         [this](Telh55::cmha_TransmStatus status, Telh55::cmhb_TransmErrors, bool) { loop->Telh_AfterMsgExecute(status); });
   }

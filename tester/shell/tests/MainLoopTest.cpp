@@ -71,7 +71,7 @@ class MainLoopBench : public ::testing::Test {
   cls_Test_Main ctm;
   frm__Main window;
   MainLoop loop{window, MainLoopLinks{[this] { return &bench.tlg; }, [this] { return &ctm; },
-                                      [this] { return bench.driver; }}};
+                                      [this] { return bench.driver; }, {}}};
 };
 
 TEST_F(MainLoopBench, FirstPollIdentifiesTheControllerAndLaterPollsOnlyAskForIt) {

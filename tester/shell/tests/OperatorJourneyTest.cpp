@@ -4,7 +4,9 @@
 // keys, the windows' close boxes) and looks at what the operator sees; no window is closed or deleted for the
 // program. Each journey has its own program folder, runtime folder (instance lock), configuration and data
 // folders, port map and pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "kelbus/driver/DriverState.h"
+#include "kelbus/driver/Main.h"
 #include "kelbus/driver/clsDriver.h"
 #include "sim/PtyPair.h"
 #include "sim/RecordingSink.h"
@@ -166,7 +169,7 @@ class Station : public ::testing::Test {
     std::ofstream(access) << "[Access]\n" << accessLines;
     app.SetAccessVerifier(std::make_shared<AccessVerifier>(access));
     ShellParts parts;
-    parts.PrepareBusDriver = [this](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
+    if (!busOnComPort) parts.PrepareBusDriver = [this](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
     app.SetParts(parts);
     if (login == Login::Answered) {
       oldLogin_ = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([this](const Toolbox37::LoginShowing&) {
@@ -272,11 +275,57 @@ class Station : public ::testing::Test {
   ScriptedOperator op{ScriptedOperator::Windows::Shown};
   std::optional<AppExitStatus> ended;
   int logins = 0;
+  bool busOnComPort = false;  // the bus driver on the port map's COM1 itself instead of the in-process link
 
  private:
   bool started_ = false;
   Toolbox37::cls_frmUtil_LoginDialog::Responder oldLogin_;
 };
+
+// The simulator ends while the tester runs, and the kernel gives its terminal's number to the next terminal any
+// program makes: the tester refuses that terminal (8002) and tells why, in the line status panel's tip and once in
+// the test-system error log; the caption stays "Connecting..." and nothing reaches the other program's terminal.
+TEST_F(Station, AnEndedTerminalsNumberIsRefusedAndTheReasonIsLogged) {
+  auto peer = std::make_unique<sim::PtyPair>(sim::PtyPair::Device);
+  ports.Serial(1, peer->SlavePath());
+  busOnComPort = true;
+  Start();
+  const std::string log = guard.AppDir() + "/TSysErr.log";
+  const auto portOpen = [this] { return App().Kelbus()->Driver()->Open_(); };
+  std::unique_ptr<sim::PtyPair> other;
+  // Another process may take the freed number first; then a new peer is mapped and the scenario is repeated.
+  for (int attempt = 0; attempt < 10 && !other; ++attempt) {
+    if (!peer) {
+      peer = std::make_unique<sim::PtyPair>(sim::PtyPair::Device);
+      ports.Serial(1, peer->SlavePath());
+    }
+    for (int poll = 0; poll < 5 && !portOpen(); ++poll) Poll();
+    ASSERT_TRUE(portOpen()) << "the port did not open";
+    const std::string device = peer->DevicePath();
+    const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // keeps the ended terminal's number
+    ASSERT_GE(held, 0) << device;
+    peer->Hangup();  // the simulator ends
+    Poll();
+    ASSERT_FALSE(portOpen());
+    peer.reset();
+    other = sim::PtyPair::TakingTheNumberOf(held, device);
+  }
+  ASSERT_NE(other, nullptr) << "the freed terminal number went to another process in every attempt";
+  const std::string before = filetest::ReadBytes(log);
+  Poll(3);
+  EXPECT_EQ(Line(), "Connecting...");
+  EXPECT_FALSE(portOpen());
+  const std::string ended = "the pseudo-terminal that was open here has ended; the name now leads to another "
+                            "program's terminal";
+  EXPECT_NE(Window().pnlLineStatus()->toolTip().toStdString().find(ended), std::string::npos)
+      << Window().pnlLineStatus()->toolTip().toStdString();
+  const std::string added = filetest::ReadBytes(log).substr(before.size());
+  EXPECT_NE(added.find(" Serial port]\r\n"), std::string::npos) << added;
+  EXPECT_NE(added.find(ended), std::string::npos) << added;
+  EXPECT_EQ(added.find(ended), added.rfind(ended)) << "the same reason logged at every poll:\n" << added;
+  EXPECT_EQ(other->ReadAvailable(), "") << "the poll wrote into another program's terminal";
+  ExitEndsCleanly();
+}
 
 // ---- every window the main window opens closes, and File > Exit ends cleanly afterwards ----
 
