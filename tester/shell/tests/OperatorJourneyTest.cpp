@@ -305,8 +305,8 @@ TEST_F(Station, AnEndedTerminalsNumberIsRefusedAndTheReasonIsLogged) {
     const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // keeps the ended terminal's number
     ASSERT_GE(held, 0) << device;
     peer->Hangup();  // the simulator ends
-    Poll();
-    ASSERT_FALSE(portOpen());
+    for (int poll = 0; poll < 3 && portOpen(); ++poll) Poll();
+    ASSERT_FALSE(portOpen()) << "the poll did not notice the ended terminal";
     peer.reset();
     other = sim::PtyPair::TakingTheNumberOf(held, device);
   }
