@@ -1,8 +1,9 @@
 // A fresh installation as an operator meets it: the program folder set up from the files make install ships
 // (tester/data), the first start with its first-run handling, then the first test of each kind (controller, cables,
-// relay board) on the simulated controller in its test kit, and every window of the main window opened once. Every
-// setting the program reads from its INI file on that road must be there: a missing one is told to the operator
-// ("Unable to get value!"), which the test records, as it records every report of the libraries.
+// relay board) on the simulated controller in its test kit, in bench test mode too, and every window of the main
+// window opened once. Every setting the program reads from its INI file on that road must be there: a missing one
+// is told to the operator ("Unable to get value!"), which the test records, as it records every report of the
+// libraries.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "sim/testkit/TestKit.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
+#include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_WarningHighPower.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/ProgramFolder.h"
@@ -29,6 +31,7 @@
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/ui/ControlModel.h"
 #include "toolbox/ui/ControlWidgets.h"
 
@@ -100,6 +103,30 @@ class FreshInstallation : public ::testing::Test {
     for (int i = 0; i < 3; ++i) Window().tmrMain_Timer();  // presence, then the full identification
   }
 
+  // The first test of each kind (controller, cables, relay board), each one's test parameters read from the INI
+  // file. The relay board lies in a unit, or on the bench as the new model, the one the operator selects.
+  void FirstTestOfEachKind(bool benchTestMode) {
+    Window().TestButton(0)->click();
+    EXPECT_EQ(Status(0), "Passed");
+    Window().TestButton(1)->click();
+    EXPECT_EQ(Status(1), "Passed");
+    TestKit::Knobs knobs;
+    if (benchTestMode) {
+      knobs.power.site = TestKit::PowerSite::BenchNewBoard;
+      op.Answer("frm_MRBSelect", frm_MRBSelect::kNewModel);
+    }
+    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard, knobs);
+    relayBoard.Install(program.sim.controller);
+    op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
+    Window().TestButton(2)->click();
+    cls_Test_Main* ctm = ShellMainApp().CTM();
+    ASSERT_NE(ctm, nullptr);
+    EXPECT_TRUE(ctm->TestLog_InUnitTest_Relayboard->Finish_() != ctlb_TestInProgress_);
+    EXPECT_EQ(Status(2), "Passed");
+    EXPECT_FALSE(ctm->TestRunning_());
+    EXPECT_EQ(ctm->GetTestTypeStr_(ctt_InUnitTest_Relayboard_), benchTestMode ? "Bench Test" : "In-Unit Test");
+  }
+
   frm__Main& Window() { return ProgramMainWindow(); }
   std::string Status(int row) {
     return Toolbox37::ui::GetProperty(Window().pnlTestStatus(row), "Caption").ToString();
@@ -125,19 +152,7 @@ TEST_F(FreshInstallation, FirstTestOfEachKindAndEveryWindowFindEverySetting) {
   Start();
   ASSERT_FALSE(fs::exists(folder_ + "/FirstRun.Flg")) << "the first-run handling did not run";
 
-  // The first test of each kind, each one's test parameters read from the INI file.
-  Window().TestButton(0)->click();
-  EXPECT_EQ(Status(0), "Passed");
-  Window().TestButton(1)->click();
-  EXPECT_EQ(Status(1), "Passed");
-  TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard, {});
-  relayBoard.Install(program.sim.controller);
-  op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
-  Window().TestButton(2)->click();
-  cls_Test_Main* ctm = ShellMainApp().CTM();
-  ASSERT_NE(ctm, nullptr);
-  EXPECT_TRUE(ctm->TestLog_InUnitTest_Relayboard->Finish_() != ctlb_TestInProgress_);
-  EXPECT_FALSE(ctm->TestRunning_());
+  FirstTestOfEachKind(false);
 
   // Every window the main window opens: the settings (and the bus libraries' setup windows behind them), the about
   // box, the report explorer, the keyboard/display page.
@@ -180,6 +195,23 @@ TEST_F(FreshInstallation, FirstTestOfEachKindAndEveryWindowFindEverySetting) {
   Window().findChild<QAction*>("mnuViewMode(0)")->trigger();
 
   // Nothing but the queued prompts, and no report: no setting was missing.
+  EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports.front();
+  EXPECT_EQ(op.Pending(), 0u);
+}
+
+// Bench test mode, set in the installed file as README tells (BenchTestMode=1 while the tester is not running): the
+// test parameters of each kind are read from the bench test sections, which the installation holds too.
+TEST_F(FreshInstallation, InBenchTestModeTheFirstTestOfEachKindFindsEverySetting) {
+  {
+    Toolbox37::clsUtil_IniFile ini;
+    ini.File(folder_ + "/RZ5KTest.ini");
+    ini.Load();
+    ini.PutValue("Configuration", "BenchTestMode", Toolbox37::Variant(std::string("1")));
+    ini.Save();
+  }
+  Start();
+  ASSERT_FALSE(fs::exists(folder_ + "/FirstRun.Flg")) << "the first-run handling did not run";
+  FirstTestOfEachKind(true);
   EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports.front();
   EXPECT_EQ(op.Pending(), 0u);
 }
