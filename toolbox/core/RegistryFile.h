@@ -31,6 +31,13 @@ struct TOOLBOX37_API RegKey {
   std::vector<std::pair<std::string, RegValue>> Values;  // in the order they were created
   std::vector<std::unique_ptr<RegKey>> SubKeys;          // in alphabetical order (case ignored)
 
+  RegKey() = default;
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  // Takes the subkeys apart level by level, not by a call per level: a key path of a damaged file can be hundreds
+  // of thousands of levels deep.
+  ~RegKey();
+
   RegKey* FindSubKey(std::string_view name) const;
   RegKey& AddSubKey(std::string_view name);
   RegValue* FindValue(std::string_view name);

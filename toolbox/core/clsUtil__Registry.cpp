@@ -104,7 +104,8 @@ std::string DwordBytes(int32_t v) {
 
 std::string CutAtZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
-void FormatKey(const detail::RegKey& key, const std::string& path, std::string& out) {
+// The "[path]" line and the values of one key.
+void FormatKeyLines(const detail::RegKey& key, const std::string& path, std::string& out) {
   out += "[" + path + "]\r\n";
   for (const auto& [name, value] : key.Values) {
     out += Escape(name, "=[;") + "=";
@@ -129,8 +130,19 @@ void FormatKey(const detail::RegKey& key, const std::string& path, std::string& 
     }
     out += "\r\n";
   }
-  for (const auto& sub : key.SubKeys)
-    FormatKey(*sub, (path.empty() ? "" : path + "\\") + Escape(sub->Name, "[]\\"), out);
+}
+
+// Every key of the tree, each before its subkeys, the subkeys in their order; walked with a list of the keys still
+// to write, not by a call per level (a damaged file can hold a very deep path).
+void FormatTree(const detail::RegKey& root, std::string& out) {
+  std::vector<std::pair<const detail::RegKey*, std::string>> pending{{&root, ""}};
+  while (!pending.empty()) {
+    auto [key, path] = std::move(pending.back());
+    pending.pop_back();
+    FormatKeyLines(*key, path, out);
+    for (auto sub = key->SubKeys.rbegin(); sub != key->SubKeys.rend(); ++sub)
+      pending.emplace_back(sub->get(), (path.empty() ? "" : path + "\\") + Escape((*sub)->Name, "[]\\"));
+  }
 }
 
 bool ParseValue(std::string_view spec, detail::RegValue& value) {
@@ -285,6 +297,16 @@ int32_t DwordValue(const std::string& data) {
   return static_cast<int32_t>(u);
 }
 
+RegKey::~RegKey() {
+  std::vector<std::unique_ptr<RegKey>> pending = std::move(SubKeys);
+  while (!pending.empty()) {
+    std::unique_ptr<RegKey> key = std::move(pending.back());
+    pending.pop_back();
+    for (auto& sub : key->SubKeys) pending.push_back(std::move(sub));
+    key->SubKeys.clear();
+  }
+}
+
 RegKey* RegKey::FindSubKey(std::string_view name) const {
   for (const auto& k : SubKeys)
     if (cp1252::EqualsIgnoreCase(k->Name, name)) return k.get();
@@ -308,7 +330,7 @@ RegValue* RegKey::FindValue(std::string_view name) {
 
 std::string FormatRegistryFile(const RegKey& root) {
   std::string out = "; Toolbox37 registry\r\n";
-  FormatKey(root, "", out);
+  FormatTree(root, out);
   return out;
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <string>
 
 #include "TestSupport.h"
 #include "toolbox/core/Cp1252.h"
@@ -219,4 +221,50 @@ TEST(RegistryFile, DamagedLinesAreSkipped) {
   ASSERT_NE(next, nullptr);
   ASSERT_EQ(next->Values.size(), 1u);
   EXPECT_EQ(next->Values[0].second.Data, "A%4");
+}
+
+// A damaged file can hold a key path of any depth: the tree is read, written and taken apart without a call per
+// level. Each part runs in a process of its own (a stack overflow fails the test, not the run): a path of 300,000
+// levels read and dropped; a path of 3,000 levels written and read back on a thread with a stack of 256 KiB.
+TEST(RegistryFile, DeepKeyPathsNeedNoStackPerLevel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto deepPath = [](size_t levels) {
+    std::string path = "k";
+    for (size_t i = 1; i < levels; ++i) path += "\\k";
+    return path;
+  };
+  EXPECT_EXIT(
+      {
+        const std::string path = deepPath(300000);
+        auto root = detail::ParseRegistryFile("[" + path + "]\r\nv=dword:7\r\n");
+        const detail::RegKey* deepest = detail::FindRegKey(*root, path);
+        const bool found = deepest && deepest->Values.size() == 1 && deepest->SubKeys.empty();
+        root.reset();
+        std::_Exit(found ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        struct Job {
+          std::string path;
+          bool same = false;
+        } job{deepPath(3000)};
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 256 * 1024);
+        pthread_t thread;
+        const auto run = [](void* argument) -> void* {
+          auto& job = *static_cast<Job*>(argument);
+          auto root = detail::ParseRegistryFile("[" + job.path + "]\r\nv=sz:x\r\n");
+          const std::string text = detail::FormatRegistryFile(*root);
+          auto back = detail::ParseRegistryFile(text);
+          job.same = detail::FormatRegistryFile(*back) == text && detail::FindRegKey(*back, job.path) &&
+                     text.find("[" + job.path + "]\r\nv=sz:x\r\n") != std::string::npos;
+          return nullptr;
+        };
+        if (pthread_create(&thread, &attributes, run, &job) != 0) std::_Exit(2);
+        pthread_join(thread, nullptr);
+        std::_Exit(job.same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
