@@ -24,7 +24,8 @@ using namespace RZ5KTest::testsupport;
 // Keeps the telegrams the controller received before the run's first declaration.
 class FirstItemTestLanguage : public TracingTestLanguage {
  public:
-  explicit FirstItemTestLanguage(SimBench& sim) : sim_(sim) {}
+  // The controller whose telegrams count (set before the run).
+  SimBench* sim = nullptr;
   void New_(const Toolbox37::Variant& TestID, const std::string& TestCaption, const std::string& TestDescription,
             const std::string& TestDetails, int32_t UserResponseOption, const std::string& ErrorDescription,
             const std::string& ErrorAdvice) override {
@@ -39,10 +40,9 @@ class FirstItemTestLanguage : public TracingTestLanguage {
  private:
   std::vector<Telegram> Telegrams() {
     std::vector<Telegram> telegrams;
-    for (const ControllerSim::Request& r : sim_.Sent()) telegrams.emplace_back(r.telegram, r.data);
+    for (const ControllerSim::Request& r : sim->Sent()) telegrams.emplace_back(r.telegram, r.data);
     return telegrams;
   }
-  SimBench& sim_;
 };
 
 enum class Sequence { Controller, Cables, Relayboard };
@@ -84,12 +84,13 @@ TEST(SequenceRunStart, EachRunQueriesTheAnalogInputsItselfBeforeItsFirstItem) {
     options.fixture =
         c.sequence == Sequence::Relayboard ? TestKit::Fixture::RelayBoard : TestKit::Fixture::ControllerPlugs;
     options.developmentMode = c.development.has_value();
+    FirstItemTestLanguage tl;  // outlives the bench that refers to it
     TesterBench bench(options);
     bench.app->settings.BenchTestMode = c.benchTestMode;
     bench.app->developmentOptions.ControllerTest = c.development.value_or(0);
     bench.app->developmentOptions.CableTest = c.development.value_or(0);
     bench.app->developmentOptions.RelayboardTest = c.development.value_or(0);
-    FirstItemTestLanguage tl(bench.sim);
+    tl.sim = &bench.sim;
     bench.UseTestLanguage(&tl);
     tl.SendOutputsTo = &bench.sim.tlg;
     bench.sim.Clear();
