@@ -140,7 +140,6 @@ std::string Refusal(const std::string& folder, bool perUser,
   opened = Toolbox37::detail::ConfinedFolder::Open(folder, &err);
   if (!opened) return Shown(path) + ": " + std::strerror(err);
   if (::fstat(opened->Descriptor(), &target) != 0) return Shown(path) + ": " + std::strerror(errno);
-  if (!S_ISDIR(target.st_mode)) return Shown(path) + ": not a folder";
   if (perUser) {
     if (target.st_uid != ::geteuid()) return Shown(path) + ": the folder belongs to another user";
     if ((target.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Shown(path) + ": others than its owner may write in it";
