@@ -22,6 +22,7 @@
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/cls_Test_Seq3_Ctrl_Fairch.h"
 #include "tester/sequences/tests/DataFileLines.h"
+#include "tester/testsupport/ReportDataForm.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/tests/FileTestSupport.h"
@@ -86,19 +87,7 @@ struct ControllerRun {
     for (size_t i = 0; i < count; ++i) bench.op.Answer("frm_UserResponse", tlr_Continue_);
   }
   // The operator confirms the report data form, typing the IDs where the form asks for them.
-  void ConfirmReport() {
-    bench.op.Answer("frm_TestFinish", 0, [this] {
-      frm_TestFinish& form = bench.ctm.TestFinish();
-      if (form.BoxEnabled(frm_TestFinish::kDeviceID0)) {
-        form.Text(frm_TestFinish::kDeviceID0, "0601");
-        form.Text(frm_TestFinish::kDeviceID1, "1234");
-      }
-      if (form.BoxEnabled(frm_TestFinish::kContainerID0)) {
-        form.Text(frm_TestFinish::kContainerID0, "CSQU");
-        form.Text(frm_TestFinish::kContainerID1, "3054383");
-      }
-    });
-  }
+  void ConfirmReport() { AnswerReportData(bench.op, &bench.ctm); }
   // Development mode: the debug options window answered with all response buttons offered.
   void DebugOptionsAllButtons() {
     bench.op.Answer("frm_DebugOptions", frm_DebugOptions::kTestWithOptions,

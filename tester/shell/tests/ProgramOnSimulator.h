@@ -14,9 +14,9 @@
 #include "sim/TestPortMap.h"
 #include "sim/kelbus/InProcessLink.h"
 #include "tester/engine/cls_Test_Main.h"
-#include "tester/engine/frm_TestFinish.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/tests/ShellTestSupport.h"
+#include "tester/testsupport/ReportDataForm.h"
 #include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
@@ -48,20 +48,5 @@ struct ProgramOnSimulator {
   RunController sim;  // at the settings store's slave address 0, in the test kit's controller fixture
   std::shared_ptr<KelbusSim::InProcessLink> link = std::make_shared<KelbusSim::InProcessLink>(sim.bus);
 };
-
-// The operator's answer to the report data form of a controller test: the IDs typed where the form asks for them.
-inline void AnswerReportData(ScriptedOperator& op, cls_Test_Main* ctm) {
-  op.Answer("frm_TestFinish", 0, [ctm] {
-    frm_TestFinish& form = ctm->TestFinish();
-    if (form.BoxEnabled(frm_TestFinish::kDeviceID0)) {
-      form.Text(frm_TestFinish::kDeviceID0, "0601");
-      form.Text(frm_TestFinish::kDeviceID1, "1234");
-    }
-    if (form.BoxEnabled(frm_TestFinish::kContainerID0)) {
-      form.Text(frm_TestFinish::kContainerID0, "CSQU");
-      form.Text(frm_TestFinish::kContainerID1, "3054383");
-    }
-  });
-}
 
 }  // namespace RZ5KTest::testsupport

@@ -19,7 +19,6 @@
 #include "sim/kelbus/InProcessLink.h"
 #include "tester/engine/cls_TestLog.h"
 #include "tester/engine/cls_Test_Main.h"
-#include "tester/engine/frm_TestFinish.h"
 #include "tester/shell/MainLoop.h"
 #include "tester/shell/ProgramParts.h"
 #include "tester/shell/cls__Main.h"
