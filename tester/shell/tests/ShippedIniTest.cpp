@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tester/testsupport/RunFolder.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/Collection.h"
+#include "toolbox/core/Conversions.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/clsUtil_IniFile.h"
 
@@ -42,11 +44,7 @@ struct LoadedIni {
   std::vector<std::string> reports;
 };
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
+std::string Trimmed(std::string_view text) { return Toolbox37::detail::TrimSpaces(text, " \t"); }
 
 // A section as the file's text lays it out: its header line ("[Name]" first on the line) and the key lines below
 // it up to the next header, comments aside.
