@@ -543,7 +543,6 @@ void frmSetup::TestTimer_() {
     lblTimerTicks_->repaint();
     pool.AddValue(ticks);
   }
-  lblAccuracy_->setEnabled(true);
   if (pool.Count() == 8)
     lblAccuracy_->setText(QString::fromStdString(detail::TimerAccuracyText(
         pool.Minimum().ToDouble(), pool.Maximum().ToDouble(), pool.Average().ToDouble())));
