@@ -85,6 +85,8 @@ std::string ToolProcess::RestOfOutput() {
 }
 
 int ToolProcess::Wait(int signal, int64_t limitMs) {
+  // Once waited for, the number may name another process by now (and -1 would name them all): nothing is signalled.
+  if (pid_ <= 0) throw std::logic_error(program_ + ": waited for twice");
   if (signal != 0) ::kill(pid_, signal);
   const int64_t end = MonotonicMs() + limitMs;
   int status = 0;

@@ -30,4 +30,10 @@ TEST(ToolProcess, AProgramStillRunningAfterTheWaitLimitIsKilledAndTheWaitFails) 
   EXPECT_EQ(program.RestOfOutput(), "");
 }
 
+TEST(ToolProcess, ASecondWaitSignalsNothingAndFails) {
+  sim::ToolProcess program("/bin/sh", {"-c", "exit 3"});
+  EXPECT_EQ(program.Wait(), 3);
+  EXPECT_THAT([&] { program.Wait(SIGTERM); }, ThrowsMessage<std::logic_error>(HasSubstr("waited for twice")));
+}
+
 }  // namespace
