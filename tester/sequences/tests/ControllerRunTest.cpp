@@ -560,4 +560,62 @@ TEST(ControllerRun, EachBatteryStepsRetryMeasuresAgainAndPasses) {
   }
 }
 
+// A controller of model 5 (an unknown hardware revision) is tested only in development mode, after the operator
+// chose to go on. Its battery steps are those of models 1 and 2: the disabled voltage under 20719.1043 with the
+// fuse F3 advice and the enabled step with its code 68, so a battery fault shows in the saved report as for those
+// models. The command set has no voltage or current conversion for model 5: the analog, stepper and PT100 steps
+// fail too.
+TEST(ControllerRun, Model5InDevelopmentModeRunsEveryBatteryStep) {
+  using TestKit::Knobs;
+  const std::vector<std::string> analog = {"21115.1439", "20508.143901", "21115.143902"};
+  const std::vector<std::string> stepperAndPt100 = {"20508.1451",   "20508.145101", "20508.145102", "20508.145103",
+                                                    "20508.145104", "20508.145105", "20508.144801"};
+  struct Case {
+    const char* name;
+    std::function<void(Knobs&)> knob;
+    std::vector<std::string> battery;  // the failed battery items
+  };
+  const Case cases[] = {
+      {"enable ignored", [](Knobs& k) { k.batteryCodeIgnored = 68; }, {"20719.1108"}},
+      {"fuse F3 blown", [](Knobs& k) { k.fuseF3Blown = true; },
+       {"20719.1043", "20719.1108", "20719.1117", "20719.112"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesterBenchOptions options;
+    options.developmentMode = true;
+    options.knobs.unknownModel = true;
+    c.knob(options.knobs);
+    ControllerRun run(options);
+    ASSERT_EQ(run.bench.kit.Model(), 5);
+    run.DebugOptionsAllButtons();
+    run.bench.op.Answer(">>> DEBUG-MODE OPTION <<<", Toolbox37::hooks::mrYes);  // "Continue anyway?"
+    std::vector<std::string> failed = analog;
+    failed.insert(failed.end(), c.battery.begin(), c.battery.end());
+    failed.insert(failed.end(), stepperAndPt100.begin(), stepperAndPt100.end());
+    run.ContinueAtEveryFailure(failed.size());
+    run.ConfirmReport();
+    run.Go();
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    EXPECT_EQ(run.bench.ctm.GetTestControllerInfo_Model_(), 5);
+    EXPECT_EQ(run.FailedItems(), failed);
+    EXPECT_EQ(run.Log().ItemCount_Summary_(), 36);
+    // The controller got every battery code: the enabled step's 68 between the start's 112 and the charge step's.
+    std::vector<int32_t> codes;
+    for (const auto& r : run.bench.sim.Sent())
+      if (r.telegram == kTlgBatteryControl) codes.push_back(r.data.at(0));
+    EXPECT_EQ(codes, (std::vector<int32_t>{112, 68, 112, 17, 112, 34, 112, 112}));
+    const auto reports = filetest::FolderEntries(run.reports.Path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = filetest::ReadBytes(run.reports / reports[0]);
+    EXPECT_EQ(ReportedItems(report), failed);
+    const auto enabled = ExecutionsOf(run.Log(), "20719.1108");
+    ASSERT_EQ(enabled.size(), 1u);
+    EXPECT_EQ(enabled[0].str_TestDescription, "Battery voltage (enabled)");
+    EXPECT_NE(report.find(enabled[0].str_TestValues), std::string::npos) << enabled[0].str_TestValues;
+    EXPECT_EQ(report.find("Check Controller battery fuse F3 and test plug K5.") != std::string::npos,
+              c.battery.size() > 1);
+  }
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 // test log.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "tester/engine/frm_UserResponse.h"
 #include "tester/sequences/RelayboardPowerSteps.h"
 #include "tester/sequences/cls_Test_Seq0_Controller.h"
+#include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/tests/JudgedPowerRun.h"
 #include "tester/testsupport/TesterBench.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -211,6 +215,118 @@ int32_t HighPowerRelays(JudgedPowerRun& run, int32_t deepFreeze) {
       1, [deepFreeze](const std::string&, float, int32_t& code, int32_t& df) { code = 0, df = deepFreeze; }, result);
   run.Close();
   return result;
+}
+
+constexpr int32_t kTlgMemoryRead = 0x0107;
+constexpr int32_t kTlgAnalogInputG2 = 0x0112;
+
+// The addresses of the controller's memory reads, in order.
+std::vector<int32_t> MemoryReads(const std::vector<ControllerSim::Request>& sent) {
+  std::vector<int32_t> addresses;
+  for (const auto& r : sent)
+    if (r.telegram == kTlgMemoryRead && r.data.size() >= 4) addresses.push_back(r.data[2] | r.data[3] << 8);
+  return addresses;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A type register step of the deep-freeze check repeated after a communication error: the first reply to its
+// register read comes garbled (a 3 and a stray byte), so the item fails with the communication error while the
+// command set keeps the 3. The operator retries; the repeat reads the register's own 1 and passes with "Not deep
+// freeze", but the indication of the first pass stays: the operator is asked about a possible 'Super Freezer' unit
+// with the check code of that bit, and the report's note carries it.
+TEST(RelayboardStepEdges, ARepeatedTypeRegisterStepKeepsTheBitOfItsEarlierPass) {
+  struct Case {
+    int32_t garbledAddress;  // the register whose first reply is garbled
+    std::string item;
+    std::vector<int32_t> reads;  // what the controller is asked for, in order
+    std::string repeatValues;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {0xB024, "31201.142726", {0xB024, 0xB024, 0xB070}, "SwUnitType= 1, OldSwitchPos= 0", 2},
+      {0xB070, "31201.142801", {0xB024, 0xB070, 0xB070}, "SwUnitType= 1, OldSwitchPos= 1", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::atomic<bool> garbled{false};
+    JudgedPowerRun run;  // a standard unit: both type registers hold 1, the EVAP-LOW currents are normal
+    ControllerSim::ControllerModel& controller = run.bench.sim.ctl;
+    run.bench.sim.layer.OnTelegram(
+        kTlgMemoryRead, [&](const ControllerSim::Request& r) -> std::optional<std::vector<uint8_t>> {
+          const int32_t address = r.data.at(2) | r.data.at(3) << 8;
+          if (address == c.garbledAddress && !garbled.exchange(true)) return std::vector<uint8_t>{3, 0x5A};
+          return controller.Answer(kTlgMemoryRead, r.data);
+        });
+    run.bench.op.Answer("frm_UserResponse", frm_UserResponse::kRetry);
+    run.bench.op.Answer("'Super Freezer' Check", 2);  // rejected: the standard heater items follow
+    run.bench.sim.Clear();
+    cls_Test_Seq2_Relayboard().RunTest(0);
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+    EXPECT_EQ(MemoryReads(run.bench.sim.Sent()), c.reads);
+    EXPECT_EQ(run.Failed(), std::vector<std::string>{c.item});
+    const cls_UDT_TestItem_Execution first = run.Execution(c.item, 0);
+    EXPECT_EQ(first.udc_TestResult, 2);
+    EXPECT_EQ(first.str_TestValues, "Error-count= 1");
+    EXPECT_EQ(first.str_UserResponse, "Retry");
+    const cls_UDT_TestItem_Execution repeat = run.Execution(c.item, 1);
+    EXPECT_EQ(repeat.udc_TestResult, 0);
+    EXPECT_EQ(repeat.str_ErrorDescription, "[ Check result = Not deep freeze ]");
+    EXPECT_EQ(repeat.str_TestValues, c.repeatValues);
+    const std::string code = std::to_string(c.code);
+    const cls_UDT_TestItem_Execution question = run.Execution("31201.173608");
+    EXPECT_EQ(question.str_TestDetails, "Input entered by operator (check-code " + code + ").");
+    EXPECT_EQ(question.str_TestValues, "Operator pressed 'Reject'");
+    const std::string note = "INFO: Possibly 'Super Freezer' unit (code " + code + ") - Rejected by operator.";
+    EXPECT_EQ(run.Log().ReportData_(rdi_Notes_).value_or(""), note);
+    EXPECT_TRUE(run.Log().Passed_());
+    EXPECT_EQ(Occurrences(run.Log().ReportText_(), note), 1u);
+  }
+}
+
+// Step 6a repeated after a communication error: the reply to its phase current query is lost, so the item fails
+// while the command set keeps the no-load currents. The operator retries and the repeat measures the heater currents
+// of the old 'Super Freezer' unit. The unit's note comes from the pass the operator continued after, once.
+TEST(RelayboardStepEdges, ARepeatedSuperFreezerTypeStepAddsItsNoteOnce) {
+  TestKit::PowerKnobs power;
+  power.unit = TestKit::UnitKind::SuperFreezerOld;
+  std::atomic<bool> lost{false};
+  JudgedPowerRun run(power);
+  ControllerSim::ControllerModel& controller = run.bench.sim.ctl;
+  // The first phase current query with the heater on (6a's) gets no reply.
+  run.bench.sim.layer.OnTelegram(
+      kTlgAnalogInputG2, [&](const ControllerSim::Request& r) -> std::optional<std::vector<uint8_t>> {
+        if (TestKit::Kit::OutputOn(controller.State(), TestKit::B0) && !lost.exchange(true)) return std::nullopt;
+        return controller.Answer(kTlgAnalogInputG2, r.data);
+      });
+  run.bench.op.Answer("frm_UserResponse", frm_UserResponse::kRetry);
+  EXPECT_EQ(HighPowerRelays(run, 2), 0);
+  EXPECT_EQ(run.bench.op.Pending(), 0u);
+  const std::vector<std::string> items = run.Items();
+  ASSERT_GE(items.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 7),
+            (std::vector<std::string>{"20719.1532", "20719.1533", "20506.163202", "31204.170223", "31204.170223",
+                                      "31204.175456", "20513.160401"}));
+  EXPECT_EQ(run.Failed(), std::vector<std::string>{"31204.170223"});
+  const cls_UDT_TestItem_Execution first = run.Execution("31204.170223", 0);
+  EXPECT_EQ(first.udc_TestResult, 2);
+  EXPECT_EQ(first.str_UserResponse, "Retry");
+  const cls_UDT_TestItem_Execution repeat = run.Execution("31204.170223", 1);
+  EXPECT_EQ(repeat.udc_TestResult, 0);
+  EXPECT_EQ(repeat.str_ErrorDescription, "[ Check-result: Old 'Super Freezer' unit102 ]");
+  // The controller switched the heater on for 6a, again for its repeat, then for 6c.
+  const std::vector<TimelineEntry> heater = Of(run.bench.kit.Timeline(), "B0");
+  ASSERT_EQ(heater.size(), 6u);
+  for (size_t i = 0; i < heater.size(); ++i) EXPECT_EQ(heater[i].value, i % 2 == 0 ? 1 : 0) << i;
+  const std::string note = "INFO: Old 'Super Freezer' unit - Modification required.";
+  EXPECT_EQ(run.Log().ReportData_(rdi_Notes_).value_or(""), "INFO: 'Super Freezer' unit.\r\n\r\n" + note);
+  const std::string report = run.Log().ReportText_();
+  EXPECT_EQ(Occurrences(report, note), 1u);
+  EXPECT_EQ(Occurrences(report, "'Super Freezer' unit w/ ext. contactor."), 0u);
 }
 
 // Every heater-on item switches the heater with B7, as its outputs are listed, and keeps both on for its "SRDelay"
