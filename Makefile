@@ -30,8 +30,11 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
-# The tester on the simulated controller (builds the program and the simulator only; see README).
-run: configure
+# The tester on the simulated controller (builds the program and the simulator only; see README). Whose the tree, the
+# build folder and the run folder are is checked first, before anything is installed, configured or built.
+run:
+	BUILD_DIR=$(BUILD_DIR) bash tester/shell/run/run.sh --check
+	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target RZ5KTest kelbus-sim
 	BUILD_DIR=$(BUILD_DIR) bash tester/shell/run/run.sh
 

@@ -182,9 +182,11 @@ void Kit::Install(ControllerSim::ControllerModel& controller) {
   if (k.typeRegister1DeepFreeze || superFreezer) controller.SetMemory(0, kTypeRegister1, {kDeepFreezeType});
   if (k.typeRegister2DeepFreeze || superFreezer) controller.SetMemory(0, kTypeRegister2, {kDeepFreezeType});
   if (k.lostTelegram) controller.Override(k.lostTelegram->telegram, std::nullopt, 1, k.lostTelegram->skip);
+  // The controller's lock is taken before the kit's, as in the controller's hooks, never the other way round.
+  const int32_t model = controller.CurrentIdentity().model;
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->model = controller.CurrentIdentity().model;
+    shared_->model = model;
   }
   // The hooks hold the kit's state, so they stay valid when the kit object goes first.
   Kit copy = *this;

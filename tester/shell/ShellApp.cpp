@@ -26,6 +26,11 @@ ProcessEnd& InstalledEnd() {
   return end;
 }
 
+int64_t& EndsAsked() {
+  static int64_t asked = 0;
+  return asked;
+}
+
 }  // namespace
 
 std::string ShellAppObject::Path() const { return ProgramFolder().folder; }
@@ -114,7 +119,10 @@ bool HasSwitch(const std::string& commandSwitch) {
 
 ProcessEnd SetProcessEnd(ProcessEnd end) { return std::exchange(InstalledEnd(), std::move(end)); }
 
+int64_t ProcessEndsAsked() { return EndsAsked(); }
+
 void EndProcess(AppExitStatus status) {
+  ++EndsAsked();
   if (InstalledEnd()) {
     InstalledEnd()(status);
     return;

@@ -57,5 +57,8 @@ enum AppExitStatus : int32_t {
 using ProcessEnd = std::function<void(AppExitStatus)>;
 ProcessEnd SetProcessEnd(ProcessEnd end);
 void EndProcess(AppExitStatus status);
+// How many times EndProcess was called. In the program the first call never returns; an error that escapes after a
+// call that a test's recorder answered is that end's own.
+int64_t ProcessEndsAsked();
 
 }  // namespace RZ5KTest

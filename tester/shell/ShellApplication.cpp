@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kUnknownSource = "RZ5KTest";
 
-Toolbox37::Error ErrorOf(std::exception_ptr caught) {
+}  // namespace
+
+Toolbox37::Error CaughtError(std::exception_ptr caught) {
   try {
     std::rethrow_exception(caught);
   } catch (const Toolbox37::Error& e) {
@@ -29,6 +31,8 @@ Toolbox37::Error ErrorOf(std::exception_ptr caught) {
     return Toolbox37::Error(Toolbox37::LibError, kUnknownSource, "Unknown error");
   }
 }
+
+namespace {
 
 bool& BoxShowing() {
   static bool showing = false;
@@ -54,7 +58,7 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 std::string HandlerErrorText(std::exception_ptr caught) {
-  const Toolbox37::Error e = ErrorOf(caught);
+  const Toolbox37::Error e = CaughtError(caught);
   const std::string source = e.Source().empty() ? kUnknownSource : e.Source();
   return Utl().Appl()->ErrDescription(source, "Error " + std::to_string(e.Number()) + ": " + e.Description());
 }

@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "toolbox/core/Error.h"
+
 namespace RZ5KTest {
 
 class ShellApplication : public QApplication {
@@ -23,5 +25,8 @@ class ShellApplication : public QApplication {
 void ReportHandlerError(std::exception_ptr caught);
 // The text of that box.
 std::string HandlerErrorText(std::exception_ptr caught);
+// What was caught as the program's error: the library's error as it is, std::bad_alloc 7 "Out of memory", another
+// standard exception 10000 with its text, anything else 10000 "Unknown error" (those with the source "RZ5KTest").
+Toolbox37::Error CaughtError(std::exception_ptr caught);
 
 }  // namespace RZ5KTest

@@ -1,6 +1,8 @@
 #include "tester/shell/mod__Main.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "tester/shell/ProgramFolder.h"
 #include "tester/shell/ProgramParts.h"
 #include "tester/shell/ShellApp.h"
+#include "tester/shell/ShellApplication.h"
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
 #include "tester/shell/modToolbox37__Common.h"
@@ -49,13 +52,45 @@ bool ProgramFolderPassesItsCheck(const ProgramFolderChoice& choice) {
   return (!perUser && !choice.named) || ProgramFolderRefusal(choice.folder, perUser).empty();
 }
 
-// The same in the test-system error log (when the program folder holds one and passes its check).
-void LogPortsNotOpened(const std::vector<std::string>& why) {
+// An entry of the start-up in the test-system error log (when the program folder holds one and passes its check).
+void LogStartUp(const std::vector<std::string>& lines) {
   if (!ProgramFolderPassesItsCheck(ProgramFolder())) return;
-  std::string entry = SystemErrorLogHeading("Start-up") + SystemErrorLogLine("No serial port is available!");
-  if (why.empty()) entry += SystemErrorLogLine("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
-  for (const std::string& line : why) entry += SystemErrorLogLine(line);
+  std::string entry = SystemErrorLogHeading("Start-up");
+  for (const std::string& line : lines) entry += SystemErrorLogLine(line);
   AppendToExistingFile(JoinPath(Utl().Appl()->SupportFilePath(&App()), "TSysErr.log"), entry);
+}
+
+// The ports' reasons in the log.
+void LogPortsNotOpened(const std::vector<std::string>& why) {
+  std::vector<std::string> lines = {"No serial port is available!"};
+  if (why.empty()) lines.push_back("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
+  lines.insert(lines.end(), why.begin(), why.end());
+  LogStartUp(lines);
+}
+
+// An error that escaped the start: the log's entry (the error's source, then its number and description, a line each
+// of its lines), the box, and the end with status 1.
+void EndAbnormally(std::exception_ptr caught) {
+  const Toolbox37::Error e = CaughtError(caught);
+  try {
+    std::vector<std::string> lines = {"Abnormal termination!", e.Source()};
+    const std::string description = "Error " + std::to_string(e.Number()) + ": " + e.Description();
+    for (size_t begin = 0; begin <= description.size();) {
+      const size_t end = std::min(description.find_first_of("\r\n", begin), description.size());
+      if (end > begin) lines.push_back(description.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    LogStartUp(lines);
+  } catch (...) {
+    std::fprintf(stderr, "The abnormal termination could not be written to TSysErr.log\n");
+  }
+  const std::string text = "Abnormal termination!\n\n" + e.Source() + "\n" + e.Description();
+  try {
+    Toolbox37::hooks::MsgBox(text, Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  EndApp(kExitRefused);
 }
 
 }  // namespace
@@ -144,6 +179,20 @@ void SubMain() {
   if (HasSwitch("/DevelopmentModeEnabled")) OpenDevelopmentModeOptions();
 
   if (Splash()) Splash()->Quit_();
+}
+
+bool StartProgram() {
+  const int64_t endsBefore = ProcessEndsAsked();
+  std::exception_ptr caught;
+  try {
+    SubMain();
+    return true;
+  } catch (...) {
+    if (ProcessEndsAsked() != endsBefore) throw;  // the end's own (a test's recorder of the process end)
+    caught = std::current_exception();
+  }
+  EndAbnormally(caught);
+  return false;
 }
 
 void QuitApplication() {

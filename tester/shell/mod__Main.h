@@ -10,6 +10,11 @@ namespace RZ5KTest {
 class frmShareStartUp_Vrk_V110;
 
 void SubMain();
+// The start as the program runs it: SubMain. An error of any kind that escapes it ends the start: the box "Abnormal
+// termination!" with the error's source and description (CaughtError: another exception than the library's error
+// named as the program's error box names it), an entry "Start-up" in "TSysErr.log" when the program folder passed
+// its check, and EndApp with status 1 (kExitRefused); false then. True: the program goes on to its event loop.
+bool StartProgram();
 // File > Exit: the application INI file is saved, then the program ends (status 0).
 void QuitApplication();
 void ShowCommandLineHelp();

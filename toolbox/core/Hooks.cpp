@@ -118,11 +118,13 @@ void PrintHandlerError(std::exception_ptr error) noexcept {
 
 // Shows the error through the message box service where a box can be shown: on the application's thread, a box
 // service other than the headless one (which only prints), and no such box up already (its own event loop may
-// bring the next error, which then goes to stderr only).
+// bring the next error, which then goes to stderr only). The thread is checked first: the flag and the service
+// belong to the application's thread, and another thread reads neither.
 void ShowErrorBox(std::exception_ptr error) {
   static bool showing = false;
   QCoreApplication* app = QCoreApplication::instance();
-  if (showing || IsHeadless(svcMsgBox) || !app || QThread::currentThread() != app->thread()) return;
+  if (!app || QThread::currentThread() != app->thread()) return;
+  if (showing || IsHeadless(svcMsgBox)) return;
   showing = true;
   struct Done {
     ~Done() { showing = false; }

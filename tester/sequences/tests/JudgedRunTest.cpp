@@ -13,10 +13,13 @@
 #include "tester/engine/frm_MRBSelect.h"
 #include "tester/engine/frm_UserResponse.h"
 #include "tester/engine/frm_WarningHighPower.h"
+#include "tester/sequences/cls_Test_Seq0_Controller.h"
 #include "tester/sequences/cls_Test_Seq1_Cables.h"
 #include "tester/sequences/cls_Test_Seq2_Relayboard.h"
 #include "tester/sequences/tests/RelayboardRunItems.h"
 #include "tester/testsupport/TesterBench.h"
+#include "toolbox/core/clsUtil_IniFile.h"
+#include "toolbox/core/tests/FileTestSupport.h"
 
 namespace RZ5KTest::testsupport {
 namespace {
@@ -196,6 +199,65 @@ TEST(JudgedRunThroughTheRunControl, CableThenRelayboardRunPass) {
     EXPECT_FALSE(run.bench.ctm.TestRunning_());
     EXPECT_EQ(run.bench.op.Pending(), 0u);
     EXPECT_EQ(log.ReportData_(rdi_Notes_).value_or(""), c.notes) << c.selection;
+  }
+}
+
+// The item count of each kind of run that the shipped INI files hold (the installation's and make run's template)
+// is the one a healthy run on the simulated kit writes back, in either mode, so the first run's progress bar is
+// right: the controller (model 2, as kelbus-sim simulates it) and the cables on the controller test plugs, then the
+// relay board in its fixture (in a unit, or on the bench with the new board).
+TEST(JudgedRunThroughTheRunControl, TheShippedItemCountsAreWhatHealthyRunsWriteBack) {
+  const std::string files[] = {std::string(RZ5K_DATA_SOURCE_DIR) + "/RZ5KTest.ini",
+                               std::string(RZ5K_DATA_SOURCE_DIR) + "/../shell/run/RZ5KTest.ini.in"};
+  for (const bool benchMode : {false, true}) {
+    SCOPED_TRACE(benchMode ? "bench test mode" : "in a unit");
+    const std::string type = benchMode ? "BenchTest_" : "In-UnitTest_";
+    JudgedRun run(2, TestKit::Fixture::ControllerPlugs, {});
+    filetest::TempDir reports;
+    ScriptedTroubleShootingWizard wizard;
+    frm_WarningHighPower warning;
+    frm_MRBSelect select;
+    run.bench.app->settings.BenchTestMode = benchMode;
+    run.bench.app->settings.GeneralReportFolder = reports.Path();
+    run.bench.app->troubleShootingWizard = &wizard;
+    run.bench.app->highPowerWarning = &warning;
+    run.bench.app->mrbSelect = &select;
+    run.bench.app->factories.Sequence = [](SequenceKind kind) -> std::shared_ptr<ITestSequence> {
+      if (kind == seq_Controller_) return std::make_shared<cls_Test_Seq0_Controller>();
+      if (kind == seq_Cables_) return std::make_shared<cls_Test_Seq1_Cables>();
+      if (kind == seq_Relayboard_) return std::make_shared<cls_Test_Seq2_Relayboard>();
+      return nullptr;
+    };
+    run.bench.UseRunControlModel();
+    std::map<std::string, int32_t> counted;
+    const auto count = [&](const char* device) {
+      counted[device] = run.bench.app->parameters[type + device]["UniqueTests_Count"].ToLong();
+    };
+    run.bench.ctm.RunTest_(ctt_InUnitTest_Controller_);
+    EXPECT_TRUE(run.bench.ctm.TestLog_InUnitTest_Controller_Std->Passed_());
+    count("Controller");
+    run.bench.ctm.RunTest_(ctt_InUnitTest_Cables_);
+    EXPECT_TRUE(run.bench.ctm.TestLog_InUnitTest_Cables->Passed_());
+    count("Cables");
+    TestKit::Knobs relayBoardKnobs;
+    relayBoardKnobs.power.site = benchMode ? TestKit::PowerSite::BenchNewBoard : TestKit::PowerSite::Unit;
+    TestKit::Kit relayBoard(TestKit::Fixture::RelayBoard, relayBoardKnobs);
+    relayBoard.Install(run.bench.sim.ctl);
+    if (benchMode) run.bench.op.Answer("frm_MRBSelect", frm_MRBSelect::kNewModel);
+    run.bench.op.Answer("frm_WarningHighPower", frm_WarningHighPower::kContinue);
+    run.bench.ctm.RunTest_(ctt_InUnitTest_Relayboard_);
+    EXPECT_TRUE(run.bench.ctm.TestLog_InUnitTest_Relayboard->Passed_());
+    count("Relayboard");
+    EXPECT_EQ(run.bench.op.Pending(), 0u);
+
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      Toolbox37::clsUtil_IniFile ini;
+      ini.File(file);
+      ini.Load();
+      for (const auto& [device, items] : counted)
+        EXPECT_EQ(ini.GetValue(type + device, "UniqueTests_Count").ToLong(), items) << device;
+    }
   }
 }
 

@@ -3,8 +3,6 @@
 #include "tester/shell/ShellApplication.h"
 #include "tester/shell/mod__Main.h"
 #include "tester/shell/modToolbox37__Common.h"
-#include "toolbox/core/Error.h"
-#include "toolbox/core/Hooks.h"
 #include "toolbox/ui/GUI.h"
 
 int main(int argc, char** argv) {
@@ -13,15 +11,8 @@ int main(int argc, char** argv) {
   application.setApplicationName("RZ5KTest");
   Toolbox37::ui::Install();
   RZ5KTest::SetCommandLine(RZ5KTest::CommandLineFromArgs(argc, argv));
-  try {
-    RZ5KTest::SubMain();
-  } catch (const Toolbox37::Error& e) {
-    // An error that escapes the start ends the program with status 1 after telling the operator what it was.
-    Toolbox37::hooks::MsgBox("Abnormal termination!\n\n" + e.Source() + "\n" + e.Description(),
-                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, RZ5KTest::App().Title());
-    RZ5KTest::EndApp(RZ5KTest::kExitRefused);
-    return RZ5KTest::kExitRefused;
-  }
+  // An error of any kind that escapes the start ends the program with status 1 after telling the operator what it was.
+  if (!RZ5KTest::StartProgram()) return RZ5KTest::kExitRefused;
   const int status = QApplication::exec();
   RZ5KTest::EndApp(RZ5KTest::kExitNormal);
   return status;

@@ -6,14 +6,50 @@
 #   BUILD_DIR        the build folder (default: build beside this repository's top)
 #   RZ5K_RUN_DIR     the run folder (default: $BUILD_DIR/run)
 #   RZ5K_RUN_TRACE   1: the simulator writes every bus cycle to kelbus-sim.out in the run folder
+# With --check it only checks whose the tree, the build folder and the run folder are (below) and ends: `make run`
+# does that before it installs, configures or builds anything.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
-build="$(cd "${BUILD_DIR:-$top/build}" && pwd)"
-run="${RZ5K_RUN_DIR:-$build/run}"
+# A folder's path as given, made absolute and without a trailing "/" (the folder need not exist yet).
+absolute() {
+  local path="$1"
+  case "$path" in /*) ;; *) path="$PWD/$path" ;; esac
+  while [ "$path" != / ] && [ "${path%/}" != "$path" ]; do path="${path%/}"; done
+  echo "$path"
+}
+build="$(absolute "${BUILD_DIR:-$top/build}")"
+run="$(absolute "${RZ5K_RUN_DIR:-$build/run}")"
 templates="$top/tester/shell/run"
 sim="$build/bin/kelbus-sim"
 tester="$build/bin/RZ5KTest"
+
+# `make run` writes in the tree, the build folder and the run folder, and the tester takes a program folder of the
+# user's own or of root's, never one everyone may write in: each of the three (or, before it exists, the first part
+# of its path that does) must belong to the user running this, or to root (a plain user writes in a folder of root's
+# only where root lets them), a link as well as what it leads to; the run folder must not be a link. So root never
+# works in a plain user's tree (`sudo make run`), and nothing is written before this has passed.
+refuse() {
+  echo "run: $*; nothing was written" >&2
+  exit 1
+}
+check_owner() {
+  local what="$1" where="$2" owner
+  while [ ! -e "$where" ] && [ ! -L "$where" ]; do where="$(dirname "$where")"; done
+  for owner in "$(stat -c %u "$where")" "$(stat -L -c %u "$where" 2> /dev/null || true)"; do
+    if [ -n "$owner" ] && [ "$owner" != "$(id -u)" ] && [ "$owner" != 0 ]; then
+      refuse "$where ($what) belongs to another user (uid $owner); run make run as that user"
+    fi
+  done
+}
+check_owner "the tree" "$top"
+check_owner "the build folder" "$build"
+check_owner "the run folder" "$run"
+[ -L "$run" ] && refuse "the run folder $run is a link; make run works in a folder of its own"
+if [ -d "$run" ] && (( 8#$(stat -c %a "$run") & 8#002 )); then
+  refuse "everyone may write in $run; the tester refuses such a program folder"
+fi
+[ "${1:-}" = --check ] && exit 0
 
 for program in "$sim" "$tester"; do
   [ -x "$program" ] || { echo "run: $program is missing (build first: make run)" >&2; exit 1; }
@@ -36,21 +72,6 @@ for holder in "$run/RZ5KTest.pid" "$runtime/RZ5KTest.lock" "${XDG_CACHE_HOME:-$H
     exit 1
   fi
 done
-
-# The tester takes a program folder of the user's own or of root's, never one everyone may write in; the run folder
-# (or, before it exists, the folder it is made in) is held to that before anything is written there, so root never
-# works in a plain user's build tree (`sudo make run`).
-where="$run"
-while [ ! -e "$where" ]; do where="$(dirname "$where")"; done
-owner="$(stat -L -c %u "$where")"
-if [ "$owner" != "$(id -u)" ] && [ "$owner" != 0 ]; then
-  echo "run: $where belongs to another user (uid $owner); run make run as that user" >&2
-  exit 1
-fi
-if [ "$where" = "$run" ] && (( 8#$(stat -L -c %a "$run") & 8#002 )); then
-  echo "run: everyone may write in $run; the tester refuses such a program folder" >&2
-  exit 1
-fi
 
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"

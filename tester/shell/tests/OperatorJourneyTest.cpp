@@ -150,6 +150,8 @@ class Station : public ::testing::Test {
   }
   ~Station() override {
     if (started_) ProgramMainWindow().Active_(false);  // the window outlives the test: no poll may go on
+    // The login's responder answers for this journey only (it holds the fixture): the next one's login shows.
+    if (loginAnswered_) Toolbox37::cls_frmUtil_LoginDialog::SetResponder(std::move(oldLogin_));
     Kelbus55::detail::SetFixedReceiveTimerTicks(0);
     for (const auto& [name, value] : oldEnv_) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
@@ -171,7 +173,8 @@ class Station : public ::testing::Test {
     ShellParts parts;
     if (!busOnComPort) parts.PrepareBusDriver = [this](Kelbus55::clsDriver& driver) { driver.ComControl_(link); };
     app.SetParts(parts);
-    if (login == Login::Answered) {
+    if (login == Login::Answered && !loginAnswered_) {
+      loginAnswered_ = true;
       oldLogin_ = Toolbox37::cls_frmUtil_LoginDialog::SetResponder([this](const Toolbox37::LoginShowing&) {
         ++logins;
         return Toolbox37::LoginEntry{true, "Developer", "dev42"};
@@ -279,6 +282,7 @@ class Station : public ::testing::Test {
 
  private:
   bool started_ = false;
+  bool loginAnswered_ = false;
   Toolbox37::cls_frmUtil_LoginDialog::Responder oldLogin_;
 };
 

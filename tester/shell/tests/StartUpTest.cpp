@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "tester/testsupport/Fakes.h"
 #include "toolbox/ui/cls_frmUtil_LoginDialog.h"
 #include "tester/shell/frmShareStartUp_Vrk_V110.h"
+#include "tester/shell/tests/ProgramOnSimulator.h"
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/ScriptedOperator.h"
 #include "toolbox/core/TimeSource.h"
@@ -614,6 +618,77 @@ TEST(SubMain, StartsOnASerialPort) {
       ScriptedOperator op;
       op.Answer("Exit Development Mode", Toolbox37::hooks::mrYes);
       options.Window()->close();
+    }
+  }
+}
+
+// An error of any kind that escapes the start, here out of the settings store's bus driver as the start prepares it,
+// ends the start as the library's own error does: the box "Abnormal termination!" with what it was, an entry of the
+// start-up in the test-system error log and status 1.
+TEST(StartProgram, AnErrorOfAnyKindEndsTheStartWithItsBoxALogEntryAndStatusOne) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    std::string box;                  // after "Abnormal termination!" and an empty line
+    std::vector<std::string> logged;  // the entry's lines after "Abnormal termination!"
+  };
+  const std::vector<Case> cases = {
+      {"the library's error", [] { Toolbox37::Raise(8002, "clsDriver.ComPort", "Port not available"); },
+       "clsDriver.ComPort\nPort not available", {"clsDriver.ComPort", "Error 8002: Port not available"}},
+      {"a standard library error", [] { throw std::length_error("basic_string::_M_create"); },
+       "RZ5KTest\nbasic_string::_M_create", {"RZ5KTest", "Error 10000: basic_string::_M_create"}},
+      {"out of memory", [] { throw std::bad_alloc(); }, "RZ5KTest\nOut of memory", {"RZ5KTest", "Error 7: Out of memory"}},
+      {"no exception class", [] { throw 42; }, "RZ5KTest\nUnknown error", {"RZ5KTest", "Error 10000: Unknown error"}},
+      {"a text of two lines", [] { throw std::runtime_error("first\r\nsecond"); }, "RZ5KTest\nfirst\r\nsecond",
+       {"RZ5KTest", "Error 10000: first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::ProgramOnSimulator program;
+    ShellParts parts;
+    parts.PrepareBusDriver = [&c](Kelbus55::clsDriver&) { c.fail(); };
+    ShellMainApp().SetParts(parts);
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([] { StartProgram(); }), kExitRefused);
+    EXPECT_EQ(program.guard.ends, 1);
+    EXPECT_EQ(op.Transcript(), std::vector<std::string>{"box RZ-5000 Tester: Abnormal termination!\n\n" + c.box + " -> 1"});
+    const std::string log = testsupport::ReadWholeFile(program.guard.AppDir() + "/TSysErr.log");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (const size_t at = line.find("= "); at != std::string::npos && line.ends_with("\r"))
+        lines.push_back(line.substr(at + 2, line.size() - at - 3));
+    std::vector<std::string> expected = {"Abnormal termination!"};
+    expected.insert(expected.end(), c.logged.begin(), c.logged.end());
+    EXPECT_EQ(lines, expected) << log;
+    EXPECT_NE(log.find(" Start-up]\r\n"), std::string::npos) << log;
+  }
+}
+
+// The entry goes only into a program folder that passed its check: an error out of the operator's answer to the first
+// box of a start without a serial port, in a folder of the user's own and in one everyone may write in.
+TEST(StartProgram, TheLogEntryGoesOnlyIntoAProgramFolderThatPassedItsCheck) {
+  for (const bool everyoneMayWrite : {false, true}) {
+    SCOPED_TRACE(everyoneMayWrite ? "a folder everyone may write in" : "the user's own folder");
+    NoPortScene scene;
+    const std::string log = scene.guard.AppDir() + "/TSysErr.log";
+    std::ofstream(log, std::ios::binary) << "";
+    if (everyoneMayWrite) {
+      ASSERT_EQ(::chmod(scene.guard.AppDir().c_str(), 0777), 0);
+    }
+    ScriptedOperator op;
+    op.AnswerBy("RZ-5000 Tester", []() -> int32_t { throw std::runtime_error("no answer"); })
+        .Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([] { StartProgram(); }), kExitRefused);
+    EXPECT_EQ(op.Transcript(), std::vector<std::string>{"box RZ-5000 Tester: Abnormal termination!\n\nRZ5KTest\nno answer -> 1"});
+    const std::string logged = testsupport::ReadWholeFile(log);
+    if (everyoneMayWrite) {
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_NE(logged.find("= No serial port is available!\r\n"), std::string::npos) << logged;
+      EXPECT_NE(logged.find("= Abnormal termination!\r\n"), std::string::npos) << logged;
+      EXPECT_NE(logged.find("= Error 10000: no answer\r\n"), std::string::npos) << logged;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolbox/core/Error.h"
@@ -74,21 +75,28 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A program without a reporter of its own and the headless box service (both put back at the end), and a menu item
+// whose handler raises.
+struct WithoutAReporter {
+  WithoutAReporter() {
+    QObject::connect(item, &QAction::triggered, &menu,
+                     ui::Handler([] { Raise(UsageError, "mnuDoc_Click", "Refused"); }));
+  }
+  ~WithoutAReporter() {
+    hooks::SetHandlerErrorReporter(reporter);
+    hooks::SetMsgBoxHandler(box);
+  }
+  hooks::HandlerErrorReporter reporter = hooks::SetHandlerErrorReporter(nullptr);
+  hooks::MsgBoxHandler box = hooks::SetMsgBoxHandler(nullptr);
+  QMenu menu;
+  QAction* item = menu.addAction("Document");
+};
+
 // A program that set no reporter of its own (a host of the library's windows): the error is printed and shown in a
 // box of the message box service, one box at a time; the headless service, which only prints, shows none.
 TEST(HandlerGuard, WithoutAReporterAnErrorIsPrintedAndShownInOneBoxAtATime) {
-  struct Restore {
-    hooks::HandlerErrorReporter reporter = hooks::SetHandlerErrorReporter(nullptr);
-    hooks::MsgBoxHandler box = hooks::SetMsgBoxHandler(nullptr);
-    ~Restore() {
-      hooks::SetHandlerErrorReporter(reporter);
-      hooks::SetMsgBoxHandler(box);
-    }
-  } restore;
-  QMenu menu;
-  QAction* item = menu.addAction("Document");
-  QObject::connect(item, &QAction::triggered, &menu,
-                   ui::Handler([] { Raise(UsageError, "mnuDoc_Click", "Refused"); }));
+  WithoutAReporter scene;
+  QAction* item = scene.item;
   std::vector<hooks::MsgBoxRequest> boxes;
   hooks::SetMsgBoxHandler([&](const hooks::MsgBoxRequest& r) {
     boxes.push_back(r);
@@ -111,6 +119,31 @@ TEST(HandlerGuard, WithoutAReporterAnErrorIsPrintedAndShownInOneBoxAtATime) {
   item->trigger();
   printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Occurrences(printed, "Refused"), 1u) << printed;
+}
+
+// A host may report errors from a thread of its own: such an error is printed, never shown, and it leaves the boxes of
+// the application's thread alone (the flag of the box that is up belongs to that thread: under ThreadSanitizer no
+// race is reported).
+TEST(HandlerGuard, AnErrorReportedFromAnotherThreadIsPrintedOnlyAndTheApplicationsBoxesGoOn) {
+  WithoutAReporter scene;
+  QAction* item = scene.item;
+  std::vector<std::string> boxes;
+  hooks::SetMsgBoxHandler([&](const hooks::MsgBoxRequest& r) {
+    boxes.push_back(r.Text);
+    return hooks::mrOK;
+  });
+  constexpr int kFromTheWorker = 50;
+  testing::internal::CaptureStderr();
+  std::thread worker([] {
+    for (int i = 0; i < kFromTheWorker; ++i)
+      hooks::ReportHandlerError(std::make_exception_ptr(Error(UsageError, "worker", "Refused")));
+  });
+  for (int i = 0; i < 3; ++i) item->trigger();
+  worker.join();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes, std::vector<std::string>(3, "Procedure:     mnuDoc_Click\nDescription:    Error " +
+                                                   std::to_string(UsageError) + ": Refused"));
+  EXPECT_EQ(Occurrences(printed, "Error in an event handler: worker: Refused"), size_t{kFromTheWorker}) << printed;
 }
 
 }  // namespace
