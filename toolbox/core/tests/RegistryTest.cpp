@@ -302,7 +302,8 @@ TEST_F(RegistryTest, AFileWithAPathPastTheBounds) {
 }
 
 // Any error inside a catching member ends it with the error's number negated, running out of memory too (-7): a
-// registry file of 3 MiB cannot be read while every allocation of 2 MiB or more fails.
+// registry file of 3 MiB cannot be read while every allocation of 2 MiB or more fails. Nothing changes, and the file
+// read is closed.
 TEST_F(RegistryTest, OutOfMemoryInsideAMemberIsItsResult) {
   const std::string big(1 << 20, '\x01');  // written as %01, three bytes each
   ASSERT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Big"), 0);
@@ -313,6 +314,7 @@ TEST_F(RegistryTest, OutOfMemoryInsideAMemberIsItsResult) {
 
   auto names = NewCollection();
   Variant read(std::string("untouched")), small(std::string("x"));
+  const size_t openFiles = filetest::FolderEntries("/proc/self/fd").size();
   std::vector<std::pair<const char*, int32_t>> results;
   {
     FailingAllocations failing(size_t{2} << 20);
@@ -323,6 +325,7 @@ TEST_F(RegistryTest, OutOfMemoryInsideAMemberIsItsResult) {
                {"WinRegSetKeyValue", reg.WinRegSetKeyValue(HKEY_CURRENT_USER, "Big", "w", small)}};
   }
   for (const auto& [member, result] : results) EXPECT_EQ(result, -7) << member;
+  EXPECT_EQ(filetest::FolderEntries("/proc/self/fd").size(), openFiles);  // every file read was closed
   EXPECT_EQ(read, Variant(std::string("untouched")));
   EXPECT_TRUE(filetest::ReadBytes(file) == before) << "the file changed";
   EXPECT_EQ(reg.WinRegQueryValue(HKEY_CURRENT_USER, "Big", "v", read), 0);
