@@ -305,6 +305,15 @@ Collection& Usable(std::shared_ptr<Collection>& c, const char* source) {
   return *c;
 }
 
+// The key an enumeration walks: 87 for a path past the bounds, 2 when there is none, an error on the way as Caught
+// gives it.
+int32_t FindToEnumerate(RootTree& tree, const std::string& path, detail::RegKey*& key) {
+  return Caught([&] {
+    if (!WithinBounds(path)) return kInvalidParameter;
+    return (key = tree.Find(path)) ? kOk : kNotFound;
+  });
+}
+
 }  // namespace
 
 namespace detail {
@@ -466,9 +475,8 @@ int32_t clsUtil__Registry::WinRegEnumKeys(int32_t lPredefinedKey_I, const std::s
   names.Clear();
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
-  if (!WithinBounds(sKeyName_I)) return kInvalidParameter;
   detail::RegKey* key = nullptr;
-  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
+  if (int32_t r = FindToEnumerate(tree, sKeyName_I, key); r != kOk) return r;
   // A name is cut at its first zero byte; one longer than the buffer is added as far as the buffer holds it and the
   // walk goes on.
   for (const auto& sub : key->SubKeys) names.Add(Variant(CutAtZero(sub->Name).substr(0, kBufferChars - 1)));
@@ -480,9 +488,8 @@ int32_t clsUtil__Registry::WinRegEnumValuesStr(int32_t lPredefinedKey_I, const s
                                                std::shared_ptr<Collection>& SubKeyValues_O) {
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
-  if (!WithinBounds(sKeyName_I)) return kInvalidParameter;
   detail::RegKey* key = nullptr;
-  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
+  if (int32_t r = FindToEnumerate(tree, sKeyName_I, key); r != kOk) return r;
   for (const auto& [name, value] : key->Values) {
     if (name.size() >= kBufferChars || value.Data.size() > kBufferChars) return kMoreData;
     Usable(SubKeyNames_O, "WinRegEnumValuesStr").Add(Variant(CutAtZero(name)));
