@@ -7,7 +7,8 @@
 // [Defaults] itself, [Defaults] and every section written have header lines of their own (a header line that sits
 // in another section's body is overwritten or moved by a write there; two sections with one header line share their
 // body), and no entry's section, key or value holds a bracket (a line written before a section's header could become
-// it). Otherwise the entries are still applied, and only the INI class's own checks apply.
+// it). Otherwise the entries are still applied (one whose line the INI file could take for a header is refused with a
+// box), and only the INI class's own checks apply.
 #include <unistd.h>
 
 #include <array>

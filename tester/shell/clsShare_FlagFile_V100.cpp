@@ -62,15 +62,19 @@ void ApplyIniDefaults(Toolbox37::clsUtil_IniFile& iniFile) {
   for (int32_t i = 1; i <= keys.Count(); ++i) {
     const std::string key = keys.Item(i).ToString();
     const size_t slash = key.find('/');
-    if (slash == std::string::npos) {
+    const std::string value = slash == std::string::npos ? "" : iniFile.GetValue("Defaults", key).ToString();
+    const std::string section = Toolbox37::detail::TrimSpaces(key.substr(0, slash));
+    const std::string name = slash == std::string::npos ? "" : Toolbox37::detail::TrimSpaces(key.substr(slash + 1));
+    // An entry without a place, or one whose line (or new header) the INI file could take for another section's
+    // header, cannot be put in its place.
+    if (slash == std::string::npos || Toolbox37::detail::CouldHoldSectionHeader(name + "= " + value) ||
+        section.find_first_of("[]") != std::string::npos) {
       Toolbox37::hooks::MsgBox("An error was encountered in the INI-file!",
                                Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical,
                                "Error - Initializing INI-File");
       continue;
     }
-    const std::string value = iniFile.GetValue("Defaults", key).ToString();
-    iniFile.PutValue(Toolbox37::detail::TrimSpaces(key.substr(0, slash)),
-                     Toolbox37::detail::TrimSpaces(key.substr(slash + 1)), value);
+    iniFile.PutValue(section, name, value);
   }
   iniFile.Save();
 }

@@ -186,15 +186,19 @@ void frm_Settings::SettingsEngine(int32_t direction) {
   }
 }
 
+void frm_Settings::PutText(const char* key, const std::string& value) {
+  if (!Toolbox37::detail::CouldHoldSectionHeader(value)) iniFile_->PutValue(kSection, key, value);
+}
+
 void frm_Settings::Val_DefaultOperatorName_(const std::string& value) {
   defaultOperatorName_ = value;
-  iniFile_->PutValue(kSection, "DefaultOperatorName", value);
+  PutText("DefaultOperatorName", value);
   Call(links_.EnableDisableMenuItems);
 }
 
 void frm_Settings::Val_DealerName_(const std::string& value) {
   dealerName_ = value;
-  iniFile_->PutValue(kSection, "DealerName", value);
+  PutText("DealerName", value);
 }
 
 std::string frm_Settings::StandardReportFolder() {
@@ -204,7 +208,7 @@ std::string frm_Settings::StandardReportFolder() {
 void frm_Settings::Val_DefaultSaveReportAsFolder_(const std::string& FolderSpec_I) {
   const std::string folder = WithoutTrailingSlash(FolderSpec_I);
   defaultSaveReportAsFolder_ = FolderExists(folder) ? folder : StandardReportFolder();
-  iniFile_->PutValue(kSection, "DefaultSaveReportAsFolder", defaultSaveReportAsFolder_);
+  PutText("DefaultSaveReportAsFolder", defaultSaveReportAsFolder_);
 }
 
 void frm_Settings::Val_GeneralReportFolder_(const std::string& FolderSpec_I) {
@@ -222,7 +226,7 @@ void frm_Settings::Val_GeneralReportFolder_(const std::string& FolderSpec_I) {
   }
   const std::string folder = WithoutTrailingSlash(FolderSpec_I);
   generalReportFolder_ = FolderExists(folder) ? folder : standard;
-  iniFile_->PutValue(kSection, "GeneralReportFolder", generalReportFolder_);
+  PutText("GeneralReportFolder", generalReportFolder_);
 }
 
 int32_t frm_Settings::Val_Baudrate_() { return kelbus_->Driver()->BaudRate(); }
@@ -413,6 +417,31 @@ void frm_Settings::SelectPage(int32_t index) {
   pageRunning_ = false;
 }
 
+bool frm_Settings::TextsAccepted() {
+  struct Field {
+    const char* box;
+    const char* name;
+    int32_t page;
+  };
+  static const Field fields[] = {{"txtDefaultOperatorName", "Default Operator Name", 1},
+                                 {"txtDealerName", "Dealer Name / Location", 1},
+                                 {"txtDefaultSaveReportAsFolder", "Default 'Save Report As' Folder", 3},
+                                 {"txtGeneralReportFolder", "General Report Folder", 3}};
+  for (const Field& field : fields) {
+    QLineEdit* box = Text(field.box);
+    if (!Toolbox37::detail::CouldHoldSectionHeader(FromQString(box->text()))) continue;
+    Toolbox37::hooks::MsgBox(std::string("'") + field.name +
+                                 "' must not hold a \"[\" followed by a \"]\": the settings file could take the line "
+                                 "for the start of a section.\n\nPlease change the text.",
+                             Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbExclamation, "Settings");
+    SelectPage(field.page);
+    box->setFocus();
+    box->selectAll();
+    return false;
+  }
+  return true;
+}
+
 void frm_Settings::ChooseFolder(QLineEdit* box, const std::string& prompt) {
   Toolbox37::cls_frmUtil_FolderDialog dialog;
   dialog.Text(prompt);
@@ -533,6 +562,7 @@ void frm_Settings::BuildWindow() {
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
   QObject::connect(ok, &QPushButton::clicked, w, Toolbox37::ui::Handler([this] {
+    if (!TextsAccepted()) return;
     SettingsEngine(2);
     window_->accept();
   }));

@@ -1,7 +1,9 @@
 // frm_Settings: the tester's settings store and its modal settings dialog ("Settings") in one object. The values
 // come from the application INI file ([Settings], [Configuration] BenchTestMode) and, for the serial port and the
 // baud rate, from the bus driver, their only holder. Every setter writes its value back into the INI contents at
-// once (bench test mode never); the file is written when the application saves it. The store also carries the
+// once (bench test mode never); the file is written when the application saves it. A text holding a "[" with a "]"
+// after it is never written (the INI file could take its line for a section's header): the dialog's OK refuses it
+// in a box that names the field, and one read from the file stays in its line as it is. The store also carries the
 // shell's view, development and bench test modes and shows them on the main window through its links.
 #pragma once
 
@@ -115,6 +117,11 @@ class frm_Settings : public ISettings {
   void SelectPage(int32_t index);
   void BuildWindow();
   void ChooseFolder(QLineEdit* box, const std::string& prompt);
+  // The four texts before OK applies them: the first one the INI file must not hold is named in a box and gets the
+  // focus on its page; false then.
+  bool TextsAccepted();
+  // Writes a text setting unless its line could read as a section's header.
+  void PutText(const char* key, const std::string& value);
   void OpenDriver(int32_t port);
 
   std::shared_ptr<Toolbox37::clsUtil_IniFile> iniFile_;

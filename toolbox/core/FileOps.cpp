@@ -104,7 +104,12 @@ std::string ReadFileBytes(const std::string& path, const std::string& source) {
       RaiseFileError(e, path, source);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    try {
+      out.append(buf, static_cast<size_t>(n));
+    } catch (...) {  // out of memory: the file is closed all the same
+      ::close(fd);
+      throw;
+    }
   }
   ::close(fd);
   return out;

@@ -1,8 +1,10 @@
-// The registry's tree and the text of its files (one file per root key). The format is INI-like: one
-// "[key\path]" line per key, then "name=type:data" lines; names, paths and texts escape bytes the format
-// cannot hold as %XX; types are sz, expand, dword and hex(<type>) with the bytes in hexadecimal.
+// The registry's tree and the text of its files (one file per root key). The format is INI-like: a
+// "[key\path]" line, then that key's "name=type:data" lines; a line names the keys above it too, so only a key
+// with values or without subkeys has a line of its own. Names, paths and texts escape bytes the format cannot hold
+// as %XX; types are sz, expand, dword and hex(<type>) with the bytes in hexadecimal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,11 @@ namespace Toolbox37 {
 enum RegValueType : int32_t { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
 namespace detail {
+
+// Keys are bounded as the registry's are: a key's own name (one part of a path) holds 1 to 255 characters, and a
+// path names at most 512 levels below its root.
+inline constexpr size_t kMaxKeyNameChars = 255;
+inline constexpr size_t kMaxKeyDepth = 512;
 
 // One registry value: its type and its bytes (a REG_DWORD holds 4 bytes, little-endian).
 struct RegValue {
@@ -46,7 +53,8 @@ struct TOOLBOX37_API RegKey {
 // The number a REG_DWORD value's 4 bytes hold (little-endian, signed).
 TOOLBOX37_API int32_t DwordValue(const std::string& data);
 
-// The text of one root's file, and back. Parse never fails: lines it cannot read are skipped.
+// The text of one root's file, and back. Parse never fails: lines it cannot read are skipped, a "[path]" line past
+// the bounds (or naming a key it cannot) with the values after it.
 TOOLBOX37_API std::string FormatRegistryFile(const RegKey& root);
 TOOLBOX37_API std::unique_ptr<RegKey> ParseRegistryFile(std::string_view text);
 

@@ -349,8 +349,8 @@ void clsUtil_IniFile::PutSection(const std::string& Section_I, const Variant& Va
 }
 
 void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I) {
-  if (cacheEnabled_ && Value_I.IsError())
-    Raise(LibError, "clsUtil_IniFile - PutValue_", "Errorvalue-type not allowed!");
+  static const char* const kSource = "clsUtil_IniFile - PutValue_";
+  if (cacheEnabled_ && Value_I.IsError()) Raise(LibError, kSource, "Errorvalue-type not allowed!");
   const std::string section = oneLineText(Section_I), key = oneLineText(Key_I);
   // A key that would be written as a line never found again (which then multiplies at every save, or, as a
   // header, hides a real section) is refused: reported, nothing written.
@@ -363,11 +363,18 @@ void clsUtil_IniFile::PutValue(const std::string& Section_I, const std::string& 
   const std::string text = valueText(Value_I);
   const std::string written = oneLineText(text);
   const std::string keyLine = key + "= " + written;
+  // A line a lookup could take for a section's header (before the real one, it would hide that section) is never
+  // written: refused before anything changes.
+  if (detail::CouldHoldSectionHeader(keyLine))
+    Raise(LibError, kSource, "Key line with \"[\" before \"]\" not allowed!");
+  const bool found = FindSection(section);
+  if (!found && section.find_first_of("[]") != std::string::npos)
+    Raise(LibError, kSource, "New section name with \"[\" or \"]\" not allowed!");
   if (cacheEnabled_)
     cache_[CacheKey(section, key)] =
         isEmptyValue(Value_I) ? notFoundMarker() : (written == text ? Value_I : Variant(written));
 
-  if (!FindSection(section)) {
+  if (!found) {
     list_->FindEnd();
     list_->Insert("[" + section + "]");
     list_->Insert(keyLine);
@@ -460,6 +467,11 @@ void detail::SetIniFileLines(clsUtil_IniFile& ini, const std::vector<std::string
   ini.cache_.clear();
   ini.list_->Clear();
   for (const std::string& line : lines) ini.list_->Insert(line);
+}
+
+bool detail::CouldHoldSectionHeader(std::string_view text) {
+  const size_t open = text.find('[');
+  return open != std::string_view::npos && text.find(']', open + 1) != std::string_view::npos;
 }
 
 void detail::SaveWithin(clsUtil_IniFile& file, std::shared_ptr<const ConfinedFolder> folder) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolbox/core/Collection.h"
@@ -32,6 +33,10 @@ class ConfinedFolder;
 // From now on Save writes through folder->SaveFile (ConfinedFolder.h; File must lie inside the folder), nothing
 // written through a link that leads out of it; without a folder, through SaveFileSafely again.
 TOOLBOX37_API void SaveWithin(clsUtil_IniFile& file, std::shared_ptr<const ConfinedFolder> folder);
+// Whether a text holds a "[" with a "]" anywhere after it: a line holding it could be taken for a section's header
+// (the header of section S is the first line that holds "[S]"), so PutValue writes no key line that does. For a
+// caller that refuses such a text before it comes to PutValue.
+TOOLBOX37_API bool CouldHoldSectionHeader(std::string_view text);
 }  // namespace detail
 
 enum conIniFileErrorBehaviors : int32_t {
@@ -95,7 +100,10 @@ class TOOLBOX37_API clsUtil_IniFile {
   // takes them (lookups, writes, deletes, the cache and the reports), so a name holding line breaks can add no line
   // to the file, and writing and reading with the same name reach the same line. A key name that no lookup would
   // find again in the written line (holding "=", a blank at either end, or "[" first) is refused: reported (10000,
-  // "PutValue_", the description naming the key) under the error behaviour, nothing written or cached.
+  // "PutValue_", the description naming the key) under the error behaviour, nothing written or cached. A key line
+  // that would hold a "[" with a "]" after it (CouldHoldSectionHeader), or a new section whose name holds "[" or
+  // "]", could be taken for a section's header: refused by raising 10000 ("clsUtil_IniFile - PutValue_"), the
+  // lines and the cache unchanged. Lines already in the file are read as they are.
   void PutValue(const std::string& Section_I, const std::string& Key_I, const Variant& Value_I);
   // Writes the lines to File through a temporary file: a failed save leaves the old file whole.
   void Save();

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -42,16 +44,27 @@ const char* RootName(int32_t root) {
 
 std::string RootFile(int32_t root) { return detail::RegistryFolder() + "/" + RootName(root) + ".ini"; }
 
-std::vector<std::string> SplitPath(std::string_view path) {
-  std::vector<std::string> parts;
+// The parts of a key path ("\"-separated, empty parts ignored); false, as soon as it shows, when there are more
+// parts than a path has levels or a part is longer than partChars.
+bool SplitPathWithin(std::string_view path, size_t partChars, std::vector<std::string>& parts) {
+  parts.clear();
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('\\', start);
     if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    if (end > start) {
+      if (parts.size() == detail::kMaxKeyDepth || end - start > partChars) return false;
+      parts.emplace_back(path.substr(start, end - start));
+    }
     start = end + 1;
   }
-  return parts;
+  return true;
+}
+
+// Whether a path a member was given keeps the registry's bounds (a path past them gives 87).
+bool WithinBounds(std::string_view path) {
+  std::vector<std::string> parts;
+  return SplitPathWithin(path, detail::kMaxKeyNameChars, parts);
 }
 
 // Bytes the file format cannot hold as they are become %XX.
@@ -133,13 +146,14 @@ void FormatKeyLines(const detail::RegKey& key, const std::string& path, std::str
 }
 
 // Every key of the tree, each before its subkeys, the subkeys in their order; walked with a list of the keys still
-// to write, not by a call per level (a damaged file can hold a very deep path).
+// to write, not by a call per level. A key with subkeys and no values has no line: the lines of the keys below it
+// name it (the root has a line only for values of its own), so a deep path is written once, not once per level.
 void FormatTree(const detail::RegKey& root, std::string& out) {
   std::vector<std::pair<const detail::RegKey*, std::string>> pending{{&root, ""}};
   while (!pending.empty()) {
     auto [key, path] = std::move(pending.back());
     pending.pop_back();
-    FormatKeyLines(*key, path, out);
+    if (!key->Values.empty() || (key != &root && key->SubKeys.empty())) FormatKeyLines(*key, path, out);
     for (auto sub = key->SubKeys.rbegin(); sub != key->SubKeys.rend(); ++sub)
       pending.emplace_back(sub->get(), (path.empty() ? "" : path + "\\") + Escape((*sub)->Name, "[]\\"));
   }
@@ -207,13 +221,18 @@ class RootTree {
   std::unique_ptr<detail::RegKey> tree_;
 };
 
-// Runs a member's body; an error raised inside ends it with the error's number negated.
+// Runs a member's body; any error raised inside ends it with the error's number negated: out of memory as 7, an
+// error of the standard library as the library's general error.
 template <class F>
 int32_t Caught(F&& body) {
   try {
     return body();
   } catch (const Error& e) {
     return -e.Number();
+  } catch (const std::bad_alloc&) {
+    return -errOutOfMemory;
+  } catch (const std::exception&) {
+    return -LibError;
   }
 }
 
@@ -286,6 +305,15 @@ Collection& Usable(std::shared_ptr<Collection>& c, const char* source) {
   return *c;
 }
 
+// The key an enumeration walks: 87 for a path past the bounds, 2 when there is none, an error on the way as Caught
+// gives it.
+int32_t FindToEnumerate(RootTree& tree, const std::string& path, detail::RegKey*& key) {
+  return Caught([&] {
+    if (!WithinBounds(path)) return kInvalidParameter;
+    return (key = tree.Find(path)) ? kOk : kNotFound;
+  });
+}
+
 }  // namespace
 
 namespace detail {
@@ -341,17 +369,19 @@ std::unique_ptr<RegKey> ParseRegistryFile(std::string_view text) {
     std::string_view line(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
+      // A path past the bounds, or a name that cannot be a key's, makes no key: the values after it are skipped.
       current = nullptr;
       if (line.back() != ']') continue;
-      current = root.get();
-      for (const std::string& part : SplitPath(line.substr(1, line.size() - 2))) {
-        std::string name = Unescape(part);
-        if (name.empty() || name.find('\\') != std::string::npos) {
-          current = nullptr;
-          break;
-        }
-        current = &current->AddSubKey(name);
+      std::vector<std::string> names;
+      if (!SplitPathWithin(line.substr(1, line.size() - 2), 3 * kMaxKeyNameChars, names)) continue;
+      bool named = true;
+      for (std::string& name : names) {
+        name = Unescape(name);
+        named = named && name.size() <= kMaxKeyNameChars && name.find('\\') == std::string::npos;
       }
+      if (!named) continue;
+      current = root.get();
+      for (const std::string& name : names) current = &current->AddSubKey(name);
       continue;
     }
     size_t eq = line.find('=');
@@ -387,8 +417,10 @@ std::unique_ptr<RegKey> LoadRegistryRoot(int32_t rootKey) {
 }
 
 RegKey* FindRegKey(RegKey& root, std::string_view keyPath) {
+  std::vector<std::string> parts;
+  if (!SplitPathWithin(keyPath, kMaxKeyNameChars, parts)) return nullptr;  // no key lies past the bounds
   RegKey* key = &root;
-  for (const std::string& part : SplitPath(keyPath)) {
+  for (const std::string& part : parts) {
     key = key->FindSubKey(part);
     if (!key) return nullptr;
   }
@@ -401,9 +433,11 @@ int32_t clsUtil__Registry::WinRegCreateNewKey(int32_t lPredefinedKey_I, const st
   return Caught([&] {
     RootTree tree(lPredefinedKey_I);
     if (!tree.Valid()) return kInvalidHandle;
+    std::vector<std::string> parts;
+    if (!SplitPathWithin(sNewKeyName_I, detail::kMaxKeyNameChars, parts)) return kInvalidParameter;
     detail::RegKey* key = &tree.Tree();
     bool created = false;
-    for (const std::string& part : SplitPath(sNewKeyName_I)) {
+    for (const std::string& part : parts) {
       if (detail::RegKey* sub = key->FindSubKey(part)) {
         key = sub;
       } else {
@@ -420,7 +454,8 @@ int32_t clsUtil__Registry::WinRegDeleteKey(int32_t lPredefinedKey_I, const std::
   return Caught([&] {
     RootTree tree(lPredefinedKey_I);
     if (!tree.Valid()) return kInvalidHandle;
-    std::vector<std::string> parts = SplitPath(sKeyName_I);
+    std::vector<std::string> parts;
+    if (!SplitPathWithin(sKeyName_I, detail::kMaxKeyNameChars, parts)) return kInvalidParameter;
     detail::RegKey* key = tree.Find(sKeyName_I);
     if (!key) return kNotFound;
     // A root cannot be deleted, nor a key that still has subkeys.
@@ -441,9 +476,10 @@ int32_t clsUtil__Registry::WinRegEnumKeys(int32_t lPredefinedKey_I, const std::s
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
   detail::RegKey* key = nullptr;
-  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
-  // A name longer than the buffer is added as far as the buffer holds it and the walk goes on.
-  for (const auto& sub : key->SubKeys) names.Add(Variant(sub->Name.substr(0, kBufferChars - 1)));
+  if (int32_t r = FindToEnumerate(tree, sKeyName_I, key); r != kOk) return r;
+  // A name is cut at its first zero byte; one longer than the buffer is added as far as the buffer holds it and the
+  // walk goes on.
+  for (const auto& sub : key->SubKeys) names.Add(Variant(CutAtZero(sub->Name).substr(0, kBufferChars - 1)));
   return kOk;
 }
 
@@ -453,7 +489,7 @@ int32_t clsUtil__Registry::WinRegEnumValuesStr(int32_t lPredefinedKey_I, const s
   RootTree tree(lPredefinedKey_I);
   if (!tree.Valid()) return kInvalidHandle;
   detail::RegKey* key = nullptr;
-  if (int32_t r = Caught([&] { return (key = tree.Find(sKeyName_I)) ? kOk : kNotFound; }); r != kOk) return r;
+  if (int32_t r = FindToEnumerate(tree, sKeyName_I, key); r != kOk) return r;
   for (const auto& [name, value] : key->Values) {
     if (name.size() >= kBufferChars || value.Data.size() > kBufferChars) return kMoreData;
     Usable(SubKeyNames_O, "WinRegEnumValuesStr").Add(Variant(CutAtZero(name)));
@@ -467,6 +503,7 @@ int32_t clsUtil__Registry::WinRegQueryValue(int32_t lPredefinedKey_I, const std:
   return Caught([&] {
     RootTree tree(lPredefinedKey_I);
     if (!tree.Valid()) return kInvalidHandle;
+    if (!WithinBounds(sKeyName_I)) return kInvalidParameter;
     detail::RegKey* key = tree.Find(sKeyName_I);
     if (!key) return kNotFound;
     return QueryRegValue(*key, sValueName_I, vValue_O);
@@ -478,6 +515,7 @@ int32_t clsUtil__Registry::WinRegSetKeyValue(int32_t lPredefinedKey_I, const std
   return Caught([&] {
     RootTree tree(lPredefinedKey_I);
     if (!tree.Valid()) return kInvalidHandle;
+    if (!WithinBounds(sKeyName_I)) return kInvalidParameter;
     detail::RegKey* key = tree.Find(sKeyName_I);
     if (!key) return kNotFound;
     SetRegValue(*key, sValueName_I, vValueSetting_I);

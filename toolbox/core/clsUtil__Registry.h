@@ -1,9 +1,10 @@
 // clsUtil__Registry (Utl.Rgst): a registry of keys and typed values, and file associations kept in it.
 // This system has no registry of its own: the library keeps one per user, one INI-style file per root key in
 // the user's configuration folder ($XDG_CONFIG_HOME/toolbox37/registry). Key names ignore case and keep it;
-// keys are data, never folders. Result codes are the registry's: 0 done, 2 no such key or value, 5 a key
-// that still has subkeys (or a root) cannot be deleted, 6 an unknown root, 87 a value of a type not read,
-// 234 a name or data longer than the buffers, and the negated number of an error raised inside a member.
+// keys are data, never folders, bounded as the registry's (RegistryFile.h: names of 255 characters, 512 levels).
+// Result codes are the registry's: 0 done, 2 no such key or value, 5 a key that still has subkeys (or a root)
+// cannot be deleted, 6 an unknown root, 87 a key path past the bounds or a value of a type not read, 234 a name or
+// data longer than the buffers, and the negated number of any error raised inside a member (-7 out of memory).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,8 @@ class TOOLBOX37_API clsUtil__Registry {
   // Creates the key and the missing keys above it (an existing key is simply opened).
   int32_t WinRegCreateNewKey(int32_t lPredefinedKey_I, const std::string& sNewKeyName_I);
   int32_t WinRegDeleteKey(int32_t lPredefinedKey_I, const std::string& sKeyName_I);
-  // Empties the collection and adds the names of the key's subkeys (case ignored, alphabetical).
+  // Empties the collection and adds the names of the key's subkeys (case ignored, alphabetical), each cut at its
+  // first zero byte.
   int32_t WinRegEnumKeys(int32_t lPredefinedKey_I, const std::string& sKeyName_I,
                          std::shared_ptr<Collection>& SubKeyNames_O);
   // Appends the names of the key's values and their data read as text (cut at the first zero byte; a 32-bit
@@ -72,7 +74,7 @@ TOOLBOX37_API void SetRegistryFolder(const std::string& folder);
 
 // The tree of a root key as its file holds it now (an empty tree when there is none or the root is unknown).
 TOOLBOX37_API std::unique_ptr<RegKey> LoadRegistryRoot(int32_t rootKey);
-// The key at a path ("\"-separated, empty parts ignored) below a root, nullptr when missing.
+// The key at a path ("\"-separated, empty parts ignored) below a root, nullptr when missing or past the bounds.
 TOOLBOX37_API RegKey* FindRegKey(RegKey& root, std::string_view keyPath);
 
 }  // namespace detail

@@ -70,23 +70,31 @@ TEST(FlagFile, AcknowledgingAFlagThatIsGoneIsAnError) {
 TEST(IniDefaults, PutInPlaceAndSaved) {
   ShellTestGuard guard;
   const std::string path = guard.AppDir() + "/RZ5KTest.ini";
-  std::ofstream(path) << "[Defaults]\n  Settings  /  DealerName  =Dealer A\n/Empty=1\nNoSlash=2\n"
-                         "Settings/BaudRate=9600\n[Settings]\nBaudRate=19200\n";
+  // Entries without a place, or whose line or new header could be taken for a section's header, are refused with a
+  // box each.
+  std::ofstream(path) << "[Configuration]\nBenchTestMode=1\n[Defaults]\n  Settings  /  DealerName  =Dealer A\n"
+                         "/Empty=1\nNoSlash=2\nSettings/BaudRate=9600\n"
+                         "Settings/DefaultOperatorName=ACME [Configuration] dept\nNew [Configuration]/K=1\n"
+                         "[Settings]\nBaudRate=19200\n";
   Toolbox37::clsUtil_IniFile ini;
   ini.File(path);
   ini.Load();
   ScriptedOperator op;
-  op.Answer("Error - Initializing INI-File", Toolbox37::hooks::mrOK);
+  for (int i = 0; i < 3; ++i) op.Answer("Error - Initializing INI-File", Toolbox37::hooks::mrOK);
   ApplyIniDefaults(ini);
   EXPECT_EQ(op.Transcript(),
-            (std::vector<std::string>{"box Error - Initializing INI-File: An error was encountered in the INI-file! -> 1"}));
+            std::vector<std::string>(3, "box Error - Initializing INI-File: An error was encountered in the INI-file! -> 1"));
   Toolbox37::clsUtil_IniFile saved;
+  saved.ErrorBehavior(Toolbox37::INI_NoUserNotificationButContinue_);
   saved.File(path);
   saved.Load();
   EXPECT_EQ(saved.GetValue("Settings", "DealerName").ToString(), "Dealer A");
   EXPECT_EQ(saved.GetValue("Settings", "BaudRate").ToString(), "9600");
   EXPECT_EQ(saved.GetValue("", "Empty").ToString(), "1");
-  EXPECT_EQ(saved.GetKeyNames("Defaults").Count(), 4);  // the entries stay
+  EXPECT_EQ(saved.GetValue("Settings", "DefaultOperatorName", Toolbox37::Variant("none")).ToString(), "none");
+  EXPECT_EQ(saved.GetKeyNames("Defaults").Count(), 6);  // the entries stay
+  EXPECT_EQ(Toolbox37::testsupport::Texts(saved.GetSectionNames()),
+            (std::vector<std::string>{"Configuration", "Defaults", "Settings"}));
 }
 
 // The whole handling in a program folder: what happens for each start.

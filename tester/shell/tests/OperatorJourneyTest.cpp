@@ -67,6 +67,7 @@
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
+#include "toolbox/core/clsUtil_IniFile.h"
 #include "toolbox/core/tests/MemoryScan.h"
 #include "toolbox/core/tests/FileTestSupport.h"
 #include "toolbox/ui/CommonDialog.h"
@@ -506,6 +507,81 @@ TEST_F(Station, ATypedNameIsStoredInWindows1252AndACharacterItCannotHoldIsRefuse
   EXPECT_NE(text.find("\r\nDealerName= \xC4\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nDefaultOperatorName= Demo Operator\r\n"), std::string::npos) << text;
   EXPECT_TRUE(op.Transcript().empty()) << op.Transcript().front();
+}
+
+// A text the settings file could take for a section's header ("[Configuration]" in the dealer's name, whose line
+// sits above that section) is refused by OK in a box that names the field, the field on its page with the focus and
+// the window still up: on the first start's dealer-name prompt and from the Settings menu. The corrected name is
+// saved; [Configuration] keeps its header and its values.
+TEST_F(Station, ATextThatCouldReadAsASectionHeaderIsRefusedNamingTheField) {
+  const std::string ini = guard.AppDir() + "/RZ5KTest.ini";
+  SetIniValue(ini, "DealerName", "");
+  op.Answer("Important", 1);  // the dealer-name prompt: &Now
+  op.Answer("Settings", mrOK).Answer("Settings", mrOK);
+  struct Seen {
+    bool shown = false;
+    int page = -1;
+    bool focused = false;
+    QString text;
+  };
+  Seen dealerRefused, folderRefused;
+  const auto seen = [](QWidget* settings, QLineEdit* box) {
+    return Seen{settings->isVisible(), settings->findChild<QTabWidget*>("tabMain")->currentIndex(),
+                settings->focusWidget() == box, box->selectedText()};
+  };
+  WhenShown prompt("frm_Settings", [&](QWidget* settings) {
+    QLineEdit* dealer = Box(settings, "txtDealerName");
+    dealer->setFocus();
+    dealer->selectAll();
+    testsupport::TypeText(dealer, "ACME [Configuration] dept");
+    settings->findChild<QPushButton*>("cmdOK")->click();
+    dealerRefused = seen(settings, dealer);
+    testsupport::TypeText(dealer, "ACME Configuration dept");  // over the selected text
+    settings->findChild<QPushButton*>("cmdOK")->click();
+  });
+  Start();
+  ASSERT_TRUE(prompt.Done());
+  EXPECT_TRUE(dealerRefused.shown);
+  EXPECT_EQ(dealerRefused.page, 1);
+  EXPECT_TRUE(dealerRefused.focused);
+  EXPECT_EQ(dealerRefused.text, "ACME [Configuration] dept");
+  EXPECT_EQ(App().Settings().Val_DealerName_(), "ACME Configuration dept");
+
+  WhenShown menu("frm_Settings", [&](QWidget* settings) {
+    settings->findChild<QTabWidget*>("tabMain")->setCurrentIndex(3);
+    QLineEdit* folder = Box(settings, "txtGeneralReportFolder");
+    folder->setFocus();
+    folder->selectAll();
+    testsupport::TypeText(folder, "/tmp/[Settings]");
+    settings->findChild<QTabWidget*>("tabMain")->setCurrentIndex(1);
+    settings->findChild<QPushButton*>("cmdOK")->click();
+    folderRefused = seen(settings, folder);
+    settings->findChild<QPushButton*>("cmdCancel")->click();
+  });
+  Menu("mnuSettings")->trigger();
+  ASSERT_TRUE(menu.Done());
+  EXPECT_TRUE(folderRefused.shown);
+  EXPECT_EQ(folderRefused.page, 3);
+  EXPECT_TRUE(folderRefused.focused);
+  EXPECT_EQ(App().Settings().Val_DealerName_(), "ACME Configuration dept");
+  const std::vector<std::string> said = op.Transcript();
+  ASSERT_EQ(said.size(), 3u);
+  const std::string rule = "' must not hold a \"[\" followed by a \"]\": the settings file could take the line for the "
+                           "start of a section.\n\nPlease change the text. -> 1";
+  EXPECT_EQ(said[1], "box Settings: 'Dealer Name / Location" + rule);
+  EXPECT_EQ(said[2], "box Settings: 'General Report Folder" + rule);
+
+  ExitEndsCleanly();
+  const std::string text = filetest::ReadBytes(ini);
+  EXPECT_NE(text.find("\r\nDealerName= ACME Configuration dept\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[Configuration]"), text.rfind("[Configuration]")) << text;
+  EXPECT_EQ(text.find("[Settings]"), text.rfind("[Settings]")) << text;
+  Toolbox37::clsUtil_IniFile saved;
+  saved.ErrorBehavior(Toolbox37::INI_NoUserNotificationButContinue_);
+  saved.File(ini);
+  saved.Load();
+  EXPECT_EQ(saved.GetValue("Configuration", "BenchTestMode").ToString(), "0");
+  EXPECT_EQ(saved.LastError().ToLong(), 0);
 }
 
 // The row of the explorer's list whose file has that real name.

@@ -484,7 +484,7 @@ TEST(IniFile, WrittenValuesNeverSpanLines) {
   };
   const Case cases[] = {
       {"\r\nIMPORTANT: check", "Advice=  IMPORTANT: check", "IMPORTANT: check"},
-      {"a\r\n[Extra]\r\nK=stolen", "Advice= a [Extra] K=stolen", "a [Extra] K=stolen"},
+      {"a\r\n[Extra\r\nK=stolen", "Advice= a [Extra K=stolen", "a [Extra K=stolen"},
       {"a\rb\nc\n\rd", "Advice= a b c  d", "a b c  d"},
       {"a\r\n\r\nb\r\n", "Advice= a  b ", "a  b"},
       {"no break", "Advice= no break", "no break"},
@@ -519,8 +519,7 @@ TEST(IniFile, WrittenValuesNeverSpanLines) {
 
 // Key and section names follow the rule of values: each line break is written as one blank, so a name can neither
 // add a header nor a key line of its own; reading, writing and deleting with the same name reach the same line,
-// with the cache on or off, also after the file was saved and loaded back. (A written line that holds "[Other]" is
-// still taken for that section's header by a lookup when it comes first, as a value holding it is.)
+// with the cache on or off, also after the file was saved and loaded back.
 TEST(IniFile, NamesWithLineBreaksStayOnOneLine) {
   struct Case {
     const char* section;
@@ -528,9 +527,9 @@ TEST(IniFile, NamesWithLineBreaksStayOnOneLine) {
     std::vector<std::string> saved;
   };
   const Case cases[] = {
-      {"Item", "Key\r\n[Other]\r\nK", {"[Item]", "Caption= x", "Key [Other] K= v", "[Other]", "K= kept"}},
+      {"Item", "Key\r\n[Other\r\nK", {"[Item]", "Caption= x", "Key [Other K= v", "[Other]", "K= kept"}},
       {"Item", "Key\nK\r\r\nX", {"[Item]", "Caption= x", "Key K  X= v", "[Other]", "K= kept"}},
-      {"New\r\n[Other]", "K", {"[Item]", "Caption= x", "[Other]", "K= kept", "[New [Other]]", "K= v"}},
+      {"New\r\nOther", "K", {"[Item]", "Caption= x", "[Other]", "K= kept", "[New Other]", "K= v"}},
       {"Item\r", "Caption", {"[Item]", "Caption= x", "[Other]", "K= kept", "[Item ]", "Caption= v"}},
   };
   for (bool cache : {true, false}) {
@@ -610,8 +609,8 @@ TEST(IniFile, KeyNamesThatCannotBeFoundAgainAreRefused) {
       EXPECT_EQ(f.terminations, 0);
     }
   }
-  // Names that do round-trip are written as before: "=" or "[" inside, a tab at an end, an empty name.
-  for (const char* key : {"A[B]", "x[Other]", "\tKey", "Key\t", "", "a b"}) {
+  // Names that do round-trip are written as before: "[" inside, a tab at an end, an empty name.
+  for (const char* key : {"A[B", "x]Other[", "\tKey", "Key\t", "", "a b"}) {
     SCOPED_TRACE(key);
     IniFixture f(before);
     f.ini.CacheEnabled(false);
@@ -629,6 +628,66 @@ TEST(IniFile, KeyNamesThatCannotBeFoundAgainAreRefused) {
   ASSERT_EQ(dialogs.dialogs.size(), 1u);
   EXPECT_EQ(dialogs.dialogs[0].Message, "Unable to put value, invalid key name \"[Other]\"!\n\nPress 'OK' to continue.");
   EXPECT_EQ(told.SavedLines(), before);
+}
+
+// A line holding a "[" with a "]" after it is taken for the header of the section named between them by every lookup
+// when it comes first (the header rule): PutValue never writes such a key line, nor the header of a new section whose
+// name holds "[" or "]". The call raises 10000 directly; the lines and the cache stay as they were, so the section
+// below keeps its values.
+TEST(IniFile, LinesThatCouldReadAsAHeaderAreRefused) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* description;  // nullptr: written
+  };
+  const char* keyLine = "Key line with \"[\" before \"]\" not allowed!";
+  const char* newSection = "New section name with \"[\" or \"]\" not allowed!";
+  const Case cases[] = {
+      {"Settings", "DealerName", "ACME [Configuration] dept", keyLine},
+      {"Settings", "DealerName", "ACME\r\n[Configuration]\r\n", keyLine},
+      {"Settings", "Dealer[Name]", "ACME", keyLine},
+      {"Settings", "Dealer[", "]", keyLine},
+      {"Elsewhere", "DealerName", "[x]", keyLine},
+      {"New [Configuration]", "K", "v", newSection},
+      {"New [", "K", "v", newSection},
+      {"New ]", "K", "v", newSection},
+      {"Settings", "DealerName", "ACME ] and [ dept", nullptr},
+      {"Settings", "DealerName", "ACME [Configuration dept", nullptr},
+      {"a[b", "K", "v", nullptr},  // the section is there: only a new header is refused
+  };
+  const std::vector<std::string> before = {"[Settings]", "DealerName= Old", "[a[b]", "[Configuration]",
+                                           "BenchTestMode= 1"};
+  for (bool cache : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value + (cache ? " cache on" : " cache off"));
+      IniFixture f(before);
+      f.ini.CacheEnabled(cache);
+      const bool held = std::string(c.section) == "Settings" && std::string(c.key) == "DealerName";
+      const Variant cached = f.ini.GetValue(c.section, c.key);
+      EXPECT_EQ(cached.ToString(), held ? "Old" : "");
+      f.reports.clear();
+      if (c.description) {
+        EXPECT_TRUE(Raises([&] { f.ini.PutValue(c.section, c.key, Variant(std::string(c.value))); }, 10000,
+                           "clsUtil_IniFile - PutValue_", c.description));
+        EXPECT_EQ(detail::IniFileLines(f.ini), before);
+        if (cache) {
+          EXPECT_EQ(f.ini.GetValue(c.section, c.key), cached);
+        }
+      } else {
+        f.ini.PutValue(c.section, c.key, Variant(std::string(c.value)));
+        EXPECT_NE(detail::IniFileLines(f.ini), before);
+      }
+      EXPECT_TRUE(f.reports.empty());
+      f.SavedLines();
+      f.ini.Load();
+      EXPECT_EQ(f.ini.GetValue("Configuration", "BenchTestMode").ToString(), "1");
+      if (!c.description) {
+        EXPECT_EQ(f.ini.GetValue(c.section, c.key).ToString(), c.value);
+      }
+      EXPECT_TRUE(f.reports.empty()) << f.reports[0].description;
+    }
+  }
 }
 
 TEST(IniFile, FailedLoadKeepsTheLinesAndReports) {

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
 
 #include "TestSupport.h"
+#include "toolbox/core/tests/FileTestSupport.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__Registry.h"
@@ -15,6 +19,31 @@
 
 using namespace Toolbox37;
 using testsupport::Texts;
+
+namespace {
+
+// Allocations of this test program through operator new: a test can make every one of at least a size fail, as
+// when memory runs out.
+std::atomic<size_t> failingAllocationSize{0};
+
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(size_t from) { failingAllocationSize = from; }
+  ~FailingAllocations() { failingAllocationSize = 0; }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  const size_t failing = failingAllocationSize.load(std::memory_order_relaxed);
+  if (failing != 0 && size >= failing) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -27,6 +56,7 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override { detail::SetRegistryFolder(""); }
 
   std::string Folder() const { return dir_.path().toStdString() + "/registry"; }
+  std::string RootFile(const char* root) const { return Folder() + "/" + root + ".ini"; }
   clsUtil__Registry& reg = detail::Internal<clsUtil__Registry>();
 
  private:
@@ -34,6 +64,13 @@ class RegistryTest : public ::testing::Test {
 };
 
 std::shared_ptr<Collection> NewCollection() { return std::make_shared<Collection>(); }
+
+// A key path of that many levels, each named name.
+std::string DeepPath(size_t levels, const std::string& name = "k") {
+  std::string path = name;
+  for (size_t i = 1; i < levels; ++i) path += "\\" + name;
+  return path;
+}
 
 }  // namespace
 
@@ -159,6 +196,11 @@ TEST_F(RegistryTest, KeysAndEnumeration) {
   EXPECT_EQ(reg.WinRegEnumKeys(HKEY_CURRENT_USER, "Root\\gamma", names), 0);
   EXPECT_EQ(names->Count(), 0);
   EXPECT_EQ(reg.WinRegEnumKeys(HKEY_CURRENT_USER, "Nothing", names), 2);
+  // A name is listed up to its first zero byte.
+  EXPECT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, std::string("Root\\gamma\\Ze\0ro", 15)), 0);
+  EXPECT_EQ(reg.WinRegEnumKeys(HKEY_CURRENT_USER, "Root\\gamma", names), 0);
+  EXPECT_EQ(Texts(*names), (std::vector<std::string>{"Ze"}));
+  EXPECT_EQ(reg.WinRegDeleteKey(HKEY_CURRENT_USER, std::string("Root\\gamma\\Ze\0ro", 15)), 0);
 
   // A key with subkeys and a root are kept; a missing key gives 2.
   EXPECT_EQ(reg.WinRegDeleteKey(HKEY_CURRENT_USER, "Root\\Alpha"), 5);
@@ -184,6 +226,110 @@ TEST_F(RegistryTest, FailedSaveIsReportedAsNegatedError) {
   int32_t r = reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Key");
   EXPECT_LT(r, 0);
   EXPECT_NE(r, -1);
+}
+
+// Keys are bounded as the registry's are: a name of 255 characters, 512 levels. A path past them is refused by
+// every member with 87 and changes nothing; a path within them is written as one line, not one per level.
+TEST_F(RegistryTest, PathsPastTheBoundsGive87) {
+  const std::string name255(255, 'n'), name256(256, 'n');
+  ASSERT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Base"), 0);
+  const std::string file = RootFile("HKEY_CURRENT_USER");
+  const std::string before = filetest::ReadBytes(file);
+  auto names = NewCollection(), values = NewCollection();
+  Variant read;
+  const std::vector<std::pair<const char*, std::function<int32_t(const std::string&)>>> members = {
+      {"WinRegCreateNewKey", [&](const std::string& p) { return reg.WinRegCreateNewKey(HKEY_CURRENT_USER, p); }},
+      {"WinRegDeleteKey", [&](const std::string& p) { return reg.WinRegDeleteKey(HKEY_CURRENT_USER, p); }},
+      {"WinRegEnumKeys", [&](const std::string& p) { return reg.WinRegEnumKeys(HKEY_CURRENT_USER, p, names); }},
+      {"WinRegEnumValuesStr",
+       [&](const std::string& p) { return reg.WinRegEnumValuesStr(HKEY_CURRENT_USER, p, names, values); }},
+      {"WinRegQueryValue", [&](const std::string& p) { return reg.WinRegQueryValue(HKEY_CURRENT_USER, p, "", read); }},
+      {"WinRegSetKeyValue",
+       [&](const std::string& p) { return reg.WinRegSetKeyValue(HKEY_CURRENT_USER, p, "", Variant(int32_t{1})); }},
+  };
+  const std::vector<std::pair<const char*, std::string>> paths = {
+      {"a name of 256 characters", "Base\\" + name256},
+      {"513 levels", DeepPath(513)},
+      {"60,000 levels", DeepPath(60000)},
+  };
+  for (const auto& [member, call] : members)
+    for (const auto& [what, path] : paths) EXPECT_EQ(call(path), 87) << member << ", " << what;
+  EXPECT_TRUE(filetest::ReadBytes(file) == before) << "the file changed";
+  Variant none;
+  EXPECT_EQ(reg.MakeAssociation("abc", name256, "Too long", "/opt/demo/viewer", &none), 87);
+
+  // At the bounds: created, and written as one line with its values.
+  EXPECT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Base\\" + name255), 0);
+  const std::string deep = DeepPath(512);
+  EXPECT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, deep), 0);
+  EXPECT_EQ(reg.WinRegSetKeyValue(HKEY_CURRENT_USER, deep, "v", Variant(std::string("x"))), 0);
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_CURRENT_USER, "\\" + deep + "\\", "v", read), 0);  // empty parts ignored
+  EXPECT_EQ(read, Variant(std::string("x")));
+  const std::string text = filetest::ReadBytes(file);
+  EXPECT_LT(text.size(), deep.size() + name255.size() + 200);
+  EXPECT_NE(text.find("\r\n[" + deep + "]\r\nv=sz:x\r\n"), std::string::npos);
+  EXPECT_EQ(reg.WinRegEnumKeys(HKEY_CURRENT_USER, DeepPath(511), names), 0);
+  EXPECT_EQ(Texts(*names), (std::vector<std::string>{"k"}));
+}
+
+// A file can hold what no member writes: a "[path]" line past the bounds makes no key and its values are lost; the
+// next save writes what the file holds within the bounds.
+TEST_F(RegistryTest, AFileWithAPathPastTheBounds) {
+  const std::string file = RootFile("HKEY_LOCAL_MACHINE");
+  const std::string deep = DeepPath(2000);
+  QDir().mkpath(QString::fromStdString(Folder()));
+  filetest::WriteBytes(file, "[Good]\r\nv=sz:kept\r\n[" + deep + "]\r\nlost=sz:deep\r\n[Good\\" +
+                                 std::string(256, 'n') + "]\r\nlost=sz:long\r\n[Next\\%6E" + std::string(255, 'n') +
+                                 "]\r\nlost=sz:escaped\r\n[Last]\r\nw=dword:3\r\n");
+  const size_t readSize = filetest::ReadBytes(file).size();
+  auto names = NewCollection();
+  EXPECT_EQ(reg.WinRegEnumKeys(HKEY_LOCAL_MACHINE, "", names), 0);
+  EXPECT_EQ(Texts(*names), (std::vector<std::string>{"Good", "Last"}));
+  EXPECT_EQ(reg.WinRegEnumKeys(HKEY_LOCAL_MACHINE, "Good", names), 0);
+  EXPECT_EQ(names->Count(), 0);
+  Variant read;
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_LOCAL_MACHINE, deep, "lost", read), 87);
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_LOCAL_MACHINE, DeepPath(512), "lost", read), 2);
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_LOCAL_MACHINE, "Good", "v", read), 0);
+  EXPECT_EQ(read, Variant(std::string("kept")));
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_LOCAL_MACHINE, "Last", "w", read), 0);
+  EXPECT_EQ(read, Variant(int32_t{3}));
+
+  EXPECT_EQ(reg.WinRegSetKeyValue(HKEY_LOCAL_MACHINE, "Good", "added", Variant(int32_t{5})), 0);
+  EXPECT_EQ(filetest::ReadBytes(file),
+            "; Toolbox37 registry\r\n[Good]\r\nv=sz:kept\r\nadded=dword:5\r\n[Last]\r\nw=dword:3\r\n");
+  EXPECT_LT(filetest::ReadBytes(file).size(), readSize);
+}
+
+// Any error inside a catching member ends it with the error's number negated, running out of memory too (-7): a
+// registry file of 3 MiB cannot be read while every allocation of 2 MiB or more fails. Nothing changes, and the file
+// read is closed.
+TEST_F(RegistryTest, OutOfMemoryInsideAMemberIsItsResult) {
+  const std::string big(1 << 20, '\x01');  // written as %01, three bytes each
+  ASSERT_EQ(reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Big"), 0);
+  ASSERT_EQ(reg.WinRegSetKeyValue(HKEY_CURRENT_USER, "Big", "v", Variant(big)), 0);
+  const std::string file = RootFile("HKEY_CURRENT_USER");
+  const std::string before = filetest::ReadBytes(file);
+  ASSERT_GT(before.size(), size_t{3} << 20);
+
+  auto names = NewCollection();
+  Variant read(std::string("untouched")), small(std::string("x"));
+  const size_t openFiles = filetest::FolderEntries("/proc/self/fd").size();
+  std::vector<std::pair<const char*, int32_t>> results;
+  {
+    FailingAllocations failing(size_t{2} << 20);
+    results = {{"WinRegCreateNewKey", reg.WinRegCreateNewKey(HKEY_CURRENT_USER, "Other")},
+               {"WinRegDeleteKey", reg.WinRegDeleteKey(HKEY_CURRENT_USER, "Big")},
+               {"WinRegEnumKeys", reg.WinRegEnumKeys(HKEY_CURRENT_USER, "", names)},
+               {"WinRegQueryValue", reg.WinRegQueryValue(HKEY_CURRENT_USER, "Big", "v", read)},
+               {"WinRegSetKeyValue", reg.WinRegSetKeyValue(HKEY_CURRENT_USER, "Big", "w", small)}};
+  }
+  for (const auto& [member, result] : results) EXPECT_EQ(result, -7) << member;
+  EXPECT_EQ(filetest::FolderEntries("/proc/self/fd").size(), openFiles);  // every file read was closed
+  EXPECT_EQ(read, Variant(std::string("untouched")));
+  EXPECT_TRUE(filetest::ReadBytes(file) == before) << "the file changed";
+  EXPECT_EQ(reg.WinRegQueryValue(HKEY_CURRENT_USER, "Big", "v", read), 0);
+  EXPECT_TRUE(read == Variant(big)) << "the value changed";
 }
 
 TEST(RegistryFile, FormatReadsBackWhatItWrote) {
@@ -224,23 +370,30 @@ TEST(RegistryFile, DamagedLinesAreSkipped) {
 }
 
 // A damaged file can hold a key path of any depth: the tree is read, written and taken apart without a call per
-// level. Each part runs in a process of its own (a stack overflow fails the test, not the run): a path of 300,000
-// levels read and dropped; a path of 3,000 levels written and read back on a thread with a stack of 256 KiB.
+// level. Each part runs in a process of its own (a stack overflow fails the test, not the run): a line of 300,000
+// levels read and skipped (no key lies deeper than 512 levels); a path of 512 levels written and read back on a
+// thread with a stack of 256 KiB.
 TEST(RegistryFile, DeepKeyPathsNeedNoStackPerLevel) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto deepPath = [](size_t levels) {
-    std::string path = "k";
-    for (size_t i = 1; i < levels; ++i) path += "\\k";
-    return path;
-  };
   EXPECT_EXIT(
       {
-        const std::string path = deepPath(300000);
-        auto root = detail::ParseRegistryFile("[" + path + "]\r\nv=dword:7\r\n");
-        const detail::RegKey* deepest = detail::FindRegKey(*root, path);
-        const bool found = deepest && deepest->Values.size() == 1 && deepest->SubKeys.empty();
+        const std::string at = DeepPath(512);
+        auto root = detail::ParseRegistryFile("[" + DeepPath(300000) + "]\r\nv=dword:7\r\n[" + DeepPath(513) +
+                                              "]\r\nv=dword:8\r\n[" + at + "]\r\nv=dword:9\r\n");
+        // The depth of the deepest key, walked level by level.
+        size_t depth = 0;
+        std::vector<const detail::RegKey*> level{root.get()};
+        while (!level.empty()) {
+          std::vector<const detail::RegKey*> next;
+          for (const detail::RegKey* key : level)
+            for (const auto& sub : key->SubKeys) next.push_back(sub.get());
+          if (!next.empty()) ++depth;
+          level = std::move(next);
+        }
+        const detail::RegKey* deepest = detail::FindRegKey(*root, at);
+        const bool kept = deepest && deepest->Values.size() == 1 && detail::DwordValue(deepest->Values[0].second.Data) == 9;
         root.reset();
-        std::_Exit(found ? 0 : 1);
+        std::_Exit(depth == 512 && kept ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
@@ -248,7 +401,7 @@ TEST(RegistryFile, DeepKeyPathsNeedNoStackPerLevel) {
         struct Job {
           std::string path;
           bool same = false;
-        } job{deepPath(3000)};
+        } job{DeepPath(512)};
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, 256 * 1024);
@@ -259,7 +412,7 @@ TEST(RegistryFile, DeepKeyPathsNeedNoStackPerLevel) {
           const std::string text = detail::FormatRegistryFile(*root);
           auto back = detail::ParseRegistryFile(text);
           job.same = detail::FormatRegistryFile(*back) == text && detail::FindRegKey(*back, job.path) &&
-                     text.find("[" + job.path + "]\r\nv=sz:x\r\n") != std::string::npos;
+                     text == "; Toolbox37 registry\r\n[" + job.path + "]\r\nv=sz:x\r\n";
           return nullptr;
         };
         if (pthread_create(&thread, &attributes, run, &job) != 0) std::_Exit(2);
