@@ -11,21 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "sim/ProgramCopy.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// The prefix's host program, its libraries beside it as an installation has them.
-std::string InstallUnder(const std::string& prefix) {
-  const fs::path client = FILECHECK_TEMPLATE_CLIENT;
-  fs::create_directories(prefix + "/bin");
-  fs::create_directories(prefix + "/lib");
-  fs::copy_file(client, prefix + "/bin/" + client.filename().string());
-  for (const auto& entry : fs::directory_iterator(client.parent_path().parent_path() / "lib"))
-    if (entry.path().filename().string().find(".so") != std::string::npos)
-      fs::create_symlink(entry.path(), prefix + "/lib/" + entry.path().filename().string());
-  return prefix + "/bin/" + client.filename().string();
-}
 
 TEST(LibraryFolder, CreateTemplateFileWritesIntoTheFolderTheLibraryIsLoadedFrom) {
   struct Case {
@@ -46,7 +36,7 @@ TEST(LibraryFolder, CreateTemplateFileWritesIntoTheFolderTheLibraryIsLoadedFrom)
     SCOPED_TRACE(c.shown);
     const std::string base = root + "/" + std::to_string(++n);
     const std::string prefix = base + "/" + c.prefix;
-    const std::string client = InstallUnder(prefix);
+    const std::string client = sim::CopyProgramUnder(FILECHECK_TEMPLATE_CLIENT, prefix);
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(QString::fromUtf8(client.c_str()), {"-platform", "offscreen"});
