@@ -4,8 +4,8 @@
 //   1. the map file named by the environment variable TOOLBOX37_SERIAL_PORTS (tests point ports at
 //      pseudo-terminals this way); when the variable is set, the user's file is not read, and the named file
 //      must exist;
-//   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37, normally
-//      ~/.config/Toolbox37), which need not exist;
+//   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37 when the variable is
+//      an absolute path, else ~/.config/Toolbox37), which need not exist;
 //   3. the defaults: COM1-4 /dev/ttyS0-3, COM5-12 /dev/ttyUSB0-7, COM13-16 /dev/ttyACM0-3,
 //      LPT1-3 /dev/parport0-2.
 // File format: section [Ports], keys COM1 ... COM16 and LPT1 ... LPT3 (letter case ignored), value a device
@@ -34,10 +34,13 @@ inline constexpr size_t MaxMapFileSize = 64 * 1024;
 TOOLBOX37_API std::string SerialDevice(int port);
 // The device path of LPTn, empty when not mapped (or n is outside 1 to 3).
 TOOLBOX37_API std::string ParallelDevice(int port);
-// The map file in use (the variable's file or the user's file; it need not exist).
+// The map file in use (the variable's file or the user's file; it need not exist), in the system's form: the bytes
+// of the variable, or of the configuration folder as the environment gives it (a message shows it through
+// detail::NativeNameForMessage).
 TOOLBOX37_API std::string MapFile();
 // Empty, or why the map file cannot be used ("port map <file> (TOOLBOX37_SERIAL_PORTS): <reason>" for the file the
-// variable names, "port map <file>: <reason>" for the user's file); a user's file that does not exist is no error.
+// variable names, "port map <file>: <reason>" for the user's file, the file as a message shows a system name); a
+// user's file that does not exist is no error.
 TOOLBOX37_API std::string MapError();
 // The default device of COMn / LPTn.
 TOOLBOX37_API std::string DefaultSerialDevice(int port);
