@@ -46,6 +46,7 @@ std::string PortsNotOpenedText(const std::vector<std::string>& why) {
 // exist and pass that check (a per-user folder is not set up for this).
 bool ProgramFolderPassesItsCheck(const ProgramFolderChoice& choice) {
   const bool perUser = !choice.installedDataFolder.empty();
+  if (choice.folder.empty()) return false;  // a folder the program cannot name
   return (!perUser && !choice.named) || ProgramFolderRefusal(choice.folder, perUser).empty();
 }
 
