@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "tester/shell/detail/OuterSize.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
@@ -416,8 +418,11 @@ bool frmSharePrintControl_V120::ChoosePdfFile() {
   cdlPdf.FileName = stem + ".pdf";
   if (!documentFolder_.empty()) cdlPdf.InitDir = documentFolder_;
   else if (!pdfFolder_.empty()) cdlPdf.InitDir = pdfFolder_;
-  else cdlPdf.InitDir =
-      Toolbox37::cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  // The user's documents folder, when the program can name it (else the dialog's own start).
+  else cdlPdf.InitDir = Toolbox37::detail::FromNativeName(
+                            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                .toStdString())
+                            .value_or(std::string());
   if (!cdlPdf.ShowSave() || cdlPdf.FileName.empty()) return false;
   const QString file = Toolbox37::cp1252::ToQString(cdlPdf.FileName);
   pdfFolder_ = Toolbox37::cp1252::FromQString(QFileInfo(file).absolutePath());
