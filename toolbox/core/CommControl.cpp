@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "toolbox/core/Conversions.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/PortIo.h"
 #include "toolbox/core/PortMap.h"
@@ -148,26 +149,28 @@ void CommControl::PortOpen(bool value) {
   const std::string path = portmap::SerialDevice(commPort_);
   const std::string port = "COM" + std::to_string(commPort_);
   if (path.empty()) raiseComm(comPortInvalid, port + " is not in the port map");
+  // The device as the messages name it (its bytes are what is opened).
+  const std::string device = port + " " + detail::NativeNameForMessage(path);
   // The terminal that ended here is gone for good; a terminal of its number is another program's.
   const auto isEndedTerminal = [&](const struct stat& st) {
     return !endedPath_.empty() && path == endedPath_ && S_ISCHR(st.st_mode) &&
            static_cast<uint64_t>(st.st_rdev) == endedDevice_;
   };
   const std::string endedReason =
-      port + " " + path + ": the pseudo-terminal that was open here has ended; the name now leads to another "
+      device + ": the pseudo-terminal that was open here has ended; the name now leads to another "
       "program's terminal";
   if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && isEndedTerminal(st)) raiseComm(comPortInvalid, endedReason);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
-    std::string detail = port + " " + path + ": " + std::strerror(e);
+    std::string detail = device + ": " + std::strerror(e);
     if (e == EBUSY) raiseComm(comPortAlreadyOpen, detail);
     if (e == EACCES || e == EPERM) detail += "; is the user in the group dialout?";
     raiseComm(comPortInvalid, detail);
   }
   if (!::isatty(fd)) {
     ::close(fd);
-    raiseComm(comPortInvalid, port + " " + path + ": not a serial device");
+    raiseComm(comPortInvalid, device + ": not a serial device");
   }
   // (The number may have been given out between the look above and the open.)
   if (struct stat st {}; ::fstat(fd, &st) == 0 && isEndedTerminal(st)) {
@@ -176,7 +179,7 @@ void CommControl::PortOpen(bool value) {
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    raiseComm(comPortAlreadyOpen, port + " " + path + ": in use");
+    raiseComm(comPortAlreadyOpen, device + ": in use");
   }
   // The kernel's exclusive mark keeps out programs that do not lock, but only where it ends with the last close:
   // on a pseudo-terminal it would stay after a process that ends without taking it off (File > Exit ends the
@@ -189,7 +192,7 @@ void CommControl::PortOpen(bool value) {
   if (!applied.Reason.empty()) {
     if (exclusive) tty::SetExclusive(fd, false);
     ::close(fd);
-    raiseNotApplied(applied, port + " " + path + ": ");
+    raiseNotApplied(applied, device + ": ");
   }
   lowLatency_ = tty::SetLowLatency(fd) == 0;
   tty::Flush(fd, true, false);
@@ -250,7 +253,7 @@ void CommControl::Settings(const std::string& value) {
     if (!applied.Reason.empty()) {
       if (deviceGone(applied.Errno)) {
         hangup_ = true;
-        raiseNotApplied(applied, devicePath_ + ": ");
+        raiseNotApplied(applied, detail::NativeNameForMessage(devicePath_) + ": ");
       }
       ReapplyLine();
       raiseNotApplied(applied, "");
@@ -270,7 +273,7 @@ void CommControl::ReapplyLine() {
   const ApplyResult applied = tryApply(fd_, p, false);
   if (!applied.Reason.empty()) {
     if (deviceGone(applied.Errno)) hangup_ = true;
-    raiseNotApplied(applied, deviceGone(applied.Errno) ? devicePath_ + ": " : "");
+    raiseNotApplied(applied, deviceGone(applied.Errno) ? detail::NativeNameForMessage(devicePath_) + ": " : "");
   }
   marking_ = p.MarkParityErrors && parity_ != 'N';
 }
@@ -494,7 +497,7 @@ void CommControl::RaiseEvents() {
 }
 
 void CommControl::CheckDevice() const {
-  if (hangup_ && in_.empty()) raiseComm(errDeviceIO, devicePath_ + ": the device is gone (hung up)");
+  if (hangup_ && in_.empty()) raiseComm(errDeviceIO, detail::NativeNameForMessage(devicePath_) + ": the device is gone (hung up)");
 }
 
 int16_t CommControl::InBufferCount() {

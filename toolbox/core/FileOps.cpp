@@ -1,11 +1,13 @@
 #include "toolbox/core/FileOps.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "toolbox/core/Cp1252.h"
@@ -16,6 +18,50 @@ namespace Toolbox37::detail {
 std::string NativePath(std::string_view path) { return cp1252::ToUtf8(path); }
 
 std::optional<std::string> FromNativeName(std::string_view name) { return cp1252::FromUtf8Exactly(name); }
+
+std::string NativeNameForMessage(std::string_view nativeName) {
+  if (std::optional<std::string> text = FromNativeName(nativeName)) return *text;
+  std::string shown;
+  size_t at = 0;
+  while (at < nativeName.size()) {
+    // The shortest well-formed piece from here is one character; a byte that starts none is shown as a byte.
+    size_t length = 1;
+    while (length <= 4 && at + length <= nativeName.size() && !cp1252::IsUtf8(nativeName.substr(at, length))) ++length;
+    if (length > 4 || at + length > nativeName.size()) {
+      char code[8];
+      std::snprintf(code, sizeof code, "<0x%02X>", static_cast<unsigned>(static_cast<uint8_t>(nativeName[at])));
+      shown += code;
+      ++at;
+      continue;
+    }
+    const std::string_view piece = nativeName.substr(at, length);
+    shown += cp1252::ForMessage(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+    at += length;
+  }
+  return shown;
+}
+
+std::string NativeHomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/') return user->pw_dir;
+  return {};
+}
+
+namespace {
+
+// $variable when it names an absolute path, else the home's folder below (empty without a home).
+std::string UserFolder(const char* variable, const char* belowHome) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+  const std::string home = NativeHomeFolder();
+  if (home.empty()) return {};
+  return (home == "/" ? "" : home) + belowHome;
+}
+
+}  // namespace
+
+std::string NativeConfigHome() { return UserFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string NativeDataHome() { return UserFolder("XDG_DATA_HOME", "/.local/share"); }
 
 namespace {
 

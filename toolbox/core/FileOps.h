@@ -17,6 +17,18 @@ namespace Toolbox37::detail {
 // never handed on changed, so a caller keeps the native name or refuses it.
 TOOLBOX37_API std::string NativePath(std::string_view path);
 TOOLBOX37_API std::optional<std::string> FromNativeName(std::string_view name);
+// A name or path in the system's form as a message (Windows-1252) shows it: its exact Windows-1252 form where it has
+// one; else each character Windows-1252 cannot hold written "<U+03A9>" and each byte that is no UTF-8 "<0xFC>", so a
+// name is never shown as a look-alike of another ("?" for what it cannot show).
+TOOLBOX37_API std::string NativeNameForMessage(std::string_view nativeName);
+
+// The user's folders in the system's form, their bytes as the environment or the user database gives them (never
+// decoded): the home ($HOME when it is an absolute path, else the user database's), the configuration folder
+// ($XDG_CONFIG_HOME when absolute, else ~/.config) and the data folder ($XDG_DATA_HOME when absolute, else
+// ~/.local/share). Empty when the user has no home.
+TOOLBOX37_API std::string NativeHomeFolder();
+TOOLBOX37_API std::string NativeConfigHome();
+TOOLBOX37_API std::string NativeDataHome();
 
 // The platform file error number (53, 58, 61, 70, 75, 76, ...) for an errno of an operation on path.
 // A missing file in an existing folder is 53 "File not found", a missing folder 76 "Path not found".

@@ -1,6 +1,5 @@
 #include "toolbox/core/PortMap.h"
 
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/FileOps.h"
 
 namespace Toolbox37::portmap {
 
@@ -35,7 +35,7 @@ MapText readMap() {
   MapText map;
   auto fail = [&](const std::string& reason) {
     map.Text.clear();
-    map.Error = "port map " + file + (named ? std::string(" (") + EnvVar + ")" : std::string()) + ": " + reason;
+    map.Error = "port map " + detail::NativeNameForMessage(file) + (named ? std::string(" (") + EnvVar + ")" : std::string()) + ": " + reason;
     return map;
   };
   // O_NONBLOCK: opening a FIFO that has no writer would wait for one.
@@ -109,12 +109,8 @@ std::optional<std::string> lookup(const std::string& key) {
 std::string MapFile() {
   const char* env = std::getenv(EnvVar);
   if (env && *env) return env;
-  std::string dir = cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-  if (dir.empty()) {
-    const char* home = std::getenv("HOME");
-    dir = std::string(home ? home : "") + "/.config";
-  }
-  return dir + "/Toolbox37/" + FileName;
+  // The folder's bytes as the system gives them: the map is only handed back to the system.
+  return detail::NativeConfigHome() + "/Toolbox37/" + FileName;
 }
 
 std::string MapError() { return readMap().Error; }

@@ -34,10 +34,13 @@ inline constexpr size_t MaxMapFileSize = 64 * 1024;
 TOOLBOX37_API std::string SerialDevice(int port);
 // The device path of LPTn, empty when not mapped (or n is outside 1 to 3).
 TOOLBOX37_API std::string ParallelDevice(int port);
-// The map file in use (the variable's file or the user's file; it need not exist).
+// The map file in use (the variable's file or the user's file; it need not exist), in the system's form: the bytes
+// of the variable, or of the configuration folder as the environment gives it (a message shows it through
+// detail::NativeNameForMessage).
 TOOLBOX37_API std::string MapFile();
 // Empty, or why the map file cannot be used ("port map <file> (TOOLBOX37_SERIAL_PORTS): <reason>" for the file the
-// variable names, "port map <file>: <reason>" for the user's file); a user's file that does not exist is no error.
+// variable names, "port map <file>: <reason>" for the user's file, the file as a message shows a system name); a
+// user's file that does not exist is no error.
 TOOLBOX37_API std::string MapError();
 // The default device of COMn / LPTn.
 TOOLBOX37_API std::string DefaultSerialDevice(int port);

@@ -4,11 +4,9 @@
 // link, and checked for its owner before anything is written there, so a folder another user made (or swapped in
 // while the move runs) never receives the file or its info file.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QString>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,7 +16,6 @@
 #include <string>
 #include <utility>
 
-#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
@@ -60,12 +57,6 @@ struct TrashFolder {
   std::string topFolder;  // empty: the home trash
 };
 
-// A path in a message: its Windows-1252 form (a name without one is written as its characters can be).
-std::string Shown(const std::string& nativePath) {
-  if (std::optional<std::string> text = FromNativeName(nativePath)) return *text;
-  return cp1252::ForMessage(QString::fromUtf8(nativePath.data(), static_cast<qsizetype>(nativePath.size())));
-}
-
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -94,7 +85,7 @@ Descriptor OwnFolder(int parent, const std::string& name, const std::string& pat
   Descriptor folder = OpenFolder(parent, name.c_str());
   if (!folder && errno == ENOENT) {
     if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-      why = Shown(path) + " could not be made (" + std::strerror(errno) + ")";
+      why = NativeNameForMessage(path) + " could not be made (" + std::strerror(errno) + ")";
       return Descriptor();
     }
     folder = OpenFolder(parent, name.c_str());
@@ -103,23 +94,23 @@ Descriptor OwnFolder(int parent, const std::string& name, const std::string& pat
   if (!folder) {
     const int err = errno;
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-      why = Shown(path) + " is a link";
+      why = NativeNameForMessage(path) + " is a link";
     else if (err == ENOTDIR)
-      why = Shown(path) + " is not a folder";
+      why = NativeNameForMessage(path) + " is not a folder";
     else
-      why = Shown(path) + " could not be opened (" + std::strerror(err) + ")";
+      why = NativeNameForMessage(path) + " could not be opened (" + std::strerror(err) + ")";
     return Descriptor();
   }
   if (::fstat(folder.Get(), &st) != 0) {
-    why = Shown(path) + " could not be examined (" + std::strerror(errno) + ")";
+    why = NativeNameForMessage(path) + " could not be examined (" + std::strerror(errno) + ")";
     return Descriptor();
   }
   if (st.st_uid != ::geteuid()) {
-    why = Shown(path) + " belongs to another user (user ID " + std::to_string(st.st_uid) + ")";
+    why = NativeNameForMessage(path) + " belongs to another user (user ID " + std::to_string(st.st_uid) + ")";
     return Descriptor();
   }
   if (makePrivate && (st.st_mode & 07777) != 0700 && ::fchmod(folder.Get(), 0700) != 0) {
-    why = Shown(path) + " could not be made private (" + std::strerror(errno) + ")";
+    why = NativeNameForMessage(path) + " could not be made private (" + std::strerror(errno) + ")";
     return Descriptor();
   }
   return folder;
@@ -135,17 +126,6 @@ std::optional<TrashFolder> OwnTrash(int parent, const std::string& name, const s
   folder.info = OwnFolder(trash.Get(), "info", path + "/info", false, why);
   if (!folder.info) return std::nullopt;
   return folder;
-}
-
-// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
-std::string DataHome() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return data;
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env && env[0] == '/') home = env;
-  else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) home = user->pw_dir;
-  if (home.empty()) return {};
-  return (home == "/" ? "" : home) + "/.local/share";
 }
 
 dev_t DeviceOf(const std::string& path) {
@@ -172,16 +152,16 @@ std::string TopFolder(const std::string& folder) {
 // bit), else $top/.Trash-$uid. Every folder of a trash is a real folder the user owns; the user's folder on a
 // mount is private (0700).
 std::optional<TrashFolder> TrashFor(const std::string& folder, std::string& why) {
-  const std::string data = DataHome();
+  const std::string data = NativeDataHome();
   // The data folder must exist first: the home trash is set up there.
   if (data.empty() || !MakeFolders(data, 0700)) {
-    why = "the data folder " + Shown(data) + " could not be made";
+    why = "the data folder " + NativeNameForMessage(data) + " could not be made";
     return std::nullopt;
   }
   if (DeviceOf(data) == DeviceOf(folder)) {
     const Descriptor dataFolder(::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dataFolder) {
-      why = Shown(data) + " could not be opened (" + std::strerror(errno) + ")";
+      why = NativeNameForMessage(data) + " could not be opened (" + std::strerror(errno) + ")";
       return std::nullopt;
     }
     return OwnTrash(dataFolder.Get(), "Trash", data + "/Trash", false, "", why);
@@ -191,7 +171,7 @@ std::optional<TrashFolder> TrashFor(const std::string& folder, std::string& why)
   const std::string uid = std::to_string(::getuid());
   const Descriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!topFolder) {
-    why = Shown(top) + " could not be opened (" + std::strerror(errno) + ")";
+    why = NativeNameForMessage(top) + " could not be opened (" + std::strerror(errno) + ")";
     return std::nullopt;
   }
   std::string whyNotShared;
@@ -200,10 +180,10 @@ std::optional<TrashFolder> TrashFor(const std::string& folder, std::string& why)
     if (::fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
       if (auto trash = OwnTrash(shared.Get(), uid, base + "/.Trash/" + uid, true, top, whyNotShared)) return trash;
     } else {
-      whyNotShared = Shown(base + "/.Trash") + " has no sticky bit";
+      whyNotShared = NativeNameForMessage(base + "/.Trash") + " has no sticky bit";
     }
   } else if (errno != ENOENT) {
-    whyNotShared = Shown(base + "/.Trash") + (::fstatat(topFolder.Get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    whyNotShared = NativeNameForMessage(base + "/.Trash") + (::fstatat(topFolder.Get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                                                       S_ISLNK(st.st_mode)
                                                   ? " is a link"
                                                   : " is not a folder");

@@ -86,6 +86,79 @@ TEST_F(UserMapTest, TheVariablesFileReplacesTheUserFile) {
   EXPECT_EQ(portmap::SerialDevice(1), "/dev/user");
 }
 
+// The map's path stays in the system's bytes from the environment to the open, whatever letters the home, the
+// configuration folder or the variable's file carry (UTF-8 here, as the system has them): the user's map is found
+// and its ports used.
+TEST_F(UserMapTest, TheMapIsFoundInFoldersOfAnyName) {
+  struct Case {
+    const char* where;  // HOME, XDG_CONFIG_HOME or the map variable
+    const char* name;   // a folder (or file) name, UTF-8
+  };
+  const Case cases[] = {
+      {"HOME", "j\u00fcrgen"},       {"HOME", "r\u00e9glages"},       {"HOME", "\u03a9mega"},
+      {"XDG_CONFIG_HOME", "\u00fc"}, {"XDG_CONFIG_HOME", "r\u00e9glages"}, {"XDG_CONFIG_HOME", "\u03a9"},
+      {portmap::EnvVar, "ports-\u00fc.ini"}, {portmap::EnvVar, "ports-\u00e9.ini"}, {portmap::EnvVar, "ports-\u03a9.ini"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.where) + " " + c.name);
+    const std::string place = dir + "/" + std::to_string(++n) + "-" + c.name;
+    std::string file;
+    unsetenv(portmap::EnvVar);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    if (std::string(c.where) == "HOME") {
+      setenv("HOME", place.c_str(), 1);
+      file = place + "/.config/Toolbox37/serial-ports.ini";
+    } else if (std::string(c.where) == "XDG_CONFIG_HOME") {
+      setenv("XDG_CONFIG_HOME", place.c_str(), 1);
+      file = place + "/Toolbox37/serial-ports.ini";
+    } else {
+      setenv(portmap::EnvVar, place.c_str(), 1);
+      file = place;
+    }
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "[Ports]\nCOM1=/dev/pts/" << 100 + n << "\n";
+    EXPECT_EQ(portmap::MapFile(), file);
+    EXPECT_EQ(portmap::MapError(), "");
+    EXPECT_EQ(portmap::SerialDevice(1), "/dev/pts/" + std::to_string(100 + n));
+  }
+}
+
+// A message names a path in the system's form by its exact Windows-1252 form; a name without one is never shown as
+// another's look-alike: a character Windows-1252 cannot hold is written by its code, a byte that is no UTF-8 by its
+// value. The opening's own messages name the device the same way.
+TEST_F(UserMapTest, MessagesNameSystemPathsExactlyOrByTheirCodes) {
+  struct Case {
+    std::string name;   // the file's name in the system's form
+    std::string shown;  // as the messages (Windows-1252) show it
+  };
+  const Case cases[] = {
+      {"fehlt-\xC3\xBC.ini", "fehlt-\xFC.ini"},            // u umlaut: exactly
+      {"fehlt-\xC3\xA9\xC3\x9F.ini", "fehlt-\xE9\xDF.ini"},  // e acute, sharp s
+      {"fehlt-\xCE\xA9.ini", "fehlt-<U+03A9>.ini"},         // Omega: no Windows-1252 form
+      {"fehlt-?.ini", "fehlt-?.ini"},                      // a real question mark stays one
+      {"fehlt-\xFC.ini", "fehlt-<0xFC>.ini"},              // a Windows-1252 name on a share: no UTF-8
+      {"fehlt-\xCE\xA9\xFC\xC3\xBC.ini", "fehlt-<U+03A9><0xFC>\xFC.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string file = dir + "/" + c.name;
+    setenv(portmap::EnvVar, file.c_str(), 1);
+    EXPECT_EQ(portmap::MapFile(), file);
+    EXPECT_EQ(portmap::MapError(), "port map " + dir + "/" + c.shown + " (TOOLBOX37_SERIAL_PORTS): No such file or directory");
+    // The device the map names, missing: the opening's message names it the same way.
+    std::ofstream(file) << "[Ports]\nCOM1=" << file << ".dev\n";
+    CommControl comm;
+    comm.CommPort(1);
+    const Error e = testsupport::ErrorOf([&] { comm.PortOpen(true); });
+    EXPECT_EQ(e.Number(), comPortInvalid);
+    EXPECT_EQ(e.Description(), PlatformErrorText(comPortInvalid) + " (COM1 " + dir + "/" + c.shown +
+                                   ".dev: No such file or directory)");
+    std::filesystem::remove(file);
+  }
+}
+
 TEST_F(UserMapTest, AMapTheVariableNamesMustExistAndBeReadable) {
   // The user's file is optional: its absence is no error.
   EXPECT_EQ(portmap::MapError(), "");
