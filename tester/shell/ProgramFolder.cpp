@@ -36,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Native(const std::string& path) { return fs::path(Toolbox37::detail::NativePath(path)); }
-// A path as a message shows it (a character without a Windows-1252 form written as "<U+0142>").
-std::string Shown(const fs::path& path) { return Toolbox37::cp1252::ForMessage(QString::fromStdString(path.string())); }
+// A path (the system's form) as a message shows it (a character without a Windows-1252 form written as "<U+0142>").
+std::string Shown(const fs::path& path) { return Toolbox37::detail::NativeNameForMessage(path.string()); }
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -56,8 +56,9 @@ bool IsInstalledDataFolder(const std::string& folder) {
 
 // The per-user program folder in the system's form.
 std::string PerUserFolderNative() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return WithoutTrailingSlashes(QFile::encodeName(data).toStdString()) + "/RZ5KTest";
+  std::string data = Toolbox37::detail::NativeDataHome();
+  if (data.empty()) data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
+  return WithoutTrailingSlashes(data) + "/RZ5KTest";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ std::string InstanceLockFolder(std::string* why) {
   ::mkdir(folder.c_str(), 0700);
   const std::string refusal = UsersOwnFolder(folder);
   if (refusal.empty()) return folder;
-  if (why) *why = Toolbox37::cp1252::ForMessage(QString::fromStdString(folder)) + ": " + refusal;
+  if (why) *why = Toolbox37::detail::NativeNameForMessage(folder) + ": " + refusal;
   return "";
 }
 
@@ -194,7 +194,7 @@ namespace {
 // file that the next start no longer finds); its holder's pid is its first line while the lock is held, for tools
 // that look for a running tester. The descriptor, or -1 and why, "" when another process holds the lock.
 int LockInstance(const std::string& path, std::string& why) {
-  const std::string shown = Toolbox37::cp1252::ForMessage(QString::fromStdString(path));
+  const std::string shown = Toolbox37::detail::NativeNameForMessage(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
     why = shown + ": " + (errno == ELOOP ? "a link, not a file of its own" : std::strerror(errno));

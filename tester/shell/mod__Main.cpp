@@ -16,6 +16,7 @@
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -34,10 +35,16 @@ std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
   return splash;
 }
 
+// The line for a port map that names no serial port (its file as a message shows a system path).
+std::string NoPortInMapLine() {
+  return "No serial port is named in the port map " +
+         Toolbox37::detail::NativeNameForMessage(Toolbox37::portmap::MapFile()) + ".";
+}
+
 // Each port that did not open and why, for the operator.
 std::string PortsNotOpenedText(const std::vector<std::string>& why) {
   std::string text = "Why no serial port opened:\n";
-  if (why.empty()) text += "\nNo serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".";
+  if (why.empty()) text += "\n" + NoPortInMapLine();
   for (const std::string& line : why) text += "\n" + line;
   return text;
 }
@@ -54,7 +61,7 @@ bool ProgramFolderPassesItsCheck(const ProgramFolderChoice& choice) {
 void LogPortsNotOpened(const std::vector<std::string>& why) {
   if (!ProgramFolderPassesItsCheck(ProgramFolder())) return;
   std::string entry = SystemErrorLogHeading("Start-up") + SystemErrorLogLine("No serial port is available!");
-  if (why.empty()) entry += SystemErrorLogLine("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
+  if (why.empty()) entry += SystemErrorLogLine(NoPortInMapLine());
   for (const std::string& line : why) entry += SystemErrorLogLine(line);
   AppendToExistingFile(JoinPath(Utl().Appl()->SupportFilePath(&App()), "TSysErr.log"), entry);
 }

@@ -3,7 +3,7 @@
 // found in the station folder, the instance lock taken in the runtime folder; a station folder the program cannot
 // keep as text ("Ω") refused with the reason, named readably. And the smaller places: the installation's data folder
 // beside a program folder without a Windows-1252 form (never its namesake with "?"), the per-user folder in a data
-// folder with "Ω", the module's file name and the start folder of the PDF file dialog.
+// folder with "Ω", and the port map named in the box and the log where no serial port opens.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -25,6 +25,7 @@
 #include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/Fakes.h"
 #include "tester/testsupport/ScriptedOperator.h"
+#include "toolbox/core/PortMap.h"
 #include "toolbox/core/TimeSource.h"
 #include "toolbox/core/ToneSink.h"
 
@@ -156,6 +157,36 @@ TEST(FolderNames, APerUserFolderWithoutAWindows1252FormIsRefusedNamedReadably) {
                                                       shown + "\n\n" + shown +
                                                       ": the name has characters that Windows-1252 cannot hold -> 1"});
   EXPECT_FALSE(fs::exists(data));
+}
+
+// Where no serial port opens, the box and the test-system error log name the port map (a system path) as
+// Windows-1252 text: "ü" as its one byte, a letter Windows-1252 cannot hold by its code.
+TEST(FolderNames, TheNoPortBoxAndLogNameThePortMapInWindows1252) {
+  struct Case {
+    std::string folder, shown;
+  };
+  for (const Case& c : {Case{"Pr\xC3\xBC" "fstand", "Pr\xFC" "fstand"}, Case{"\xCE\xA9", "<U+03A9>"}}) {
+    SCOPED_TRACE(c.shown);
+    ShellTestGuard guard("/NoSplash");
+    guard.WriteAppFile("TSysErr.log", "");
+    Toolbox37::sound::ScopedSink sounds(std::make_shared<sim::RecordingSink>());
+    Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>(1000000000, 1000000));
+    sim::TestPortMap ports;  // names no port
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/" + c.folder;
+    ASSERT_TRUE(fs::create_directory(folder));
+    fs::copy_file(ports.File(), folder + "/serial-ports.ini");
+    ScopedEnv map(Toolbox37::portmap::EnvVar, folder + "/serial-ports.ini");
+    ScriptedOperator op;
+    op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK).Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
+    EXPECT_EQ(EndStatusOf([] { SubMain(); }), kExitRefused);
+    const std::string line = "No serial port is named in the port map " + dir.path().toStdString() + "/" + c.shown +
+                             "/serial-ports.ini.";
+    ASSERT_EQ(op.Transcript().size(), 2u);
+    EXPECT_EQ(op.Transcript()[1], "box RZ-5000 Tester: Why no serial port opened:\n\n" + line + " -> 1");
+    const std::string log = testsupport::ReadWholeFile(guard.AppDir() + "/TSysErr.log");
+    EXPECT_NE(log.find("= " + line + "\r\n"), std::string::npos) << log;
+  }
 }
 
 }  // namespace
