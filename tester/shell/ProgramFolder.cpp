@@ -57,7 +57,8 @@ bool IsInstalledDataFolder(const std::string& folder) {
 // The per-user program folder in the system's form.
 std::string PerUserFolderNative() {
   std::string data = Toolbox37::detail::NativeDataHome();
-  if (data.empty()) data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
+  if (data.empty())
+    data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
   return WithoutTrailingSlashes(data) + "/RZ5KTest";
 }
 

@@ -46,8 +46,8 @@ void clsShare_FlagFile_V100::Acknowledge_(const std::string& AckIdentifier_I) {
   const std::filesystem::path flag(Toolbox37::detail::NativePath(flagFile_));
   std::string extension = flag.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  const std::string name =
-      flag.stem().string() + Toolbox37::detail::NativePath(AckIdentifier_I) + (extension.empty() ? "" : "." + extension);
+  const std::string name = flag.stem().string() + Toolbox37::detail::NativePath(AckIdentifier_I) +
+                           (extension.empty() ? "" : "." + extension);
   const std::filesystem::path acknowledged = flag.parent_path() / name;
   std::error_code error;
   // The earlier acknowledgement goes first and the copy is a new file: a link put in its place is never followed.

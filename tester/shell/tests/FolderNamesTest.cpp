@@ -153,9 +153,9 @@ TEST(FolderNames, APerUserFolderWithoutAWindows1252FormIsRefusedNamedReadably) {
   op.Answer("RZ-5000 Tester", Toolbox37::hooks::mrOK);
   EXPECT_EQ(EndStatusOf([&] { PrepareProgramFolder(choice); }), kExitRefused);
   const std::string shown = home.path().toStdString() + "/Daten<U+03A9>/RZ5KTest";
-  EXPECT_EQ(op.Transcript(), std::vector<std::string>{"box RZ-5000 Tester: The program folder could not be set up!\n\n" +
-                                                      shown + "\n\n" + shown +
-                                                      ": the name has characters that Windows-1252 cannot hold -> 1"});
+  EXPECT_EQ(op.Transcript(),
+            std::vector<std::string>{"box RZ-5000 Tester: The program folder could not be set up!\n\n" + shown +
+                                     "\n\n" + shown + ": the name has characters that Windows-1252 cannot hold -> 1"});
   EXPECT_FALSE(fs::exists(data));
 }
 
