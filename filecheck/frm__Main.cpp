@@ -393,8 +393,9 @@ void frm__Main::openFile() {
   std::string chosen;
   if (const OpenFileResponder& responder = ownOpenFileResponder()) {
     chosen = responder(dialog);
-  } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    chosen = FromQString(dialog.selectedFiles().front());
+  } else {
+    // A name Windows-1252 cannot hold is refused by the dialog as the common dialog does: nothing is loaded.
+    chosen = Toolbox37::ui::ChooseFileName(dialog, "Select Lim file").value_or(std::string());
   }
   if (chosen.empty() || !view_) return;
 
@@ -427,6 +428,14 @@ void frm__Main::createTemplateFile() {
   if (detail::box("Are you sure you want to create a Data File Template??", hooks::mbYesNo | hooks::mbQuestion,
                   "Create Template") != hooks::mrYes)
     return;
+  if (folder.empty()) {
+    // A library folder without a Windows-1252 form: the template would land in another folder.
+    utl().Snd()->Play(Toolbox37::cmia_Error_);
+    detail::box("Data File Template NOT created in:\r\n" + detail::libraryFolderShown() +
+                    "/Template.dat\r\nThe folder's name holds characters that Windows-1252 cannot hold",
+                hooks::mbOKOnly | hooks::mbCritical, "Create Template");
+    return;
+  }
   try {
     detail::sharedValidator().CreateTemplateFile_(target);
   } catch (const Toolbox37::Error& e) {

@@ -26,7 +26,7 @@ int defaultMsgBox(const BoxRequest& request) {
   }
   // The library's texts are plain ASCII.
   QMessageBox box(request.icon == kBoxCritical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  QString::fromLatin1(request.title), QString::fromLatin1(request.prompt), QMessageBox::Ok);
+                  QString::fromUtf8(request.title), QString::fromUtf8(request.prompt), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
   return kAnswerOk;

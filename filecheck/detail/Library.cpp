@@ -1,11 +1,10 @@
 #include "filecheck/detail/Library.h"
 
-#include <dlfcn.h>
-
 #include "filecheck/JWV_0001.h"
 #include "filecheck/Version.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 
@@ -13,11 +12,14 @@ namespace Chk15_01::detail {
 
 namespace {
 
-// The path of the loaded shared object that holds this function.
-std::string ownModulePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownModulePath), &info) == 0 || !info.dli_fname) return "";
-  return info.dli_fname;
+// The path of the loaded shared object that holds this function, in the system's form.
+std::string ownModulePath() { return Toolbox37::detail::NativeModuleFile(reinterpret_cast<void*>(&ownModulePath)); }
+
+// The folder of a path in the system's form (without a trailing "/").
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 class LibraryAppObject : public Toolbox37::AppObject {
@@ -28,7 +30,9 @@ class LibraryAppObject : public Toolbox37::AppObject {
   int32_t Major() const override { return build::Major; }
   int32_t Minor() const override { return build::Minor; }
   int32_t Revision() const override { return build::Revision; }
-  std::string ModuleFileName() const override { return ownModulePath(); }
+  std::string ModuleFileName() const override {
+    return Toolbox37::detail::FromNativeName(ownModulePath()).value_or(std::string());
+  }
 };
 
 std::unique_ptr<Toolbox37::Utl>& utlInstance() {
@@ -41,11 +45,10 @@ std::unique_ptr<Toolbox37::Utl>& utlInstance() {
 std::string libraryTitle() { return build::Title; }
 
 std::string libraryFolder() {
-  std::string path = ownModulePath();
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return Toolbox37::detail::FromNativeName(folderOf(ownModulePath())).value_or(std::string());
 }
+
+std::string libraryFolderShown() { return Toolbox37::detail::NativeNameForMessage(folderOf(ownModulePath())); }
 
 Toolbox37::AppObject& libraryApp() {
   static LibraryAppObject app;

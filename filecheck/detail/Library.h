@@ -25,8 +25,10 @@ inline constexpr int32_t kUsageError = Toolbox37::UsageError;
 
 // The library's title: the source of its errors and the start of its window's caption.
 std::string libraryTitle();
-// The folder of the loaded libChk15_01.so, without a trailing "/".
+// The folder of the loaded libChk15_01.so, without a trailing "/", as text: its exact Windows-1252 form, empty when
+// it has none (the library's application object then has no path); and as a message shows it.
 std::string libraryFolder();
+std::string libraryFolderShown();
 // The library's own application object (title, version, folder of the shared object) and its global object.
 Toolbox37::AppObject& libraryApp();
 std::shared_ptr<Toolbox37::ClientGlobal> libraryGlobal();

@@ -24,6 +24,7 @@
 #include "filecheck/tests/ValidatorTestSupport.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/ui/cls_frmUtil_About.h"
 #include "toolbox/ui/Twips.h"
 
@@ -301,6 +302,48 @@ TEST_F(ValidatorWindowTest, OpeningLoadsAFileAndAFailedOpenClears) {
   });
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().Title, "Invalid Data File");
+}
+
+// File > Open through the real dialog: a name Windows-1252 cannot hold is refused by the dialog as the common
+// dialog refuses one (its box naming it, then the dialog again); the window shows nothing of its own and nothing is
+// loaded or written, neither the file chosen nor its look-alike with "?" in place of the letters.
+TEST_F(ValidatorWindowTest, OpenRefusesANameWindows1252CannotHoldAndWritesNothing) {
+  std::filesystem::create_directory(path("\xCE\xA9x"));
+  std::filesystem::create_directory(path("?x"));
+  const std::string chosen = writeLines("\xCE\xA9x/\xCE\xA9.lim", {"[AboutFile]", "Format= JWV_0001", "Checksum= 0000"});
+  const std::string lookAlike = writeLines("?x/?.lim", {"[AboutFile]", "Format= JWV_0001", "Checksum= 0000"});
+  const std::string before = Toolbox37::detail::ReadNativeFileBytes(chosen, "test");
+  showAndOperate("", [&](frm__Main& form, QDialog* window) {
+    // Answers each showing of the dialog: the first with the file, the next with Cancel.
+    // (a refusal shows the dialog again at once, a box between the showings)
+    int showings = 0;
+    size_t answeredAfterBoxes = SIZE_MAX;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || dialog->objectName() != "cdlOpenFile" || !dialog->isVisible()) return;
+      if (answeredAfterBoxes == boxes.size()) return;  // (this showing is answered already)
+      answeredAfterBoxes = boxes.size();
+      if (++showings == 1) {
+        dialog->selectFile(QString::fromUtf8(chosen.c_str()));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+      } else {
+        dialog->reject();
+      }
+    });
+    operatorHand.start(10);
+    form.mnuOpen_Click();
+    operatorHand.stop();
+    EXPECT_EQ(showings, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Title, "Select Lim file");
+    EXPECT_EQ(boxes[0].Text, "The file name " + path("<U+03A9>x/<U+03A9>.lim") +
+                                 " cannot be used: it holds characters that Windows-1252 cannot hold.\n\n"
+                                 "Please choose another name.");
+    expectCleared(window);
+  });
+  EXPECT_EQ(Toolbox37::detail::ReadNativeFileBytes(chosen, "test"), before);
+  EXPECT_EQ(Toolbox37::detail::ReadNativeFileBytes(lookAlike, "test"), before);
 }
 
 TEST_F(ValidatorWindowTest, ShowWithAFileThatDoesNotLoadGivesTheClearedWindow) {

@@ -13,13 +13,12 @@
 #include <QValidator>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QFileInfo>
 #include <cmath>
-#include <dlfcn.h>
 
 #include "toolbox/core/BipRequest.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/AppObject.h"
 #include "toolbox/core/Val.h"
@@ -265,10 +264,9 @@ class LibraryAppObject : public Toolbox37::SimpleAppObject {
 QIcon LibraryIcon() { return QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon); }
 
 void ShowLibraryAbout(const void* symbol, const std::string& name, int32_t major, int32_t minor, int32_t revision) {
-  std::string file;
-  Dl_info info{};
-  if (dladdr(symbol, &info) != 0 && info.dli_fname)
-    file = Toolbox37::cp1252::FromQString(QFileInfo(QString::fromUtf8(info.dli_fname)).absoluteFilePath());
+  // The library's file as text, exactly (none when its path has no Windows-1252 form).
+  const std::string file =
+      Toolbox37::detail::FromNativeName(Toolbox37::detail::NativeModuleFile(symbol)).value_or(std::string());
   LibraryAppObject app(file, name, major, minor, revision);
   Toolbox37::cls_frmUtil_About about;
   about.Show(&app, name, Toolbox37::Variant::Object(std::make_shared<QIcon>(LibraryIcon())), 2003);

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "toolbox/core/Cp1252.h"
+
 namespace Kelbus55::detail {
 
 namespace {
@@ -44,7 +46,7 @@ class ChartLayout {
     laneHeight_ = fm.height() + 6;
     gapWidth_ = fm.horizontalAdvance(QStringLiteral("Tmm")) + 4;
     laneLabel_ = fm.horizontalAdvance(QStringLiteral("Other slave")) + 6;
-    continuation_ = fm.horizontalAdvance(QString::fromLatin1(kContinued)) + 2;
+    continuation_ = fm.horizontalAdvance(Toolbox37::cp1252::ToQString(kContinued)) + 2;
   }
 
   double Run(QPainter* p, const QPalette* palette) {
@@ -90,7 +92,7 @@ class ChartLayout {
 
   void DrawContinuation(QPainter& p, const QPalette& palette, const QRectF& area) {
     p.setPen(palette.color(QPalette::WindowText));
-    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kContinued));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, Toolbox37::cp1252::ToQString(kContinued));
   }
 
   // A row of a cycle: the stations' names on its lanes, or, when it continues the row above, the mark of that row.
@@ -102,7 +104,7 @@ class ChartLayout {
       p->setPen(palette->color(QPalette::WindowText));
       if (!continued)
         p->drawText(QRectF(0, top, laneLabel_, laneHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                    QString::fromLatin1(LaneName(static_cast<ChartLane>(lane))));
+                    Toolbox37::cp1252::ToQString(LaneName(static_cast<ChartLane>(lane))));
       p->setPen(QPen(Qt::gray, 1, Qt::DotLine));
       p->drawLine(QPointF(laneLabel_, top + laneHeight_ - 1), QPointF(width_, top + laneHeight_ - 1));
     }

@@ -24,6 +24,7 @@
 #include "kelbus/driver/TimingChart.h"
 #include "kelbus/driver/clsDriver.h"
 #include "toolbox/core/BipRequest.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Format.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
@@ -83,7 +84,7 @@ const Counter kCounters[] = {
     {"lblTokensSlaveSlave", "Tokens - Slave/Slave:", cdra_Transm_TokenSlaveSlaveCount_},
 };
 
-QString Q(const char* text) { return QString::fromLatin1(text); }
+QString Q(const char* text) { return Toolbox37::cp1252::ToQString(text); }
 
 }  // namespace
 

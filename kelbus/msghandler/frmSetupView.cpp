@@ -50,7 +50,7 @@ const GridRow kRows[] = {
 
 const cmhc_MsgInfoID kCounterSubjects[] = {cmhc_TransmOnlineCount_, cmhc_TransmErrorCount_, cmhc_TransmOfflineCount_};
 
-QString Q(const char* text) { return QString::fromLatin1(text); }
+QString Q(const char* text) { return Toolbox37::cp1252::ToQString(text); }
 
 // The static flow chart of one exchange: pre-token, command, token and post-token, each of the first three followed
 // by a retry decision, and the on-error token reached on an effective error.

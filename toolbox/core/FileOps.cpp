@@ -1,12 +1,15 @@
 #include "toolbox/core/FileOps.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +42,29 @@ std::string NativeNameForMessage(std::string_view nativeName) {
     at += length;
   }
   return shown;
+}
+
+std::optional<std::string> NativeNameOf(const QString& name) {
+  if (name.contains(QChar::ReplacementCharacter)) return std::nullopt;
+  return QFile::encodeName(name).toStdString();
+}
+
+std::optional<std::string> FromQtName(const QString& name) {
+  const std::optional<std::string> native = NativeNameOf(name);
+  if (!native) return std::nullopt;
+  return FromNativeName(*native);
+}
+
+std::string NativeModuleFile(const void* symbol) {
+  Dl_info info{};
+  if (::dladdr(symbol, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
+  std::string file = info.dli_fname;
+  if (file.front() != '/') {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return {};
+    file = std::string(cwd) + "/" + file;
+  }
+  return file;
 }
 
 std::string NativeHomeFolder() {
@@ -131,9 +157,12 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path, const std::string& source) {
-  std::string native = NativePath(path);
+  return ReadNativeFileBytes(NativePath(path), source);
+}
+
+std::string ReadNativeFileBytes(const std::string& native, const std::string& source) {
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseFileError(errno, path, source);
+  if (fd < 0) RaiseNativeFileError(errno, native, source);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -147,7 +176,7 @@ std::string ReadFileBytes(const std::string& path, const std::string& source) {
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      RaiseFileError(e, path, source);
+      RaiseNativeFileError(e, native, source);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

@@ -10,6 +10,8 @@
 
 #include "toolbox/core/Export.h"
 
+class QString;
+
 namespace Toolbox37::detail {
 
 // The operating system's (UTF-8) form of a Windows-1252 path, and back for names read from the system. A name
@@ -21,6 +23,16 @@ TOOLBOX37_API std::optional<std::string> FromNativeName(std::string_view name);
 // one; else each character Windows-1252 cannot hold written "<U+03A9>" and each byte that is no UTF-8 "<0xFC>", so a
 // name is never shown as a look-alike of another ("?" for what it cannot show).
 TOOLBOX37_API std::string NativeNameForMessage(std::string_view nativeName);
+
+// A name or path as Qt gives it (a standard location, a found program, a dialog's answer): its system form, and its
+// exact Windows-1252 form (FromNativeName of that). Nothing where Qt could not decode the system's bytes (its mark
+// U+FFFD stands in for them, so they are unknown); a path read from the system as bytes never goes through these.
+TOOLBOX37_API std::optional<std::string> NativeNameOf(const QString& name);
+TOOLBOX37_API std::optional<std::string> FromQtName(const QString& name);
+
+// The file of the loaded program or library that holds symbol, an absolute path in the system's form (empty when
+// unknown).
+TOOLBOX37_API std::string NativeModuleFile(const void* symbol);
 
 // The user's folders in the system's form, their bytes as the environment or the user database gives them (never
 // decoded): the home ($HOME when it is an absolute path, else the user database's), the configuration folder
@@ -43,6 +55,8 @@ TOOLBOX37_API bool IsReadOnlyFile(const std::string& path);
 
 // Reads a whole file as bytes; a failure raises its platform file error with the source given.
 TOOLBOX37_API std::string ReadFileBytes(const std::string& path, const std::string& source);
+// The same for a path in the system's form.
+TOOLBOX37_API std::string ReadNativeFileBytes(const std::string& nativePath, const std::string& source);
 
 // Moves one file (or link) into the desktop's trash without telling the user anything: 0 when it went, else the
 // platform file error number (53 / 76 when missing, 75 when it could not be moved). DeleteFileToRecycleBin is this

@@ -84,7 +84,7 @@ HandlerErrorReporter& errorReporter() {
 // The program's name as its message boxes show it (Qt's application name: the program file's name unless the
 // program set one).
 std::string ProgramName() {
-  const std::string name = QCoreApplication::instance() ? cp1252::FromQString(QCoreApplication::applicationName())
+  const std::string name = QCoreApplication::instance() ? cp1252::ForMessage(QCoreApplication::applicationName())
                                                         : std::string();
   return name.empty() ? std::string("Error") : name;
 }

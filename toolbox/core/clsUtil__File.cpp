@@ -434,6 +434,8 @@ std::string clsUtil__File::ResolvePath(AppObject* AppObject_I, const std::string
   } else if (upper == "<WINSYSPATH>" || upper == "<WINSYSDIR>") {
     replacement = detail::Internal<clsUtil__System>().GetWinSysDir();
   }
+  // A folder without a text form (its name has none in Windows-1252) resolves nothing: the path stays as written.
+  if (replacement.empty()) return Path_I;
   std::string rest = t.substr(p2 + 1);
   if (rest.empty() || rest[0] != '/') rest = "/" + rest;
   return t.substr(0, p1) + replacement + rest;

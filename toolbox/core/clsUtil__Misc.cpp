@@ -6,6 +6,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Conversions.h"
 
@@ -19,7 +20,9 @@ constexpr int32_t kFileNotFound = 2;    // the opener could not be started
 
 clsUtil__Misc::BrowserLauncher defaultLauncher() {
   clsUtil__Misc::BrowserLauncher l;
-  l.Find = [] { return cp1252::FromQString(QStandardPaths::findExecutable(QStringLiteral("xdg-open"))); };
+  l.Find = [] {
+    return detail::FromQtName(QStandardPaths::findExecutable(QStringLiteral("xdg-open"))).value_or(std::string());
+  };
   l.Start = [](const std::string& program, const std::string& url) -> int32_t {
     bool ok = QProcess::startDetached(cp1252::ToQString(program), QStringList{cp1252::ToQString(url)});
     return ok ? 33 : kFileNotFound;

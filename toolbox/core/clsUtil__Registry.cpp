@@ -1,11 +1,11 @@
 #include "toolbox/core/clsUtil__Registry.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
@@ -218,7 +218,7 @@ int32_t Caught(F&& body) {
 }
 
 // Expands "%NAME%" references from the environment; unknown names stay as written. False when the result does
-// not fit the buffer.
+// not fit the buffer or a value has no Windows-1252 form.
 bool ExpandEnvironment(const std::string& text, std::string& out) {
   out.clear();
   size_t i = 0;
@@ -235,9 +235,12 @@ bool ExpandEnvironment(const std::string& text, std::string& out) {
     }
     out += text.substr(i, open - i);
     std::string name = text.substr(open + 1, close - open - 1);
-    const char* value = name.empty() ? nullptr : std::getenv(cp1252::ToUtf8(name).c_str());
+    const char* value = name.empty() ? nullptr : std::getenv(detail::NativePath(name).c_str());
     if (value) {
-      out += cp1252::FromUtf8(value);
+      // A value the text cannot hold exactly fails the expansion, never a look-alike in its place.
+      const std::optional<std::string> text = detail::FromNativeName(value);
+      if (!text) return false;
+      out += *text;
       i = close + 1;
     } else {
       out += text.substr(open, close - open);
@@ -369,8 +372,15 @@ std::unique_ptr<RegKey> ParseRegistryFile(std::string_view text) {
 
 std::string RegistryFolder() {
   if (!FolderOverride().empty()) return FolderOverride();
-  return cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
-         "/toolbox37/registry";
+  // The configuration folder converted exactly; one without a Windows-1252 form holds no registry (refused as a
+  // path not found, naming it).
+  const std::string config = NativeConfigHome();
+  const std::optional<std::string> folder = FromNativeName(config);
+  if (config.empty()) Raise(errPathNotFound, "clsUtil__Registry", "The user has no home folder");
+  if (!folder)
+    Raise(errPathNotFound, "clsUtil__Registry",
+          "The configuration folder " + NativeNameForMessage(config) + " has no Windows-1252 form");
+  return *folder + "/toolbox37/registry";
 }
 
 void SetRegistryFolder(const std::string& folder) { FolderOverride() = folder; }

@@ -108,7 +108,7 @@ OsVersionInfo clsUtil__System::QueryOsVersion() {
       break;
     }
   }
-  v.ServicePack = cp1252::FromUtf8(pretty + (release.empty() ? "" : " (kernel " + release + ")"));
+  v.ServicePack = detail::NativeNameForMessage(pretty + (release.empty() ? "" : " (kernel " + release + ")"));
   return v;
 }
 
@@ -138,7 +138,9 @@ conWinVersions clsUtil__System::WindowsVersion(int32_t* Platform_O, int32_t* Maj
 }
 
 std::string clsUtil__System::GetWinDir() {
-  std::string dir = cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+  // The folder converted exactly; one without a Windows-1252 form gives nothing, as a failed call would.
+  std::string dir =
+      detail::FromQtName(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).value_or(std::string());
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }
@@ -181,7 +183,7 @@ int32_t RunProgram(const std::string& program, const std::vector<std::string>& a
     p.waitForFinished();
     return -1;
   }
-  if (output) *output = cp1252::FromUtf8(p.readAllStandardOutput().toStdString());
+  if (output) *output = p.readAllStandardOutput().toStdString();  // the program's bytes
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -247,7 +249,7 @@ int32_t ExitCodeOf(int32_t pid) {
 
 [[noreturn]] void RaiseNotWatched(int32_t pid, int err) {
   Raise(LibError, "AwaitProcessEnd",
-        "Process " + std::to_string(pid) + " could not be watched: " + cp1252::FromUtf8(std::strerror(err)));
+        "Process " + std::to_string(pid) + " could not be watched: " + detail::NativeNameForMessage(std::strerror(err)));
 }
 
 // The filter that puts a window procedure in front of a form's own event handling.
@@ -358,19 +360,22 @@ std::string clsUtil__System::LocateAssociatedExe(std::string& FileSpecOrExtensio
   if (!type.isValid() || type.isDefault()) return "";
   std::string desktopId;
   if (RunProgram("xdg-mime", {"query", "default", cp1252::FromQString(type.name())}, &desktopId) != 0) return "";
-  desktopId = detail::TrimSpaces(desktopId.substr(0, desktopId.find_first_of("\r\n")));
-  if (desktopId.empty() || desktopId.find('/') != std::string::npos) return "";
-  QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, cp1252::ToQString(desktopId));
-  if (file.isEmpty()) return "";
-  std::string program;
+  // The desktop entry's name and its program are the system's bytes: each is taken exactly, or not at all.
+  const std::optional<std::string> id =
+      detail::FromNativeName(detail::TrimSpaces(desktopId.substr(0, desktopId.find_first_of("\r\n"))));
+  if (!id || id->empty() || id->find('/') != std::string::npos) return "";
+  const std::optional<std::string> file =
+      detail::NativeNameOf(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, cp1252::ToQString(*id)));
+  if (!file || file->empty()) return "";
+  std::optional<std::string> program;
   try {
-    program = detail::DesktopEntryProgram(detail::ReadFileBytes(cp1252::FromQString(file), "LocateAssociatedExe"));
+    program = detail::FromNativeName(detail::DesktopEntryProgram(detail::ReadNativeFileBytes(*file, "LocateAssociatedExe")));
   } catch (const Error&) {
     return "";
   }
-  if (program.empty()) return "";
-  if (program.front() == '/') return detail::Internal<clsUtil__File>().FileExists(program) ? program : "";
-  return cp1252::FromQString(QStandardPaths::findExecutable(cp1252::ToQString(program)));
+  if (!program || program->empty()) return "";
+  if (program->front() == '/') return detail::Internal<clsUtil__File>().FileExists(*program) ? *program : "";
+  return detail::FromQtName(QStandardPaths::findExecutable(cp1252::ToQString(*program))).value_or(std::string());
 }
 
 bool clsUtil__System::LogOffUserNT(bool /*ForceAppTermination_I*/) {
@@ -422,8 +427,10 @@ std::string clsUtil__System::LocateExe(const std::string& ExeFileName_I) {
     base.resize(base.size() - 4);
   if (base.empty() || base.find('/') != std::string::npos) return "";
   for (const std::string& candidate : {base, cp1252::Lower(base)}) {
-    QString found = QStandardPaths::findExecutable(cp1252::ToQString(candidate));
-    if (!found.isEmpty()) return cp1252::FromQString(found);
+    // A program found under a name without a Windows-1252 form is none the caller could be given.
+    const std::optional<std::string> found =
+        detail::FromQtName(QStandardPaths::findExecutable(cp1252::ToQString(candidate)));
+    if (found && !found->empty()) return *found;
   }
   return "";
 }

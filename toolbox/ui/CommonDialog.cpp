@@ -56,16 +56,9 @@ bool CommonDialog::Run(Action action) {
         dialog.selectNameFilter(filters.value(std::max(0, FilterIndex - 1)));
       }
       if (!FileName.empty()) dialog.selectFile(cp1252::ToQString(FileName));
-      for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        if (cp1252::CanHold(dialog.selectedFiles().front())) break;
-        // A name Windows-1252 cannot hold would be another file once the program writes it down.
-        hooks::MsgBox("The file name " + cp1252::ForMessage(dialog.selectedFiles().front()) +
-                          " cannot be used: it holds characters that Windows-1252 cannot hold.\n\n"
-                          "Please choose another name.",
-                      hooks::mbOKOnly | hooks::mbExclamation, DialogTitle);
-      }
-      FileName = cp1252::FromQString(dialog.selectedFiles().front());
+      const std::optional<std::string> chosen = ChooseFileName(dialog, DialogTitle);
+      if (!chosen) return false;
+      FileName = *chosen;
       FilterIndex = static_cast<int16_t>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())) + 1);
       return true;
     }

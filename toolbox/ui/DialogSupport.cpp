@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -10,6 +11,8 @@
 #include <algorithm>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/FileOps.h"
+#include "toolbox/core/Hooks.h"
 #include "toolbox/ui/Twips.h"
 #include "toolbox/ui/WindowRegistry.h"
 
@@ -131,6 +134,18 @@ QColor ToQColor(int32_t color) {
   uint32_t c = static_cast<uint32_t>(color);
   if ((c & 0xFF000000u) == 0x80000000u) return QApplication::palette().color(SystemColorRole(c & 0xFFu));
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+std::optional<std::string> ChooseFileName(QFileDialog& dialog, const std::string& title) {
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString chosen = dialog.selectedFiles().front();
+    if (std::optional<std::string> name = detail::FromQtName(chosen)) return name;
+    hooks::MsgBox("The file name " + cp1252::ForMessage(chosen) +
+                      " cannot be used: it holds characters that Windows-1252 cannot hold.\n\n"
+                      "Please choose another name.",
+                  hooks::mbOKOnly | hooks::mbExclamation, title);
+  }
 }
 
 }  // namespace Toolbox37::ui

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "toolbox/core/Error.h"
@@ -19,6 +20,7 @@
 
 QT_BEGIN_NAMESPACE
 class QDialog;
+class QFileDialog;
 QT_END_NAMESPACE
 
 namespace Toolbox37::ui {
@@ -72,6 +74,10 @@ TOOLBOX37_API void RunModal(QDialog* window, QDialog*& modalRun, const std::func
 // Hides a closed dialog's window and destroys it once control is back in the event loop (unless it is
 // `modalRun`, see RunModal); nothing for nullptr.
 TOOLBOX37_API void DiscardWindow(QWidget* window, const QDialog* modalRun);
+// Shows a file dialog (modal) until it is cancelled or gives a name that Windows-1252 holds: that name, exactly.
+// A name without a Windows-1252 form would be another file once the program writes it down: it is refused in a box
+// (titled title) that names it, and the dialog comes again. The common dialog's and the validator's file choice.
+TOOLBOX37_API std::optional<std::string> ChooseFileName(QFileDialog& dialog, const std::string& title);
 // Brings a quasi-modal dialog that lost the activation back to the top, unless it is disabled or blocked by a
 // modal window (EffectivelyEnabled); nothing for nullptr.
 TOOLBOX37_API void KeepOnTop(QWidget* dialog);

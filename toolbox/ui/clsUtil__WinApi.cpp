@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "toolbox/core/Cp1252.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/clsUtil__Hex.h"
 #include "toolbox/ui/DialogSupport.h"
 #include "toolbox/ui/WindowRegistry.h"
@@ -37,7 +38,10 @@ std::string readLink(const std::string& path) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string ownExe() { return cp1252::FromUtf8(readLink("/proc/self/exe")); }
+// The program's own file, exactly as text (nothing when its path has no Windows-1252 form, as a failed call gives),
+// and as a message shows it.
+std::string ownExe() { return detail::FromNativeName(readLink("/proc/self/exe")).value_or(std::string()); }
+std::string ownExeShown() { return detail::NativeNameForMessage(readLink("/proc/self/exe")); }
 
 // The full window text: a window's title, a control's text.
 std::string fullText(const QWidget* w) {
@@ -158,7 +162,7 @@ std::string clsUtil__WinApi::Spy_RunningProcesses() {
       if (!comm.open(QIODevice::ReadOnly)) continue;  // the process has ended meanwhile
       name = comm.readAll().trimmed().toStdString();
     }
-    text += "\n" + cut(cp1252::FromUtf8(name), 261) + " ( " + Hex(pid) + "h )";
+    text += "\n" + cut(detail::NativeNameForMessage(name), 261) + " ( " + Hex(pid) + "h )";
   }
   return text;
 }
@@ -245,7 +249,7 @@ std::string clsUtil__WinApi::Spy_GeneralWindowInformation(int32_t hWnd_I) {
     s += "\nParent Window Text : <none>";
     s += "\nParent Window Class Name: <none>";
   }
-  s += "\nModule: " + (w ? cut(ownExe(), 100) : std::string());
+  s += "\nModule: " + (w ? cut(ownExeShown(), 100) : std::string());
   return s;
 }
 

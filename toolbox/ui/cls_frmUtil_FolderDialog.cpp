@@ -31,7 +31,7 @@ std::optional<std::string> Browse(const std::string& prompt) {
     const QString chosen = QFileDialog::getExistingDirectory(ui::ActiveWindow(), cp1252::ToQString(prompt), start,
                                                              QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return std::nullopt;
-    if (std::optional<std::string> path = detail::FromNativeName(QFile::encodeName(chosen).toStdString())) return path;
+    if (std::optional<std::string> path = detail::FromQtName(chosen)) return path;
     // A folder whose path Windows-1252 cannot hold would be another folder once the program writes it down.
     hooks::MsgBox("The folder " + cp1252::ForMessage(chosen) +
                       " cannot be used: its name holds characters that Windows-1252 cannot hold.\n\n"

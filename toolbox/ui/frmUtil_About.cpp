@@ -1,6 +1,5 @@
 #include "toolbox/ui/frmUtil_About.h"
 
-#include <dlfcn.h>
 #include <time.h>
 
 #include <QApplication>
@@ -18,6 +17,7 @@
 
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/LibState.h"
 #include "toolbox/core/Conversions.h"
@@ -108,9 +108,9 @@ void Place(QWidget* w, double left, double top, double width, double height) {
 class LibraryAppObject : public AppObject {
  public:
   LibraryAppObject() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&detail::AboutCopyrightLine), &info) != 0 && info.dli_fname)
-      module_ = cp1252::FromUtf8(QFileInfo(QString::fromUtf8(info.dli_fname)).absoluteFilePath().toStdString());
+    // Its file as text, exactly (none when the path has no Windows-1252 form).
+    module_ = detail::FromNativeName(detail::NativeModuleFile(reinterpret_cast<void*>(&detail::AboutCopyrightLine)))
+                  .value_or(std::string());
   }
   std::string Path() const override { return module_.substr(0, module_.rfind('/')); }
   std::string EXEName() const override { return "lib" + detail::OwnFileStem(); }

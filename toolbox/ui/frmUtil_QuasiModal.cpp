@@ -97,7 +97,7 @@ void frmUtil_QuasiModal::EnsureView() {
   connect(v, &frmUtil_QuasiModalForm::closed, this, ui::Handler([this] { OnClosed(); }));
   connect(v->Command1, &QPushButton::clicked, this, ui::Handler([] {
             AppObject* app = detail::LibState::Get().ClientApp();
-            std::string title = app ? app->Title() : cp1252::FromQString(QCoreApplication::applicationName());
+            std::string title = app ? app->Title() : cp1252::ForMessage(QCoreApplication::applicationName());
             hooks::MsgBox("Hi there", hooks::mbOKOnly, title);
           }));
   connect(v->Command2, &QPushButton::clicked, this, ui::Handler([this] {

@@ -3,9 +3,13 @@
 #include <QWidget>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <filesystem>
 
 #include "UiTest.h"
+#include "sim/ProgramCopy.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/clsUtil__WinApi.h"
 #include "toolbox/ui/Twips.h"
@@ -121,6 +125,36 @@ TEST_F(WinApiTest, RunningProcessesListThisProgram) {
   std::string name = exe.substr(exe.find_last_of('/') + 1);
   EXPECT_NE(text.find("\n" + name + " ( " + Hex(getpid()) + "h )"), std::string::npos);
   EXPECT_EQ(name, "toolbox_ui_tests");
+}
+
+// The program's own file is its path exactly as text, or nothing where the path has no Windows-1252 form (as a failed
+// call gives, never a look-alike with "?").
+TEST_F(WinApiTest, TheModuleNameIsThePathExactlyOrNothing) {
+  struct Case {
+    std::string folder;  // as the system names it
+    std::string module;  // API_GetModuleFileName below the test's folder; empty: none
+  };
+  const std::string program = std::filesystem::path(TOOLBOX_MODULE_NAME_CLIENT).filename().string();
+  const Case cases[] = {
+      {"pr\xC3\xBC" "f", "pr\xFC" "f/bin/" + program},
+      {"r\xC3\xA9glages", "r\xE9glages/bin/" + program},
+      {"\xCE\xA9pfx", ""},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    const std::string copy = sim::CopyProgramUnder(TOOLBOX_MODULE_NAME_CLIENT, root + "/" + c.folder);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QString::fromUtf8(copy.c_str()), {});
+    ASSERT_TRUE(run.waitForStarted(60000)) << copy;
+    ASSERT_TRUE(run.waitForFinished(300000)) << "the program did not end";
+    const std::string out = run.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out, (c.module.empty() ? "" : root + "/" + c.module) + "\n");
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(WinApiTest, EnableVisibleActiveAndFocus) {
