@@ -1,7 +1,6 @@
 #include "tester/shell/ProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStandardPaths>
 #include <fcntl.h>
 #include <limits.h>
@@ -58,7 +57,8 @@ bool IsInstalledDataFolder(const std::string& folder) {
 std::string PerUserFolderNative() {
   std::string data = Toolbox37::detail::NativeDataHome();
   if (data.empty())
-    data = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
+    data = Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+               .value_or(std::string());
   return WithoutTrailingSlashes(data) + "/RZ5KTest";
 }
 
@@ -70,7 +70,7 @@ std::string ExecutableFolder() {
   std::string file(PATH_MAX, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", file.data(), file.size());
   if (length <= 0 || static_cast<size_t>(length) >= file.size())
-    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    return Toolbox37::detail::NativeNameOf(QCoreApplication::applicationDirPath()).value_or(".");
   file.resize(static_cast<size_t>(length));
   return fs::path(file).parent_path().string();
 }

@@ -1,7 +1,6 @@
 #include "tester/shell/modToolbox37__Common.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
@@ -161,11 +160,13 @@ std::string InstanceLockFolder(std::string* why) {
   // The lock folder is only handed back to the system: it stays in the system's form, whatever letters it has.
   // Qt's runtime folder is the user's own (XDG_RUNTIME_DIR, else one it makes in the temporary folder), or none.
   const std::string runtime =
-      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).toStdString();
+      Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+          .value_or(std::string());
   if (!runtime.empty() && UsersOwnFolder(runtime).empty()) return runtime;
   // Without one: a folder of the user's own in the user's cache folder, never a place other users share.
   const std::string cache =
-      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).toStdString();
+      Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+          .value_or(std::string());
   if (cache.empty()) {
     if (why) *why = "The user has no runtime folder and no cache folder.";
     return "";
