@@ -47,15 +47,23 @@ TEST(LibraryFolder, CreateTemplateFileWritesIntoTheFolderTheLibraryIsLoadedFrom)
     const std::string out = run.readAllStandardOutput().toStdString();
     const std::string question = "Create Template: Are you sure you want to create a Data File Template??\n";
     ASSERT_EQ(out.rfind(question, 0), 0u) << out;
-    const std::string answer = out.substr(question.size());
+    const size_t aboutAt = out.find("\nAbout: ");
+    ASSERT_NE(aboutAt, std::string::npos) << out;
+    const std::string answer = out.substr(question.size(), aboutAt + 1 - question.size());
+    const std::string about = out.substr(aboutAt + 1);
     const std::string target = base + "/" + c.shown + "/bin/../lib/Template.dat";
     if (c.text) {
       EXPECT_EQ(answer, "Template created: Data File Template created in:|" + target + "\n");
       EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/Template.dat"));
+      // The about box names the library's folder and its module line the library's file.
+      EXPECT_NE(about.find("|Path: " + base + "/" + *c.text + "/bin/../lib/|"), std::string::npos) << about;
+      EXPECT_NE(about.find("|Name: libChk15_01.so  ( "), std::string::npos) << about;
     } else {
       EXPECT_EQ(answer, "Create Template: Data File Template NOT created in:|" + target +
                             "|The folder's name holds characters that Windows-1252 cannot hold\n");
       EXPECT_FALSE(fs::exists(prefix + "/lib/Template.dat"));
+      EXPECT_NE(about.find("|Path: |"), std::string::npos) << about;  // no folder, no look-alike
+      EXPECT_EQ(about.find("|Name: "), std::string::npos) << about;
     }
     // Nothing anywhere else, a look-alike folder least of all.
     for (const auto& entry : fs::recursive_directory_iterator(base)) {

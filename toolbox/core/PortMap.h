@@ -4,8 +4,8 @@
 //   1. the map file named by the environment variable TOOLBOX37_SERIAL_PORTS (tests point ports at
 //      pseudo-terminals this way); when the variable is set, the user's file is not read, and the named file
 //      must exist;
-//   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37, normally
-//      ~/.config/Toolbox37), which need not exist;
+//   2. else "serial-ports.ini" in the user's configuration folder ($XDG_CONFIG_HOME/Toolbox37 when the variable is
+//      an absolute path, else ~/.config/Toolbox37), which need not exist;
 //   3. the defaults: COM1-4 /dev/ttyS0-3, COM5-12 /dev/ttyUSB0-7, COM13-16 /dev/ttyACM0-3,
 //      LPT1-3 /dev/parport0-2.
 // File format: section [Ports], keys COM1 ... COM16 and LPT1 ... LPT3 (letter case ignored), value a device

@@ -303,7 +303,10 @@ void frmUtil_About::Show_(AppObject* AppObject_I, const std::string& AppCaption_
   showing.Caption = "  About " + app.Title();
   showing.Title = AppCaption_I;
   auto& file = detail::Internal<clsUtil__File>();
-  const std::string installPath = detail::Internal<clsUtil__String>().AppendTrailing(file.UNC2Drive(app.Path()), "/");
+  // (an application without a folder as text, one whose name Windows-1252 cannot hold, shows none, never "/")
+  const std::string installPath =
+      app.Path().empty() ? std::string()
+                         : detail::Internal<clsUtil__String>().AppendTrailing(file.UNC2Drive(app.Path()), "/");
   std::optional<std::string> nameLine;
   try {
     const std::string exe = detail::Internal<clsUtil__Appl>().AppFullExeName(&app);

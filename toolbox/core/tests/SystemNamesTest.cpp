@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "BoxRecorder.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/Helper.h"
 #include "toolbox/core/Variant.h"
 #include "toolbox/core/clsUtil__File.h"
+#include "toolbox/core/clsUtil__Misc.h"
 #include "toolbox/core/clsUtil__Registry.h"
 #include "toolbox/core/clsUtil__System.h"
 
@@ -186,4 +189,36 @@ TEST_F(SystemNamesTest, ProgramsFoundOnThePathOrByTheDesktopAreNamedExactly) {
     EXPECT_EQ(sys.LocateAssociatedExe(txt), expected);
   }
   detail::SetSystemBackend(old);
+}
+
+// The desktop's opener of web pages is found on the search path and started by its exact path; where that path has no
+// Windows-1252 form the browser is not found (its box), never another program's look-alike path started.
+TEST_F(SystemNamesTest, TheWebPageOpenerIsStartedByItsExactPathOrNotFound) {
+  const clsUtil__Misc::BrowserLauncher old = clsUtil__Misc::SetBrowserLauncher({});  // the desktop's own
+  auto& misc = detail::Internal<clsUtil__Misc>();
+  for (const Name& name : kNames) {
+    SCOPED_TRACE(name.native);
+    const std::string bin = Place("bin-" + name.native);
+    std::filesystem::create_directories(bin);
+    // An opener that writes the page it was given beside itself.
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+                                     << "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    testsupport::BoxRecorder boxes;
+    EXPECT_TRUE(misc.StartWebBrowser(Variant(), "http://example.invalid/page").IsEmpty());
+    if (name.text) {
+      EXPECT_TRUE(boxes.boxes.empty());
+      // The opener runs detached: wait for its file (a generous bound for a loaded machine).
+      for (int waited = 0; waited < 6000 && !std::filesystem::exists(bin + "/opened"); ++waited)
+        QThread::msleep(10);
+      ASSERT_TRUE(std::filesystem::exists(bin + "/opened")) << "the opener in " << bin << " never ran";
+      std::ifstream opened(bin + "/opened");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(opened), {}), "http://example.invalid/page");
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].Title, "Error - Web Browser Not Found  ( Error: 1031 )");
+    }
+  }
+  clsUtil__Misc::SetBrowserLauncher(old);
 }
