@@ -19,13 +19,7 @@ set(CONVERSION_PLACE toolbox/core/Cp1252.h toolbox/core/Cp1252.cpp toolbox/core/
 
 # Files that still convert a system name lossily, to be mended (each entry is a file relative to the tree). An entry
 # whose file no longer does fails the check as well, so that the list only ever shrinks.
-set(KNOWN_EXCEPTIONS
-  tester/shell/KeyboardDisplayPage.cpp
-  tester/shell/MainLoop.cpp
-  tester/shell/ProgramFolder.cpp
-  tester/shell/frmSharePrintControl_V120.cpp
-  tester/shell/modToolbox37__Common.cpp
-  tester/shell/tools/rz5k-access-hash.cpp)
+set(KNOWN_EXCEPTIONS)
 
 # Each rule: a regular expression on one line, and what to use instead.
 set(RULES

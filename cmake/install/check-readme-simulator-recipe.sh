@@ -56,7 +56,7 @@ done < <(awk '/To try the installed station on the simulated controller/ {want =
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed"
-home="$work/home"
+home="$work/jürgen"  # the plain user's home has a "ü", as at a bench whose users carry German names
 mkdir -p "$home" "$work/runtime" "$work/tmp"
 chmod 755 "$work"
 chmod 700 "$work/runtime"

@@ -61,51 +61,54 @@ std::string Untrusted(const std::string& what, const struct stat& st, const Acce
   return {};
 }
 
+// A path (the system's form) as the messages show it.
+std::string Shown(const std::string& path) { return Toolbox37::detail::NativeNameForMessage(path); }
+
 // Reads the file if it and the folders on its path may be trusted; otherwise the reason, and `text` stays empty.
 std::string ReadTrusted(const std::string& path, const AccessFileTrust& trust, std::string& text) {
-  const std::string notUsed = "The access file " + path + " is not used: ";
+  const std::string notUsed = "The access file " + Shown(path) + " is not used: ";
   int error = 0;
   const std::string real = RealPath(path, error);
   if (real.empty()) {
-    if (error == ENOENT || error == ENOTDIR) return "The access file " + path + " does not exist.";
-    return "The access file " + path + " cannot be read: " + std::strerror(error) + ".";
+    if (error == ENOENT || error == ENOTDIR) return "The access file " + Shown(path) + " does not exist.";
+    return "The access file " + Shown(path) + " cannot be read: " + std::strerror(error) + ".";
   }
   const std::string top = RealPath(trust.top, error);
-  if (top.empty()) return notUsed + "its trusted folder " + trust.top + " cannot be found.";
+  if (top.empty()) return notUsed + "its trusted folder " + Shown(trust.top) + " cannot be found.";
   const std::filesystem::path realPath(real);
   const std::filesystem::path topPath(top);
   auto [topEnd, realAt] = std::mismatch(topPath.begin(), topPath.end(), realPath.begin(), realPath.end());
-  if (topEnd != topPath.end() || realAt == realPath.end()) return notUsed + "it lies outside " + top + ".";
+  if (topEnd != topPath.end() || realAt == realPath.end()) return notUsed + "it lies outside " + Shown(top) + ".";
 
   // The folders from the top down to the file's own.
   std::filesystem::path folder = topPath;
   for (auto it = realAt;; ++it) {
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return notUsed + folder.string() + ": " + std::strerror(errno) + ".";
-    if (!S_ISDIR(st.st_mode)) return notUsed + folder.string() + " is not a folder.";
-    if (std::string why = Untrusted("the folder " + folder.string(), st, trust); !why.empty())
+    if (::lstat(folder.c_str(), &st) != 0) return notUsed + Shown(folder.string()) + ": " + std::strerror(errno) + ".";
+    if (!S_ISDIR(st.st_mode)) return notUsed + Shown(folder.string()) + " is not a folder.";
+    if (std::string why = Untrusted("the folder " + Shown(folder.string()), st, trust); !why.empty())
       return notUsed + why + ".";
     if (std::next(it) == realPath.end()) break;
     folder /= *it;
   }
 
   const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
+  if (fd < 0) return "The access file " + Shown(path) + " cannot be read: " + std::strerror(errno) + ".";
   std::string why;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) why = "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
-  else if (!S_ISREG(st.st_mode)) why = notUsed + real + " is not a regular file.";
-  else if (std::string untrusted = Untrusted(real == path ? "it" : real, st, trust); !untrusted.empty())
+  if (::fstat(fd, &st) != 0) why = "The access file " + Shown(path) + " cannot be read: " + std::strerror(errno) + ".";
+  else if (!S_ISREG(st.st_mode)) why = notUsed + Shown(real) + " is not a regular file.";
+  else if (std::string untrusted = Untrusted(real == path ? "it" : Shown(real), st, trust); !untrusted.empty())
     why = notUsed + untrusted + ".";
-  else if (st.st_size > kMaxFileBytes) why = notUsed + real + " is larger than 64 KiB.";
+  else if (st.st_size > kMaxFileBytes) why = notUsed + Shown(real) + " is larger than 64 KiB.";
   char buffer[4096];
   while (why.empty()) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = "The access file " + path + " cannot be read: " + std::strerror(errno) + ".";
+    if (n < 0) why = "The access file " + Shown(path) + " cannot be read: " + std::strerror(errno) + ".";
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
-    if (static_cast<off_t>(text.size()) > kMaxFileBytes) why = notUsed + real + " is larger than 64 KiB.";
+    if (static_cast<off_t>(text.size()) > kMaxFileBytes) why = notUsed + Shown(real) + " is larger than 64 KiB.";
   }
   ::close(fd);
   if (!why.empty()) text.clear();
@@ -243,7 +246,7 @@ void AccessVerifier::Load(const AccessFileTrust& trust) {
   refusal_ = ReadTrusted(path_, trust, text);
   for (auto& [key, value] : ParseAccessText(text)) {
     if (value.empty()) continue;
-    const std::string what = std::string("The ") + AccessKeyName(key) + " of the access file " + path_;
+    const std::string what = std::string("The ") + AccessKeyName(key) + " of the access file " + Shown(path_);
     if (IsYescryptVerifier(value)) stored_[key] = value;
     else if (value.rfind("$y$", 0) == 0)
       unusable_[key] = what + " is not a complete yescrypt hash (make one with rz5k-access-hash).";
@@ -256,7 +259,7 @@ std::string AccessVerifier::Unavailable(AccessKey key) const {
   if (!refusal_.empty()) return refusal_;
   if (stored_.count(key)) return {};
   if (const auto it = unusable_.find(key); it != unusable_.end()) return it->second;
-  return "The access file " + path_ + " holds no " + AccessKeyName(key) + ".";
+  return "The access file " + Shown(path_) + " holds no " + AccessKeyName(key) + ".";
 }
 
 // `normalised` is the caller's copy: it is wiped here, in place (never moved: a moved short string leaves its

@@ -44,7 +44,8 @@ std::map<AccessKey, std::string> ParseAccessText(const std::string& text);
 
 class AccessVerifier {
  public:
-  // The installation's file under the installation's trust (root, from "/").
+  // The installation's file under the installation's trust (root, from "/"). Paths are in the system's form; the
+  // messages show them as Windows-1252 text (detail::NativeNameForMessage).
   AccessVerifier();
   // A file the caller names, under the given trust.
   AccessVerifier(const std::string& filePath, const AccessFileTrust& trust);

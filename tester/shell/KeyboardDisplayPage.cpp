@@ -132,7 +132,7 @@ void KeyboardDisplayPage::BuildControls() {
   using Toolbox37::ui::SetControlName;
   using Toolbox37::ui::SSPanel;
   auto button = [this](QPushButton*& b, const char* name, const char* text) {
-    b = new QPushButton(QString::fromLatin1(text), this);
+    b = new QPushButton(Toolbox37::cp1252::ToQString(text), this);
     b->setObjectName(name);
   };
   button(cmdTestLCD, "cmdTestLCD", "Test LC&D");
@@ -180,7 +180,7 @@ void KeyboardDisplayPage::BuildControls() {
     pnlKey[i] = new SSPanel(keys);
     SetControlName(pnlKey[i], "pnlKey", static_cast<int16_t>(i));
     pnlKey[i]->setAutoFillBackground(true);
-    pnlKey[i]->SetCaption(QString::fromLatin1(kKeyCaptions[i]));
+    pnlKey[i]->SetCaption(Toolbox37::cp1252::ToQString(kKeyCaptions[i]));
     pnlKey[i]->SetBevelOuter(2);
     pnlKey[i]->SetBevelWidth(2);
     pnlKey[i]->setMinimumSize(52, 36);

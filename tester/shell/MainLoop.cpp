@@ -18,6 +18,7 @@
 #include "tester/shell/cls__Main.h"
 #include "tester/shell/frm_Settings.h"
 #include "tester/shell/frm__Main.h"
+#include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
 #include "toolbox/core/FileOps.h"
 #include "toolbox/core/Format.h"
@@ -235,7 +236,7 @@ void MainLoop::Telh_AfterMsgExecute(int32_t TransmStatus_I) {
   Toolbox37::ui::SSPanel* panel = window_.pnlLineStatus();
   if (TransmStatus_I != shownStatus_) {
     if (!look) RaiseSwErr("105732");
-    panel->SetCaption(QString::fromLatin1(look->caption));
+    panel->SetCaption(Toolbox37::cp1252::ToQString(look->caption));
     if (look->refreshOnChange) refreshPending_ = true;
   }
   if (!look) RaiseSwErr("105744");

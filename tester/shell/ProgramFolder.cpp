@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Native(const std::string& path) { return fs::path(Toolbox37::detail::NativePath(path)); }
-// A path as a message shows it (a character without a Windows-1252 form written as "<U+0142>").
-std::string Shown(const fs::path& path) { return Toolbox37::cp1252::ForMessage(QString::fromStdString(path.string())); }
+// A path (the system's form) as a message shows it (a character without a Windows-1252 form written as "<U+0142>").
+std::string Shown(const fs::path& path) { return Toolbox37::detail::NativeNameForMessage(path.string()); }
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -46,36 +47,59 @@ std::string WithoutTrailingSlashes(std::string path) {
 // nobody gives a folder of his own.
 std::string SetUpFolderPrefix(const fs::path& folder) { return "." + folder.filename().string() + ".~setup-"; }
 
+// The installed data folder is in the system's form.
 bool IsInstalledDataFolder(const std::string& folder) {
   std::error_code error;
-  return fs::is_regular_file(Native(JoinPath(folder, kInstalledProgramFiles[0])), error);
+  return fs::is_regular_file(fs::path(folder) / kInstalledProgramFiles[0], error);
+}
+
+// The per-user program folder in the system's form.
+std::string PerUserFolderNative() {
+  std::string data = Toolbox37::detail::NativeDataHome();
+  if (data.empty())
+    data = Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+               .value_or(std::string());
+  return WithoutTrailingSlashes(data) + "/RZ5KTest";
 }
 
 }  // namespace
 
 std::string ExecutableFolder() {
-  if (QCoreApplication::instance()) return Toolbox37::cp1252::FromQString(QCoreApplication::applicationDirPath());
-  return ".";
+  if (!QCoreApplication::instance()) return ".";
+  // The program file's own bytes (Qt's name for it is decoded, and a name that is no UTF-8 would come back another).
+  std::string file(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", file.data(), file.size());
+  if (length <= 0 || static_cast<size_t>(length) >= file.size())
+    return Toolbox37::detail::NativeNameOf(QCoreApplication::applicationDirPath()).value_or(".");
+  file.resize(static_cast<size_t>(length));
+  return fs::path(file).parent_path().string();
 }
 
 std::string InstalledDataPath(const std::string& executableFolder) {
-  const fs::path path = (Native(executableFolder) / RZ5K_INSTALLED_DATA_FROM_BIN).lexically_normal();
-  // A folder whose name the program cannot keep unchanged is no installed data folder it can use.
-  return WithoutTrailingSlashes(Toolbox37::detail::FromNativeName(path.string()).value_or(std::string()));
+  const fs::path path = (fs::path(executableFolder) / RZ5K_INSTALLED_DATA_FROM_BIN).lexically_normal();
+  return WithoutTrailingSlashes(path.string());
 }
 
 std::string PerUserProgramFolder() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  // Empty when the data folder's name has no Windows-1252 form: the set-up then refuses it with the reason.
-  const std::optional<std::string> folder = Toolbox37::cp1252::FromUtf8Exactly(data.toStdString());
-  return folder ? JoinPath(WithoutTrailingSlashes(*folder), "RZ5KTest") : std::string();
+  // Empty when the data folder's name has no Windows-1252 form: the start then refuses it with the reason.
+  return Toolbox37::detail::FromNativeName(PerUserFolderNative()).value_or(std::string());
 }
 
 ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder) {
-  if (!appDirVariable.empty()) return {WithoutTrailingSlashes(appDirVariable), "", true};
+  const auto asText = [](const std::string& native) {
+    return Toolbox37::detail::FromNativeName(native).value_or(std::string());
+  };
+  if (!appDirVariable.empty()) {
+    const std::string named = WithoutTrailingSlashes(appDirVariable);
+    return {asText(named), "", true, named};
+  }
   const std::string installed = InstalledDataPath(executableFolder);
-  if (IsInstalledDataFolder(installed)) return {PerUserProgramFolder(), installed};
-  return {executableFolder, ""};
+  if (IsInstalledDataFolder(installed)) return {PerUserProgramFolder(), installed, false, PerUserFolderNative()};
+  return {asText(executableFolder), "", false, executableFolder};
+}
+
+std::string NoTextFormRefusal(const std::string& nativeFolder) {
+  return Shown(nativeFolder) + ": the name has characters that Windows-1252 cannot hold";
 }
 
 ProgramFolderChoice ProgramFolder() {
@@ -84,9 +108,7 @@ ProgramFolderChoice ProgramFolder() {
 }
 
 std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder) {
-  if (folder.empty())
-    return Shown(fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString())) +
-           ": the name has characters that Windows-1252 cannot hold";
+  if (folder.empty()) return NoTextFormRefusal(PerUserFolderNative());
   const fs::path target = Native(folder);
   std::error_code error;
   if (fs::exists(fs::symlink_status(target, error))) return "";
@@ -97,7 +119,7 @@ std::string SetUpProgramFolder(const std::string& folder, const std::string& ins
   if (!::mkdtemp(staging.data())) return Shown(target.parent_path()) + ": " + std::strerror(errno);
   std::string failure;
   for (const char* name : kInstalledProgramFiles) {
-    const fs::path from = Native(installedDataFolder) / name;
+    const fs::path from = fs::path(installedDataFolder) / name;
     const fs::path to = fs::path(staging) / name;
     if (!fs::copy_file(from, to, error)) {
       failure = Shown(from) + ": " + error.message();
@@ -239,9 +261,24 @@ void RemoveLeftovers(const std::string& folder, bool perUser) {
   RemoveSaveTemporaries(path);
 }
 
+namespace {
+
+// Reports why the program folder cannot be used and ends the program (status 1).
+bool Refuse(const ProgramFolderChoice& choice, const std::string& failure) {
+  const std::string folder = choice.folder.empty() ? Shown(choice.nativeFolder) : choice.folder;
+  Toolbox37::hooks::MsgBox("The program folder could not be set up!\n\n" + folder + "\n\n" + failure,
+                           Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
+  EndApp(kExitRefused);
+  return false;
+}
+
+}  // namespace
+
 bool PrepareProgramFolder(const ProgramFolderChoice& choice) {
   const bool perUser = !choice.installedDataFolder.empty();
   KeepProgramFolder(nullptr);
+  // A folder the program cannot keep as text is refused, never taken as another one of a name like it.
+  if (choice.folder.empty()) return Refuse(choice, NoTextFormRefusal(choice.nativeFolder));
   if (!perUser && !choice.named) {
     KeepProgramFolder(Toolbox37::detail::ConfinedFolder::Open(choice.folder));
     return true;
@@ -256,10 +293,7 @@ bool PrepareProgramFolder(const ProgramFolderChoice& choice) {
     RemoveLeftovers(choice.folder, perUser);
     return true;
   }
-  Toolbox37::hooks::MsgBox("The program folder could not be set up!\n\n" + choice.folder + "\n\n" + failure,
-                           Toolbox37::hooks::mbOKOnly | Toolbox37::hooks::mbCritical, App().Title());
-  EndApp(kExitRefused);
-  return false;
+  return Refuse(choice, failure);
 }
 
 }  // namespace RZ5KTest

@@ -14,29 +14,37 @@ inline constexpr const char* kInstalledProgramFiles[] = {"RZ5KTest.ini", "IUT_Ct
                                                         "IUT_Rlb.dat",  "TSysErr.log", "FirstRun.Flg"};
 
 // Where the installation's data folder of a tester in executableFolder would be (<folder>/../share/RZ5KTest, as
-// make install lays it out), whether it exists or not.
+// make install lays it out), whether it exists or not. Both in the system's form: the program only hands the data
+// folder back to the system, so a name Windows-1252 cannot hold is no obstacle and never becomes another folder.
 std::string InstalledDataPath(const std::string& executableFolder);
 
-// The per-user program folder of an installed tester: RZ5KTest in the user's data folder.
+// The per-user program folder of an installed tester: RZ5KTest in the user's data folder ("" when that folder's name
+// has no Windows-1252 form).
 std::string PerUserProgramFolder();
 
 // The program folder and, for an installed tester's per-user folder, the installation's data folder it is set up
-// from (empty otherwise).
+// from (empty otherwise). The program keeps the program folder as text: a folder whose name has no Windows-1252 form
+// leaves folder empty, and the start refuses it (PrepareProgramFolder), naming nativeFolder.
 struct ProgramFolderChoice {
   std::string folder;
-  std::string installedDataFolder;
-  bool named = false;  // the folder RZ5KTEST_APP_DIR names
+  std::string installedDataFolder;  // the system's form
+  bool named = false;               // the folder RZ5KTEST_APP_DIR names
+  std::string nativeFolder = {};    // the program folder in the system's form
 };
-// The choice for a value of RZ5KTEST_APP_DIR (empty: not set) and the executable's folder.
+// The choice for a value of RZ5KTEST_APP_DIR (empty: not set) and the executable's folder, both as the system gives
+// them.
 ProgramFolderChoice ChooseProgramFolder(const std::string& appDirVariable, const std::string& executableFolder);
 // The choice of this process.
 ProgramFolderChoice ProgramFolder();
-// The folder of the running program file ("." without an application object).
+// The folder of the running program file in the system's form ("." without an application object).
 std::string ExecutableFolder();
+// The reason a folder the program must keep as text is refused when its name has no Windows-1252 form: the folder,
+// readable, and why.
+std::string NoTextFormRefusal(const std::string& nativeFolder);
 
 // Sets up a per-user program folder that does not exist yet with copies of the installation's files (writable by
 // their owner): made whole in a new folder beside it and then renamed into place, so a failed set-up leaves nothing
-// behind. An existing folder is left as it is. Returns "" or what failed.
+// behind. An existing folder is left as it is. Returns "" or what failed. installedDataFolder in the system's form.
 std::string SetUpProgramFolder(const std::string& folder, const std::string& installedDataFolder);
 
 // Why the folder cannot be the program folder ("" when it can). The per-user folder must be a real folder (not a link)

@@ -10,6 +10,7 @@
 #include "tester/common/TesterUtl.h"
 #include "tester/engine/WarningSound.h"
 #include "tester/shell/ProgramFolder.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Misc.h"
 
@@ -39,7 +40,12 @@ std::string ShellAppObject::Title() const { return kAppTitle; }
 int32_t ShellAppObject::Major() const { return kAppMajor; }
 int32_t ShellAppObject::Minor() const { return kAppMinor; }
 int32_t ShellAppObject::Revision() const { return kAppRevision; }
-std::string ShellAppObject::ModuleFileName() const { return ExecutableFolder() + "/" + EXEName(); }
+std::string ShellAppObject::ModuleFileName() const {
+  // The program keeps the name as text: a folder without a Windows-1252 form is left out rather than named like
+  // another one (the file name is what the library takes of it).
+  const std::optional<std::string> folder = Toolbox37::detail::FromNativeName(ExecutableFolder());
+  return folder ? *folder + "/" + EXEName() : EXEName();
+}
 
 namespace {
 bool SameText(std::string_view a, std::string_view b) {

@@ -16,7 +16,8 @@ namespace RZ5KTest {
 
 // The program's application object: title, version and file name of the program; Path() is the program
 // folder (ProgramFolder.h: the folder RZ5KTEST_APP_DIR names, an installed tester's per-user folder, or the
-// executable's folder); ModuleFileName() the program file.
+// executable's folder); ModuleFileName() the program file (its file name alone when its folder's name has no
+// Windows-1252 form).
 class ShellAppObject : public Toolbox37::AppObject {
  public:
   std::string Path() const override;

@@ -14,6 +14,7 @@
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Conversions.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -34,7 +35,7 @@ constexpr char kFlagClass[] = "clsShare_FlagFile_V100";
 
 bool clsShare_FlagFile_V100::Detected_(const std::string& FlagFileSpec_I) {
   std::error_code error;
-  const bool exists = std::filesystem::is_regular_file(FlagFileSpec_I, error);
+  const bool exists = std::filesystem::is_regular_file(Toolbox37::detail::NativePath(FlagFileSpec_I), error);
   flagFile_ = exists ? FlagFileSpec_I : std::string();
   return exists;
 }
@@ -42,10 +43,11 @@ bool clsShare_FlagFile_V100::Detected_(const std::string& FlagFileSpec_I) {
 void clsShare_FlagFile_V100::Acknowledge_(const std::string& AckIdentifier_I) {
   if (!Detected_(flagFile_))
     Toolbox37::Raise(Toolbox37::UsageError, kFlagClass, "Can't acknowledge flagfile as it is not existing!");
-  const std::filesystem::path flag(flagFile_);
+  const std::filesystem::path flag(Toolbox37::detail::NativePath(flagFile_));
   std::string extension = flag.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  const std::string name = flag.stem().string() + AckIdentifier_I + (extension.empty() ? "" : "." + extension);
+  const std::string name = flag.stem().string() + Toolbox37::detail::NativePath(AckIdentifier_I) +
+                           (extension.empty() ? "" : "." + extension);
   const std::filesystem::path acknowledged = flag.parent_path() / name;
   std::error_code error;
   // The earlier acknowledgement goes first and the copy is a new file: a link put in its place is never followed.

@@ -27,6 +27,7 @@
 #include "tester/shell/detail/OuterSize.h"
 #include "toolbox/core/Cp1252.h"
 #include "toolbox/core/Error.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/Hooks.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil__Sound.h"
@@ -416,11 +417,15 @@ bool frmSharePrintControl_V120::ChoosePdfFile() {
   cdlPdf.FileName = stem + ".pdf";
   if (!documentFolder_.empty()) cdlPdf.InitDir = documentFolder_;
   else if (!pdfFolder_.empty()) cdlPdf.InitDir = pdfFolder_;
+  // The user's documents folder, when the program can name it (else the dialog's own start).
   else cdlPdf.InitDir =
-      Toolbox37::cp1252::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+      Toolbox37::detail::FromQtName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+          .value_or(std::string());
   if (!cdlPdf.ShowSave() || cdlPdf.FileName.empty()) return false;
   const QString file = Toolbox37::cp1252::ToQString(cdlPdf.FileName);
-  pdfFolder_ = Toolbox37::cp1252::FromQString(QFileInfo(file).absolutePath());
+  // The chosen file's folder, from the text the dialog gave (a full path).
+  const size_t slash = cdlPdf.FileName.rfind('/');
+  if (slash != std::string::npos) pdfFolder_ = slash == 0 ? "/" : cdlPdf.FileName.substr(0, slash);
   activePrinter_->setOutputFileName(file);
   activePrinter_->setDocName(QFileInfo(file).completeBaseName());
   return true;

@@ -492,9 +492,11 @@ void frm_ReportExplorer::zReadReportFile(const ListedFile& file, Reader reader) 
 }
 
 void frm_ReportExplorer::zSaveReportAs(const ListedFile& file) {
-  cdlMain.InitDir = MainApp().Settings().Val_DefaultSaveReportAsFolder_();
-  // The file's own name is offered, when it can be (OfferedName; else the folder only).
-  cdlMain.FileName = Utl().Strn()->AppendTrailing(file.folder, "/") + OfferedName(file.name);
+  // The file's own name is offered, when it can be (OfferedName); else the dialog opens in the file's folder with an
+  // empty name field (never the folder's own name offered as the file's).
+  const std::string offered = OfferedName(file.name);
+  cdlMain.InitDir = offered.empty() ? file.folder : MainApp().Settings().Val_DefaultSaveReportAsFolder_();
+  cdlMain.FileName = offered.empty() ? std::string() : Utl().Strn()->AppendTrailing(file.folder, "/") + offered;
   cdlMain.DialogTitle = "Save Report As";
   cdlMain.DefaultExt = "txt";
   cdlMain.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";

@@ -50,7 +50,7 @@ bool IsProgramWindow(const QWidget* w) {
   return !w->objectName().startsWith("qt_");
 }
 
-// 0 when the file opens for reading, else the system's error number.
+// 0 when the file (in the system's form) opens for reading, else the system's error number.
 int ReadError(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -145,7 +145,7 @@ std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_
   const std::string path = JoinPath(folder, FileName_I);
 
   const bool exists = utl.File()->FileExists(path);
-  const int readError = exists ? ReadError(path) : 0;
+  const int readError = exists ? ReadError(Toolbox37::detail::NativePath(path)) : 0;
   if (exists && readError == 0) return path;
 
   utl.Snd()->Bip(3);
@@ -157,12 +157,16 @@ std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_
 }
 
 std::string InstanceLockFolder(std::string* why) {
+  // The lock folder is only handed back to the system: it stays in the system's form, whatever letters it has.
   // Qt's runtime folder is the user's own (XDG_RUNTIME_DIR, else one it makes in the temporary folder), or none.
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!runtime.isEmpty() && UsersOwnFolder(runtime.toStdString()).empty())
-    return Toolbox37::cp1252::FromQString(runtime);
+  const std::string runtime =
+      Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+          .value_or(std::string());
+  if (!runtime.empty() && UsersOwnFolder(runtime).empty()) return runtime;
   // Without one: a folder of the user's own in the user's cache folder, never a place other users share.
-  const std::string cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString();
+  const std::string cache =
+      Toolbox37::detail::NativeNameOf(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+          .value_or(std::string());
   if (cache.empty()) {
     if (why) *why = "The user has no runtime folder and no cache folder.";
     return "";
@@ -172,8 +176,8 @@ std::string InstanceLockFolder(std::string* why) {
   std::filesystem::create_directories(cache, ignored);
   ::mkdir(folder.c_str(), 0700);
   const std::string refusal = UsersOwnFolder(folder);
-  if (refusal.empty()) return Toolbox37::cp1252::FromQString(QString::fromStdString(folder));
-  if (why) *why = Toolbox37::cp1252::ForMessage(QString::fromStdString(folder)) + ": " + refusal;
+  if (refusal.empty()) return folder;
+  if (why) *why = Toolbox37::detail::NativeNameForMessage(folder) + ": " + refusal;
   return "";
 }
 
@@ -191,7 +195,7 @@ namespace {
 // file that the next start no longer finds); its holder's pid is its first line while the lock is held, for tools
 // that look for a running tester. The descriptor, or -1 and why, "" when another process holds the lock.
 int LockInstance(const std::string& path, std::string& why) {
-  const std::string shown = Toolbox37::cp1252::ForMessage(QString::fromStdString(path));
+  const std::string shown = Toolbox37::detail::NativeNameForMessage(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
     why = shown + ": " + (errno == ELOOP ? "a link, not a file of its own" : std::strerror(errno));
@@ -217,7 +221,7 @@ void CheckPrevInstance(const std::string& AppTitle_I) {
   if (InstanceLock() >= 0) return;  // this process holds it
   std::string why;
   const std::string folder = InstanceLockFolder(&why);
-  if (!folder.empty()) InstanceLock() = LockInstance(Toolbox37::detail::NativePath(folder + "/RZ5KTest.lock"), why);
+  if (!folder.empty()) InstanceLock() = LockInstance(folder + "/RZ5KTest.lock", why);
   if (InstanceLock() >= 0) return;
   if (!why.empty()) {
     Toolbox37::hooks::MsgBox("The instance lock could not be set up!\n\n" + why,

@@ -43,9 +43,10 @@ std::string GetSupportFilePath(const std::string& FileName_I, bool UseAppFolder_
 // behind (empty, old, of a killed tester) never blocks a start. Without either folder, or with a lock file that is
 // a link or no regular file, the start ends (status 1) with "The instance lock could not be set up!" and why.
 void CheckPrevInstance(const std::string& AppTitle_I);
-// The folder of the instance lock (see CheckPrevInstance); "" and why (when asked) when there is none.
+// The folder of the instance lock (see CheckPrevInstance) in the system's form; "" and why (when asked) when there is
+// none.
 std::string InstanceLockFolder(std::string* why);
-// The lock file's path ("" without a lock folder).
+// The lock file's path in the system's form ("" without a lock folder).
 std::string InstanceLockPath();
 // Lets the lock go (EndApp; tests).
 void ReleaseInstanceLock();

@@ -19,6 +19,7 @@
 #include "tester/shell/modToolbox37__Common.h"
 #include "toolbox/core/Collection.h"
 #include "toolbox/core/Hooks.h"
+#include "toolbox/core/FileOps.h"
 #include "toolbox/core/PortMap.h"
 #include "toolbox/core/Utl.h"
 #include "toolbox/core/clsUtil_IniFile.h"
@@ -37,10 +38,16 @@ std::unique_ptr<frmShareStartUp_Vrk_V110>& Splash() {
   return splash;
 }
 
+// The line for a port map that names no serial port (its file as a message shows a system path).
+std::string NoPortInMapLine() {
+  return "No serial port is named in the port map " +
+         Toolbox37::detail::NativeNameForMessage(Toolbox37::portmap::MapFile()) + ".";
+}
+
 // Each port that did not open and why, for the operator.
 std::string PortsNotOpenedText(const std::vector<std::string>& why) {
   std::string text = "Why no serial port opened:\n";
-  if (why.empty()) text += "\nNo serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".";
+  if (why.empty()) text += "\n" + NoPortInMapLine();
   for (const std::string& line : why) text += "\n" + line;
   return text;
 }
@@ -49,6 +56,7 @@ std::string PortsNotOpenedText(const std::vector<std::string>& why) {
 // exist and pass that check (a per-user folder is not set up for this).
 bool ProgramFolderPassesItsCheck(const ProgramFolderChoice& choice) {
   const bool perUser = !choice.installedDataFolder.empty();
+  if (choice.folder.empty()) return false;  // a folder the program cannot name
   return (!perUser && !choice.named) || ProgramFolderRefusal(choice.folder, perUser).empty();
 }
 
@@ -63,7 +71,7 @@ void LogStartUp(const std::vector<std::string>& lines) {
 // The ports' reasons in the log.
 void LogPortsNotOpened(const std::vector<std::string>& why) {
   std::vector<std::string> lines = {"No serial port is available!"};
-  if (why.empty()) lines.push_back("No serial port is named in the port map " + Toolbox37::portmap::MapFile() + ".");
+  if (why.empty()) lines.push_back(NoPortInMapLine());
   lines.insert(lines.end(), why.begin(), why.end());
   LogStartUp(lines);
 }

@@ -49,6 +49,11 @@ check_owner "the run folder" "$run"
 if [ -d "$run" ] && (( 8#$(stat -c %a "$run") & 8#002 )); then
   refuse "everyone may write in $run; the tester refuses such a program folder"
 fi
+# The tester keeps its program folder as Windows-1252 text (so does the INI file its report folder): a run folder
+# whose name has no Windows-1252 form is refused before anything is made (the tester would refuse it too).
+if ! printf '%s' "$run" | iconv -f UTF-8 -t WINDOWS-1252 > /dev/null 2>&1; then
+  refuse "$run: the name has characters that Windows-1252 cannot hold"
+fi
 [ "${1:-}" = --check ] && exit 0
 
 for program in "$sim" "$tester"; do
@@ -77,8 +82,10 @@ mkdir -p "$run"
 run="$(cd "$run" && pwd)"
 if [ ! -f "$run/RZ5KTest.ini" ]; then
   mkdir -p "$run/Reports"
-  # The report folder goes in literally (a path is text to awk, never a pattern or a command).
-  REPORT_FOLDER="$run/Reports" awk '{ gsub(/@REPORT_FOLDER@/, ENVIRON["REPORT_FOLDER"]); print }' \
+  # The report folder goes in literally (a path is text to awk, never a pattern or a command), in the INI file's
+  # Windows-1252.
+  REPORT_FOLDER="$(printf '%s' "$run/Reports" | iconv -f UTF-8 -t WINDOWS-1252)" LC_ALL=C \
+    awk '{ gsub(/@REPORT_FOLDER@/, ENVIRON["REPORT_FOLDER"]); print }' \
     "$templates/RZ5KTest.ini.in" > "$run/RZ5KTest.ini.tmp"
   mv "$run/RZ5KTest.ini.tmp" "$run/RZ5KTest.ini"
 fi

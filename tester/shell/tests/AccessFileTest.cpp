@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,20 @@ TEST(AccessFile, MissingOrMalformedKeysNeverMatch) {
   const AccessVerifier absent(dir.path().toStdString() + "/none.ini");
   EXPECT_FALSE(absent.HasKey(AccessKey::ServicePassword));
   EXPECT_FALSE(absent.ServicePassword(""));
+}
+
+// The messages name the file as Windows-1252 text: "ü" as its one byte, a letter Windows-1252 cannot hold by its code.
+TEST(AccessFile, MessagesNameTheFileInWindows1252) {
+  QTemporaryDir dir;
+  Toolbox37::ScopedClock clock(std::make_shared<Toolbox37::VirtualTimeSource>());
+  const std::string base = dir.path().toStdString();
+  const AccessVerifier missing(base + "/Pr\xC3\xBC" "fstand/access.ini", AccessFileTrust{::geteuid(), base});
+  EXPECT_EQ(missing.Refusal(), "The access file " + base + "/Pr\xFC" "fstand/access.ini does not exist.");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("\u03a9"));
+  std::ofstream(base + "/\xCE\xA9/access.ini", std::ios::binary) << "[Access]\r\n";
+  const AccessVerifier noKey(base + "/\xCE\xA9/access.ini");
+  EXPECT_EQ(noKey.Unavailable(AccessKey::ServiceGate),
+            "The access file " + base + "/<U+03A9>/access.ini holds no ServiceGate.");
 }
 
 // A string that starts like a yescrypt hash but is not a whole one can never match: the key counts as missing, and

@@ -739,7 +739,8 @@ TEST_F(Station, TheReportExplorerActsOnANameThatIsNoUtf8ByItsBytesBesideItsLookA
 
     saveTo = elsewhere.filePath(QString("saved%1.txt").arg(i)).toStdString();
     press("SaveAs");
-    EXPECT_EQ(offered, reports + "/" + file.offered);
+    // A name that is not offered leaves the name field empty (the dialog opens in the report folder).
+    EXPECT_EQ(offered, file.offered.empty() ? std::string() : reports + "/" + file.offered);
     EXPECT_EQ(filetest::ReadBytes(saveTo), file.text);
     copyTo = elsewhere.filePath(QString("copy%1").arg(i)).toStdString();
     ASSERT_TRUE(std::filesystem::create_directory(copyTo));

@@ -21,6 +21,7 @@
 #include "tester/common/Prompts.h"
 #include "tester/shell/detail/OuterSize.h"
 #include "tester/shell/frmSharePrintControl_V120.h"
+#include "tester/shell/tests/ShellTestSupport.h"
 #include "tester/testsupport/FakePrinters.h"
 #include "tester/common/TesterUtl.h"
 #include "tester/testsupport/ScriptedOperator.h"
@@ -215,6 +216,34 @@ TEST_F(PrintControl, WithoutADefaultQueueThePdfFilePrinterIsChosenAndAsksInTheDo
   EXPECT_TRUE(operator_.Transcript().empty()) << operator_.Transcript().front();
   EXPECT_EQ(Beeps(), 0u);
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// Without a folder of the caller's, the PDF dialog starts in the user's documents folder when the program can name it
+// exactly; one whose name has no Windows-1252 form is not named by a look-alike with "?" (the dialog's own start).
+TEST_F(PrintControl, ThePdfDialogStartsInTheDocumentsFolderOnlyWhenItsNameConvertsExactly) {
+  printers->Remove("Alpha");
+  printers->Remove("Beta");
+  printers->DefaultName.clear();
+  const std::string base = folder.path().toStdString();
+  struct Case {
+    std::string home, start;
+  };
+  for (const Case& c : {Case{"j\xC3\xBCrgen", base + "/j\xFCrgen/Documents"}, Case{"\xCE\xA9mega", ""}}) {
+    SCOPED_TRACE(c.home);
+    testsupport::ScopedEnv home("HOME", base + "/" + c.home);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", base + "/" + c.home + "/.config");  // no user-dirs.dirs
+    Preview preview;
+    AnswerShowings(Preview::kPrint);
+    std::vector<std::string> starts;
+    auto old = Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& dialog, auto action) {
+      if (action == Toolbox37::ui::CommonDialog::ShowSaveAction) starts.push_back(dialog.InitDir);
+      return false;
+    });
+    preview.Text_("text");
+    preview.Show_();
+    Toolbox37::ui::CommonDialog::SetResponder(old);
+    EXPECT_EQ(starts, std::vector<std::string>{c.start});
+  }
 }
 
 TEST_F(PrintControl, ThePdfFilePrinterWritesThePagesAPrinterGetsIntoTheFileTheOperatorNames) {

@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +350,41 @@ TEST_F(ReportExplorer, SaveAsUsesTheSaveDialogAndAsksBeforeOverwriting) {
   Press("SaveAs");
   EXPECT_EQ(Read("dest", "copy.txt"), "content");
   EXPECT_EQ(operator_.Transcript().front(), "box Save Report As: File already exists!             \n\nOverwrite? -> 7");
+}
+
+// A listed name without a Windows-1252 form is not offered: the save dialog opens in the report folder with an empty
+// name field (never the folder's own name as the file's), and Save pressed at once writes nothing.
+TEST_F(ReportExplorer, SaveAsOfANameWithoutAWindows1252FormOffersNoName) {
+  Write("reports", "Pr\u00fcfung \u03a9.txt", "content");
+  explorer.Show_(Folder("reports"), Folder("dest"));
+  Select({0});
+  std::vector<std::string> requests;
+  Toolbox37::ui::CommonDialog::SetResponder([&](Toolbox37::ui::CommonDialog& d, auto) {
+    requests.push_back(d.InitDir + "|" + d.FileName);
+    return false;
+  });
+  Button("SaveAs")->trigger();
+  EXPECT_EQ(requests, std::vector<std::string>{Folder("reports") + "|"});
+
+  // The real dialog.
+  Toolbox37::ui::CommonDialog::SetResponder(nullptr);
+  QString folder, name = "<no dialog>";
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    folder = dialog->directory().absolutePath();
+    name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+    QTimer::singleShot(0, [] {
+      if (auto* still = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) still->reject();
+    });
+  });
+  Button("SaveAs")->trigger();
+  EXPECT_EQ(folder.toStdString(), Folder("reports"));
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(QDir(root.filePath("reports")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Pr\u00fcfung \u03a9.txt"});
+  EXPECT_TRUE(QDir(root.filePath("dest")).isEmpty());
 }
 
 TEST_F(ReportExplorer, AltLettersRunTheirButtonsAndEscCloses) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "tester/shell/AccessFile.h"
@@ -72,16 +73,14 @@ int main(int argc, char** argv) {
 
   std::string utf8 = ReadValue();
   // The program's texts are Windows-1252: the value is hashed as the program will see it.
-  std::string value = Toolbox37::cp1252::FromUtf8(utf8);
-  std::string back = Toolbox37::cp1252::ToUtf8(value);
-  const bool representable = back == utf8;
+  std::optional<std::string> exact = Toolbox37::cp1252::FromUtf8Exactly(utf8);
   WipeText(utf8);
-  WipeText(back);
-  if (!representable) {
-    WipeText(value);
+  if (!exact) {
     std::cerr << "rz5k-access-hash: the value has characters the program cannot take (Windows-1252 only).\n";
     return 1;
   }
+  std::string value = *exact;
+  WipeText(*exact);
   if (value.empty()) {
     std::cerr << "rz5k-access-hash: an empty value is refused.\n";
     return 1;
