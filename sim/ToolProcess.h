@@ -25,7 +25,8 @@ class ToolProcess {
   std::optional<std::string> NextLine(int64_t waitMs);
   // Waits for the program to end (after a signal when one is given); its exit status, -1 when a signal ended it.
   // A program still running after limitMs (one that missed or ignores the signal) is killed and std::runtime_error
-  // thrown, which fails the test that waits. A second Wait signals nothing and throws std::logic_error.
+  // thrown, which fails the test that waits; so is it when the exit status cannot be had (waitpid fails: another
+  // waiter reaped the program, or SIGCHLD is ignored). A second Wait signals nothing and throws std::logic_error.
   static constexpr int64_t kWaitLimitMs = 60000;
   int Wait(int signal = 0, int64_t limitMs = kWaitLimitMs);
   // After Wait: the output after the lines read so far, up to its end.
