@@ -48,7 +48,7 @@ ToolProcess::~ToolProcess() {
   ::close(out_);
 }
 
-std::string ToolProcess::FirstLine() { return NextLine(10000).value_or(""); }
+std::string ToolProcess::FirstLine() { return NextLine(kWaitLimitMs).value_or(""); }
 
 std::optional<std::string> ToolProcess::NextLine(int64_t waitMs) {
   const int64_t end = MonotonicMs() + waitMs;

@@ -19,7 +19,8 @@ class ToolProcess {
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
 
-  // The first line of the output ("" when none came within 10 s or the program ended first).
+  // The first line of the output ("" when none came within 60 s or the program ended first: a program that starts
+  // on a loaded machine may take seconds to print, one that refuses its options ends at once).
   std::string FirstLine();
   // The next line of the output, without its end (nullopt when none came within waitMs or the output ended).
   std::optional<std::string> NextLine(int64_t waitMs);
