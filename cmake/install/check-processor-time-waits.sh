@@ -38,7 +38,7 @@ case_ blocked 1 "fail: the answer did not come: pid" '
   kill -STOP $!
   wait_for "the answer" 600 false'
 grep -q "used next to no processor time for 3 s (blocked)" "$work/blocked.out" &&
-  grep -q "): state T, waiting in " "$work/blocked.out" ||
+  grep -q "): state T, .* waiting in " "$work/blocked.out" ||
   { echo "check-processor-time-waits: blocked: the reason or the program's state is missing" >&2; errors=$((errors + 1)); }
 
 # A passive program (a simulator nobody talks to) is not judged: the wait goes on until what it waits for comes.

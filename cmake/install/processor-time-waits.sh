@@ -34,11 +34,6 @@ tree_ticks() {
     }'
 }
 
-# The clock ticks the processes and those they started have had so far, together.
-cpu_ticks() { tree_ticks "$@" | awk '{ total += $1 } END { print total + 0 }'; }
-
-# Processor seconds the processes and those they started have had so far.
-cpu_seconds() { echo $(($(cpu_ticks "$@") / $(getconf CLK_TCK))); }
 
 # Whether the process still runs (a zombie has ended).
 running() {
@@ -56,9 +51,9 @@ show_programs() {
         { pid = $1; rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " "); parent[pid] = f[2] }
         END { for (p in parent) for (q = parent[p]; q != "" && q > 1; q = parent[q]) if (q == root) { print p; break } }'); do
       [ -r "/proc/$child/stat" ] || { echo "  pid $child: ended"; continue; }
-      echo "  pid $child ($(cat "/proc/$child/comm" 2> /dev/null)): state $(awk '{ sub(/^.*\) /, ""); print $1 }' \
-        "/proc/$child/stat" 2> /dev/null), waiting in $(cat "/proc/$child/wchan" 2> /dev/null || echo '?')," \
-        "$(cpu_ticks "$child") ticks of processor time"
+      echo "  pid $child ($(cat "/proc/$child/comm" 2> /dev/null)): $(awk '{ sub(/^.*\) /, "")
+        print "state " $1 ", " $12 + $13 " ticks of processor time" }' "/proc/$child/stat" 2> /dev/null)," \
+        "waiting in $(cat "/proc/$child/wchan" 2> /dev/null || echo '?')"
     done
   done
 }

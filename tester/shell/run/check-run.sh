@@ -61,8 +61,8 @@ pids=("$script_pid")
 wait_for "the tester's start" 60 test -s "$run/RZ5KTest.pid"
 app_pid="$(cat "$run/RZ5KTest.pid")"
 sim_pid="$(cat "$run/kelbus-sim.pid")"
-# From here on the tester and the simulator: a wait fails when either ends, or when together they had the budget's
-# processor time without getting there.
+# From here on the tester and the simulator: a wait fails when either ends, when together they had the budget's
+# processor time without getting there, or when the tester sits blocked (the simulator only answers).
 pids=("$sim_pid" "$app_pid")
 passive=("$sim_pid")
 say "tester pid $app_pid, simulator pid $sim_pid"
