@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The waits of the test tools' scripts (processor-time-waits.sh) end, each with its reason: a watched program that
-# sits blocked fails the wait (a passive one does not), so do one that ends and programs that used their budget of
-# processor time; stop() ends a program that ignores SIGTERM with SIGKILL. Each case runs in a shell of its own, with
-# short limits, and its output is checked. Usage: check-processor-time-waits.sh
+# sits blocked fails the wait (a passive one does not, nor keeps the one that started it alive), so do one that ends
+# and programs that used their budget of processor time; stop() ends a program that ignores SIGTERM with SIGKILL.
+# Each case runs in a shell of its own, with short limits, and its output is checked.
+# Usage: check-processor-time-waits.sh
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -48,6 +49,18 @@ case_ passive 0 "the file: came after" '
   passive=($!)
   (sleep 5; : > "'"$work"'/came") &
   wait_for "the file" 600 test -e "'"$work"'/came"'
+
+# A script blocked waiting for a passive program it started (a simulator that does not end on its signal): the
+# passive program's processor time is no sign of life of the script.
+case_ passive-child 1 "fail: the script's end did not come: pid" '
+  bash -c "sh -c \"while :; do :; done\" & echo \$! > '"$work"'/child; wait" &
+  pids+=($!)
+  wait_for "the child" 60 test -s "'"$work"'/child"
+  passive=("$(cat "'"$work"'/child")")
+  pids+=("${passive[0]}")
+  wait_end "the script'"'"'s end" 600 "${pids[0]}"'
+grep -q "(bash) used next to no processor time for 3 s (blocked)" "$work/passive-child.out" ||
+  { echo "check-processor-time-waits: passive-child: no reason" >&2; errors=$((errors + 1)); }
 
 # A program that ends.
 case_ ended 1 "fail: the answer did not come: pid" '

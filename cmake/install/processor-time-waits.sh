@@ -20,16 +20,20 @@ stop_grace="${stop_grace:-30}"
 say() { echo "${0##*/}: $*"; }
 
 # The clock ticks (user and system) each process and the processes it started, still running, have had so far: one
-# line each, in the order given.
+# line each, in the order given. A passive program it started counts for itself only (a simulator's idle loop is no
+# sign of life of the script that started it).
 tree_ticks() {
-  { cat /proc/[0-9]*/stat 2> /dev/null || true; } | awk -v roots="$*" '
+  { cat /proc/[0-9]*/stat 2> /dev/null || true; } | awk -v roots="$*" -v passive="${passive[*]-}" '
     { pid = $1; rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " "); parent[pid] = f[2]; ticks[pid] = f[12] + f[13] }
     END {
       n = split(roots, root, " ")
       for (i = 1; i <= n; i++) at[root[i]] = i
+      split(passive, list, " ")
+      for (i in list) answers[list[i]] = 1
       for (pid in parent)
         for (p = pid; p != "" && p > 1; p = parent[p])
           if (p in at) { sum[at[p]] += ticks[pid]; break }
+          else if (p in answers) break
       for (i = 1; i <= n; i++) print sum[i] + 0
     }'
 }
