@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,7 +48,7 @@ ToolProcess::~ToolProcess() {
   ::close(out_);
 }
 
-std::string ToolProcess::FirstLine() { return NextLine(10000).value_or(""); }
+std::string ToolProcess::FirstLine() { return NextLine(kWaitLimitMs).value_or(""); }
 
 std::optional<std::string> ToolProcess::NextLine(int64_t waitMs) {
   const int64_t end = MonotonicMs() + waitMs;
@@ -92,7 +93,16 @@ int ToolProcess::Wait(int signal, int64_t limitMs) {
   int status = 0;
   for (;;) {
     const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
+    if (ended == pid_) break;
+    if (ended < 0 && errno != EINTR) {
+      // The program's end cannot be had (another waiter reaped it, or children are not kept to be waited for): its
+      // status is unknown, which is no success. The number may name another process by now: nothing is signalled.
+      const int error = errno;
+      const pid_t pid = pid_;
+      pid_ = -1;
+      throw std::runtime_error(program_ + " (pid " + std::to_string(pid) + "): its exit status cannot be had (" +
+                               std::strerror(error) + ")");
+    }
     if (MonotonicMs() >= end) {
       const pid_t pid = pid_;
       ::kill(pid, SIGKILL);

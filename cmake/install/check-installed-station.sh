@@ -15,7 +15,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/rz5k-station-XXXXXX")"
 pids=()
-# Waits that end on the processor time the programs had, never on the wall clock (the machine may be loaded).
+# Waits that end on what the programs did with the processor time they had, never on the wall clock (the machine may
+# be loaded), and always with a reason.
 source "$top/cmake/install/processor-time-waits.sh"
 trap 'stop; rm -rf "$work"' EXIT
 
@@ -34,6 +35,7 @@ cp "$2" "$hands"
 : > "$work/hands.log"
 prefix="$work/prefix"
 data="$prefix/share/RZ5KTest"
+say "installing into $prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed"
 for path in bin/RZ5KTest bin/kelbus-sim bin/rz5k-access-hash share/RZ5KTest/access.ini share/RZ5KTest/RZ5KTest.ini \
   share/RZ5KTest/FirstRun.Flg lib/libToolbox37.so lib/libKelbus55.so lib/libTelh55.so; do
@@ -45,6 +47,7 @@ done
 bash "$top/cmake/install/check-runpaths.sh" --expect "$prefix/bin/RZ5KTest" --expect "$prefix/bin/kelbus-sim" \
   --expect "$prefix/lib/libToolbox37.so" --expect "$prefix/lib/libGpibBridge15.so" "$prefix" ||
   fail "installed files with a run path taken from the current folder"
+say "installed files and their run paths checked"
 
 # The operator's session: a home of its own, a folder without a build tree, nothing of the build's environment.
 home="$work/home"
@@ -58,6 +61,7 @@ cd "$station"
 "${session[@]}" "$prefix/bin/kelbus-sim" --testkit controller --address 0 --trace > "$work/kelbus-sim.out" \
   2> "$work/kelbus-sim.log" &
 pids+=($!)
+passive=($!)
 reported_pty() { pty="$(head -n 1 "$work/kelbus-sim.out" 2> /dev/null)" && [[ "$pty" == /dev/* ]]; }
 wait_for "the simulator's terminal" 60 reported_pty
 printf '[Ports]\r\nCOM1=%s\r\n' "$pty" > "$home/.config/Toolbox37/serial-ports.ini"
@@ -66,6 +70,7 @@ printf '[Ports]\r\nCOM1=%s\r\n' "$pty" > "$home/.config/Toolbox37/serial-ports.i
   "$prefix/bin/RZ5KTest" > "$work/tester.out" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
+say "the installed tester started (pid $app_pid)"
 
 # The per-user program folder, set up from the installed files; the first-run handling saved the INI file with its
 # defaults put in place and the report folder in the per-user folder.
@@ -97,9 +102,10 @@ identified() { no_unexpected_window; awk -f "$top/tester/shell/run/identified.aw
 wait_for "the controller's identification in the simulator's trace" 300 identified
 
 no_unexpected_window
+say "ending the tester"
 kill "$app_pid"
+wait_end "the tester's end" 30 "$app_pid"
 wait "$app_pid" 2> /dev/null || true
-kill -0 "$app_pid" 2> /dev/null && fail "the tester did not end"
 stop
 echo "check-installed-station: installed, run paths clean, per-user folder set up with first-run handling," \
   "controller identified by the installed tester"

@@ -7,7 +7,7 @@
 # passes when that run has passed.
 # As root the session runs as the user nobody (setpriv); a machine where no plain user can be had skips (status 77).
 # No wall-clock limit of its own: the waits end when the programs have had their share of processor time (what they
-# are owed) without getting there, when one of them ends, or at ctest's limit.
+# are owed) without getting there, when one of them ends or sits blocked, or at ctest's limit; each says why.
 # Usage: check-readme-simulator-recipe.sh <build folder> <operator hands module>
 set -euo pipefail
 
@@ -16,7 +16,8 @@ build="$(cd "$1" && pwd)"
 hands="$(realpath "$2")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/rz5k-recipe-XXXXXX")"
 pids=()
-# Waits that end on the processor time the programs had, never on the wall clock (the machine may be loaded).
+# Waits that end on what the programs did with the processor time they had, never on the wall clock (the machine may
+# be loaded), and always with a reason.
 source "$top/cmake/install/processor-time-waits.sh"
 trap 'stop; rm -rf "$work"' EXIT
 
@@ -55,6 +56,7 @@ done < <(awk '/To try the installed station on the simulated controller/ {want =
 [ "${recipe[-1]}" = "<prefix>/bin/RZ5KTest" ] || fail "the recipe does not end with the tester: ${recipe[-1]}"
 
 prefix="$work/prefix"
+say "installing into $prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed"
 home="$work/jürgen"  # the plain user's home has a "ü", as at a bench whose users carry German names
 mkdir -p "$home" "$work/runtime" "$work/tmp"
@@ -71,6 +73,7 @@ cd "$work/tmp"
 sim_line="${recipe[0]//<prefix>/$prefix}"
 "${session[@]}" bash -c "exec $sim_line" > "$work/kelbus-sim.out" 2> "$work/kelbus-sim.err" &
 pids+=($!)
+passive=($!)
 reported_pty() { pty="$(head -n 1 "$work/kelbus-sim.out" 2> /dev/null)" && [[ "$pty" == /dev/* ]]; }
 wait_for "the simulator's terminal" 60 reported_pty
 
@@ -84,6 +87,7 @@ tester="${recipe[-1]//<prefix>/$prefix}"
 $setup
 LD_PRELOAD='$hands' exec $tester" > "$work/session.log" 2>&1 &
 pids+=($!)
+say "the recipe's session started (pid $!)"
 
 ended() { grep -q '^result \|^unexpected ' "$work/hands.log"; }
 wait_for "the controller test's end" 600 ended

@@ -36,4 +36,22 @@ TEST(ToolProcess, ASecondWaitSignalsNothingAndFails) {
   EXPECT_THAT([&] { program.Wait(SIGTERM); }, ThrowsMessage<std::logic_error>(HasSubstr("waited for twice")));
 }
 
+TEST(ToolProcess, AnExitStatusThatCannotBeHadFailsTheWait) {
+  // With SIGCHLD ignored the system reaps an ended child itself: waitpid fails (ECHILD) and the status is unknown.
+  struct sigaction ignore {}, former {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &former), 0);
+  std::string failure;
+  {
+    sim::ToolProcess program("/bin/sh", {"-c", "exit 3"});
+    try {
+      program.Wait();
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+  }
+  ::sigaction(SIGCHLD, &former, nullptr);
+  EXPECT_THAT(failure, HasSubstr("its exit status cannot be had (No child processes)"));
+}
+
 }  // namespace

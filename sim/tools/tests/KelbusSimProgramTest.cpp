@@ -1,6 +1,6 @@
 // The program kelbus-sim as an operator runs it: started as its own process, its pseudo-terminal mapped as COM1 of
-// the bus driver, a device-information telegram sent through the driver (real threads, real time, generous bus
-// time-outs for a loaded machine), and stopped with SIGTERM.
+// the bus driver, telegrams sent through the driver and the message handler (real threads, real time, room for a
+// loaded machine), and stopped with SIGTERM.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +11,7 @@
 
 #include "kelbus/driver/DriverState.h"
 #include "kelbus/driver/Main.h"
+#include "kelbus/msghandler/clsHandler.h"
 #include "sim/FdIo.h"
 #include "sim/TestPortMap.h"
 #include "sim/ToolProcess.h"
@@ -23,15 +24,17 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Toolbox37::Variant;
 
-// A MessageSystem request for a telegram without data: header of ten bytes.
-Bytes Request(int32_t slave, int32_t telegram) {
-  return {0x00, 10, 0x21, 0x02, static_cast<uint8_t>(slave), static_cast<uint8_t>(telegram >> 8), 126, 0x05,
-          static_cast<uint8_t>(telegram & 0xFF), 0x00};
-}
+// One telegram through the bus driver and the message handler as a host sets them up, with COM1 mapped to the
+// device: the request as the handler sent it (its task counters), the reply it took, and the handler's result.
+struct Exchanged {
+  Telh55::cmhb_TransmErrors result;
+  Bytes request, reply;
+};
 
-// Sends the request through the driver Main makes, with COM1 mapped to the device, and fetches the reply with a
-// token. Real time on a shared machine: a cycle may miss its window; one of three attempts must pass.
-std::optional<Bytes> Exchange(const std::string& device, int32_t slave, int32_t scheme, const Bytes& request) {
+// Real time on a shared machine: the simulator (started with --resync-ms 60000) waits for the master as long as the
+// test runs, and the handler repeats a failed exchange (up to ten times). A repetition carries new task counters and
+// a late reply of a former attempt is dropped by them, so the reply taken answers the request as last sent, exactly.
+Exchanged Exchange(const std::string& device, int32_t slave, int32_t scheme, int32_t telegram, const Bytes& data) {
   sim::TestPortMap ports;
   ports.Serial(1, device);
   Kelbus55::detail::SetFixedReceiveTimerTicks(1000);
@@ -50,19 +53,30 @@ std::optional<Bytes> Exchange(const std::string& device, int32_t slave, int32_t 
   d->BaudRate(19200);
   d->ComPort(1);
   d->SlaveAddress(slave);
+  auto handler = std::make_shared<Telh55::clsHandler>();
+  handler->SettingRequested.Connect([&](Telh55::cmhd_MsgSettingsID id, const std::string&, Variant& v) {
+    v = id == Telh55::cmhd_SettingID_ErrorRtyMaxCnt_ ? Variant(int32_t{10})
+                                                     : handler->Info(Telh55::cmhc_DefaultSettings_, id);
+  });
+  handler->Initialize(d, "");
   d->Open_(true);
-  std::optional<Bytes> reply;
-  for (int attempt = 0; attempt < 3 && !reply; ++attempt) {
-    Bytes tx = request;
-    tx.resize(request.size() + 2);
-    if (d->TransmCommand(tx, static_cast<int32_t>(request.size())) != 0) continue;
-    Bytes rx(258);
-    int32_t n = 0;
-    if (d->TransmToken(rx, n) == 0) reply = Bytes(rx.begin(), rx.begin() + n);
-  }
+  handler->MsgTelegram(telegram);
+  handler->MsgOutputCount(Telh55::cmhf_MSP_HeaderLen_ + static_cast<int32_t>(data.size()));
+  for (size_t i = 0; i < data.size(); ++i)
+    handler->MsgOutput(Telh55::cmhf_MSP_Db00_ + static_cast<int32_t>(i), data[i]);
+  handler->MsgInputCountExp(-Telh55::cmhf_MSP_HeaderLen_);  // any length: the reply is compared whole
+  Exchanged e{handler->MsgExecute(), {}, {}};
+  for (int32_t i = 0; i < handler->MsgOutputCount(); ++i) e.request.push_back(static_cast<uint8_t>(handler->MsgOutput(i)));
+  for (int32_t i = 0; i < handler->MsgInputCount(); ++i) e.reply.push_back(static_cast<uint8_t>(handler->MsgInput(i)));
   d->Open_(false);
   Kelbus55::detail::SetFixedReceiveTimerTicks(0);
-  return reply;
+  return e;
+}
+
+// The reply the controller model gives to the request as sent.
+Bytes ExpectedReply(ControllerSim::ControllerModel& model, int32_t slave, const Bytes& request, const Bytes& data) {
+  const ControllerSim::Request parsed = ControllerSim::MessageLayer::Parse(request);
+  return ControllerSim::MessageLayer::Reply(parsed, slave, *model.Answer(parsed.telegram, data));
 }
 
 TEST(KelbusSimProgram, AnswersAsTheControllerModelItWasStartedWith) {
@@ -76,16 +90,17 @@ TEST(KelbusSimProgram, AnswersAsTheControllerModelItWasStartedWith) {
       {{"--model", "4", "--address", "3", "--crc-scheme", "1", "--trace"}, 4, 3, 1},
   };
   for (const Row& r : rows) {
-    sim::ToolProcess program("kelbus-sim", r.options);
+    std::vector<std::string> options = r.options;
+    options.insert(options.end(), {"--resync-ms", "60000"});
+    sim::ToolProcess program("kelbus-sim", options);
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
-    const Bytes request = Request(r.address, 0x011B);
     ControllerSim::ControllerModel expectedModel;
     expectedModel.Identify(ControllerSim::PresetIdentity(r.model));
-    const Bytes expected = ControllerSim::MessageLayer::Reply(ControllerSim::MessageLayer::Parse(request), r.address,
-                                                              *expectedModel.Answer(0x011B, {}));
-    EXPECT_EQ(Exchange(device, r.address, r.scheme, request), expected) << "model " << r.model;
+    const Exchanged e = Exchange(device, r.address, r.scheme, 0x011B, {});
+    EXPECT_EQ(e.result, Telh55::cmhb_OK_) << "model " << r.model;
+    EXPECT_EQ(e.reply, ExpectedReply(expectedModel, r.address, e.request, {})) << "model " << r.model;
     EXPECT_EQ(program.Wait(SIGTERM), 0) << "model " << r.model;
   }
 }
@@ -99,7 +114,7 @@ TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
   for (const Row& r : {Row{"controller", TestKit::Fixture::ControllerPlugs, {}},
                        Row{"relayboard", TestKit::Fixture::RelayBoard, {}},
                        Row{"relayboard", TestKit::Fixture::RelayBoard, {"supply=100,60,140", "zero-leak=60"}}}) {
-    std::vector<std::string> options{"--model", "3", "--testkit", r.fixture};
+    std::vector<std::string> options{"--model", "3", "--testkit", r.fixture, "--resync-ms", "60000"};
     TestKit::Knobs knobs;
     for (const std::string& setting : r.kit) {
       options.insert(options.end(), {"--kit", setting});
@@ -114,12 +129,9 @@ TEST(KelbusSimProgram, MeasuresThroughTheTestKitItWasStartedWith) {
     TestKit::Kit(r.expected, knobs).Install(expectedModel);
     for (int32_t telegram : {0x011B, 0x011D}) {
       const Bytes data = telegram == 0x011D ? Bytes{0} : Bytes{};
-      Bytes request = Request(1, telegram);
-      request.insert(request.end(), data.begin(), data.end());
-      request[1] = static_cast<uint8_t>(request.size());
-      const Bytes expected = ControllerSim::MessageLayer::Reply(ControllerSim::MessageLayer::Parse(request), 1,
-                                                                *expectedModel.Answer(telegram, data));
-      EXPECT_EQ(Exchange(device, 1, 0, request), expected) << r.fixture << " " << telegram;
+      const Exchanged e = Exchange(device, 1, 0, telegram, data);
+      EXPECT_EQ(e.result, Telh55::cmhb_OK_) << r.fixture << " " << telegram;
+      EXPECT_EQ(e.reply, ExpectedReply(expectedModel, 1, e.request, data)) << r.fixture << " " << telegram;
     }
     EXPECT_EQ(program.Wait(SIGTERM), 0) << r.fixture;
   }
