@@ -120,6 +120,7 @@ run_row() {
     wait_for "make run's tester" 60 test -s "$run/RZ5KTest.pid"
     app_pid="$(cat "$run/RZ5KTest.pid")"
     pids=("$(cat "$run/kelbus-sim.pid")" "$app_pid")
+    passive=("${pids[0]}")
     pty="$(sed -n 's/^COM1=//p' "$run/serial-ports.ini")"
     wait_for "the station on the simulated controller" 300 up
     # The INI file holds the report folder as Windows-1252 text.
@@ -127,6 +128,7 @@ run_row() {
       fail "the report folder in RZ5KTest.ini is not $run/Reports in Windows-1252"
     pids=("$script_pid")
     kill "$app_pid"
+    wait_end "make run's end" 60 "$script_pid"
     wait "$script_pid" || true
     pids=()
     echo "check-station-names: $row: up"
@@ -137,6 +139,7 @@ run_row() {
   "${session[@]}" "$prefix/bin/kelbus-sim" --testkit controller --address 0 > "$work/kelbus-sim.out" \
     2> "$work/kelbus-sim.log" &
   pids=($!)
+  passive=($!)
   wait_for "the simulator's terminal" 60 reported_pty
   mkdir -p "${config:-$home/.config}/Toolbox37"
   printf '[Ports]\r\nCOM1=%s\r\n' "$pty" > "${config:-$home/.config}/Toolbox37/serial-ports.ini"

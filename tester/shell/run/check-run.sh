@@ -43,7 +43,8 @@ fail() {
   exit 1
 }
 
-run="$work/run"
+# A run folder whose name holds what a replacement text or a shell could read as more ("&", a blank, "\").
+run="$work/run & co\\1"
 # The session's own runtime folder (instance lock) and home: nothing is shared with other tests.
 mkdir -p "$work/runtime" "$work/home/.config"
 chmod 700 "$work/runtime"
@@ -68,7 +69,7 @@ passive=("$sim_pid")
 say "tester pid $app_pid, simulator pid $sim_pid"
 
 # The prepared run folder.
-grep -qx "GeneralReportFolder=$run/Reports" "$run/RZ5KTest.ini" || fail "report folder not set in RZ5KTest.ini"
+grep -qxF "GeneralReportFolder=$run/Reports" "$run/RZ5KTest.ini" || fail "report folder not set in RZ5KTest.ini"
 grep -qx "DealerName=Demo Dealer" "$run/RZ5KTest.ini" || fail "dealer name missing"
 for name in IUT_Ctl.dat IUT_Cbl.dat IUT_Rlb.dat TSysErr.log; do
   cmp -s "$top/tester/data/$name" "$run/$name" || fail "$name not copied"

@@ -82,10 +82,14 @@ mkdir -p "$run"
 run="$(cd "$run" && pwd)"
 if [ ! -f "$run/RZ5KTest.ini" ]; then
   mkdir -p "$run/Reports"
-  # The report folder goes in literally (a path is text to awk, never a pattern or a command), in the INI file's
-  # Windows-1252.
+  # The report folder goes in literally (a path is text to awk, never a pattern, a command or a replacement whose "&"
+  # or "\" would mean something), in the INI file's Windows-1252.
   REPORT_FOLDER="$(printf '%s' "$run/Reports" | iconv -f UTF-8 -t WINDOWS-1252)" LC_ALL=C \
-    awk '{ gsub(/@REPORT_FOLDER@/, ENVIRON["REPORT_FOLDER"]); print }' \
+    awk '{ line = $0; out = ""
+           while ((at = index(line, "@REPORT_FOLDER@")) > 0) {
+             out = out substr(line, 1, at - 1) ENVIRON["REPORT_FOLDER"]; line = substr(line, at + 15)
+           }
+           print out line }' \
     "$templates/RZ5KTest.ini.in" > "$run/RZ5KTest.ini.tmp"
   mv "$run/RZ5KTest.ini.tmp" "$run/RZ5KTest.ini"
 fi
