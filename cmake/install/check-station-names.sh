@@ -58,10 +58,13 @@ no_unexpected_window() {
 online() { grep -qx 'line Online' "$work/hands.log"; }
 holds_port() { bash "$top/tester/shell/run/holds-open.sh" "$app_pid" "$pty"; }
 up() { no_unexpected_window && online && holds_port; }
-# The refusal's box, or a failure at any other window.
+# The refusal's box, or a failure at any other window. One reading of the report for both: the hands write a window's
+# "shown" line before the "unexpected" one, so the refusal's own box is never taken for another window.
 refusal_shown() {
-  grep -q '^shown .*The program folder could not be set up!' "$work/hands.log" && return
-  no_unexpected_window
+  local seen
+  seen="$(cat "$work/hands.log" 2> /dev/null)"
+  grep -q '^shown .*The program folder could not be set up!' <<< "$seen" && return
+  ! grep -q '^unexpected ' <<< "$seen" || fail "a window the operator was not told of: $(grep '^unexpected ' <<< "$seen")"
   return 1
 }
 reported_pty() { pty="$(head -n 1 "$work/kelbus-sim.out" 2> /dev/null)" && [[ "$pty" == /dev/* ]]; }
